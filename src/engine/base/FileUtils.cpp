@@ -1,0 +1,212 @@
+// Resource lookup through search paths, whole-file I/O and the writable directory.
+#include "engine/base/FileUtils.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "engine/base/Log.h"
+#include "engine/base/PropertyList.h"
+
+namespace fs = std::filesystem;
+
+namespace engine {
+
+FileUtils* FileUtils::_instance = nullptr;
+
+namespace {
+
+const char* const APPLICATION_FOLDER = "pyravel/";
+
+std::string asDirectory(std::string path) {
+    if (path.empty() || path.back() != '/') path.push_back('/');
+    return path;
+}
+
+std::string normalised(const std::string& path) {
+    return fs::path(path).lexically_normal().string();
+}
+
+// Relative directories are taken from the working directory once, when they are set.
+std::string absoluteDirectory(const std::string& path) {
+    std::error_code error;
+    const fs::path absolute = fs::absolute(path, error);
+    return asDirectory(normalised(error ? path : absolute.string()));
+}
+
+std::string homeDirectory() {
+    const char* home = std::getenv("HOME");
+    if (home && *home) return home;
+    const passwd* entry = getpwuid(getuid());
+    return entry && entry->pw_dir ? entry->pw_dir : "/tmp";
+}
+
+std::string defaultWritablePath() {
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    // Relative values are invalid for XDG and are ignored.
+    if (dataHome && dataHome[0] == '/') return asDirectory(dataHome) + APPLICATION_FOLDER;
+    return asDirectory(homeDirectory()) + ".local/share/" + APPLICATION_FOLDER;
+}
+
+}  // namespace
+
+FileUtils* FileUtils::getInstance() {
+    if (!_instance) _instance = new FileUtils();
+    return _instance;
+}
+
+void FileUtils::destroyInstance() {
+    delete _instance;
+    _instance = nullptr;
+}
+
+FileUtils::FileUtils() {
+    _resourceRoot = absoluteDirectory(".");
+    _searchPaths = {""};
+}
+
+void FileUtils::setResourceRoot(const std::string& directory) {
+    _resourceRoot = absoluteDirectory(directory.empty() ? "." : directory);
+}
+
+void FileUtils::setSearchPaths(const std::vector<std::string>& paths) {
+    _searchPaths = paths;
+}
+
+void FileUtils::addSearchPath(const std::string& path, bool front) {
+    if (front) {
+        _searchPaths.insert(_searchPaths.begin(), path);
+    } else {
+        _searchPaths.push_back(path);
+    }
+}
+
+std::vector<std::string> FileUtils::getSearchPaths() const {
+    std::vector<std::string> directories;
+    directories.reserve(_searchPaths.size());
+    for (const auto& path : _searchPaths) directories.push_back(_searchDirectory(path));
+    return directories;
+}
+
+std::string FileUtils::_searchDirectory(const std::string& path) const {
+    return asDirectory(normalised(isAbsolutePath(path) ? path : _resourceRoot + path));
+}
+
+std::string FileUtils::fullPathForFilename(const std::string& filename) const {
+    if (filename.empty()) return {};
+    if (isAbsolutePath(filename)) return normalised(filename);
+    std::error_code error;
+    for (const auto& path : _searchPaths) {
+        const std::string candidate = normalised(_searchDirectory(path) + filename);
+        if (fs::exists(candidate, error)) return candidate;
+    }
+    return {};
+}
+
+bool FileUtils::isFileExist(const std::string& filename) const {
+    const std::string path = fullPathForFilename(filename);
+    std::error_code error;
+    return !path.empty() && fs::is_regular_file(path, error);
+}
+
+bool FileUtils::isDirectoryExist(const std::string& path) const {
+    const std::string full = fullPathForFilename(path);
+    std::error_code error;
+    return !full.empty() && fs::is_directory(full, error);
+}
+
+std::vector<uint8_t> FileUtils::getDataFromFile(const std::string& filename) const {
+    const std::string path = fullPathForFilename(filename);
+    std::error_code error;
+    if (path.empty() || !fs::is_regular_file(path, error)) {
+        log("FileUtils: cannot find \"%s\"", filename.c_str());
+        return {};
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        log("FileUtils: cannot open \"%s\"", path.c_str());
+        return {};
+    }
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string FileUtils::getStringFromFile(const std::string& filename) const {
+    const std::vector<uint8_t> data = getDataFromFile(filename);
+    return std::string(data.begin(), data.end());
+}
+
+VariantMap FileUtils::getValueMapFromFile(const std::string& filename) const {
+    const std::string text = getStringFromFile(filename);
+    return PropertyList::readMap(text);
+}
+
+ValueVector FileUtils::getValueVectorFromFile(const std::string& filename) const {
+    const std::string text = getStringFromFile(filename);
+    return PropertyList::readVector(text);
+}
+
+bool FileUtils::_writeBytes(const char* data, size_t size, const std::string& fullPath) const {
+    if (fullPath.empty()) return false;
+    const std::string temporary = fullPath + ".tmp";
+    std::FILE* file = std::fopen(temporary.c_str(), "wb");
+    if (!file) {
+        log("FileUtils: cannot write \"%s\"", fullPath.c_str());
+        return false;
+    }
+    const bool written = std::fwrite(data, 1, size, file) == size;
+    const bool closed = std::fclose(file) == 0;
+    std::error_code error;
+    if (!written || !closed) {
+        fs::remove(temporary, error);
+        log("FileUtils: writing \"%s\" failed", fullPath.c_str());
+        return false;
+    }
+    fs::rename(temporary, fullPath, error);
+    if (error) {
+        fs::remove(temporary, error);
+        log("FileUtils: cannot replace \"%s\"", fullPath.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool FileUtils::writeStringToFile(const std::string& data, const std::string& fullPath) const {
+    return _writeBytes(data.data(), data.size(), fullPath);
+}
+
+bool FileUtils::writeDataToFile(const std::vector<uint8_t>& data, const std::string& fullPath) const {
+    return _writeBytes(reinterpret_cast<const char*>(data.data()), data.size(), fullPath);
+}
+
+bool FileUtils::writeValueMapToFile(const VariantMap& map, const std::string& fullPath) const {
+    return writeStringToFile(PropertyList::serialize(map), fullPath);
+}
+
+bool FileUtils::removeFile(const std::string& fullPath) const {
+    std::error_code error;
+    return fs::remove(fullPath, error) && !error;
+}
+
+bool FileUtils::createDirectory(const std::string& path) const {
+    std::error_code error;
+    fs::create_directories(path, error);
+    return !error && fs::is_directory(path, error);
+}
+
+std::string FileUtils::getWritablePath() const {
+    const std::string path = _writablePath.empty() ? defaultWritablePath() : _writablePath;
+    if (!createDirectory(path)) log("FileUtils: cannot create the writable directory \"%s\"", path.c_str());
+    return path;
+}
+
+void FileUtils::setWritablePath(const std::string& directory) {
+    _writablePath = directory.empty() ? std::string() : absoluteDirectory(directory);
+}
+
+}  // namespace engine

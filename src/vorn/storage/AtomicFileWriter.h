@@ -1,0 +1,32 @@
+// AtomicFileWriter: replaces a file's whole content so that it is always either the old or the new one.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "vorn/storage/FileSystemCalls.h"
+
+namespace vorn {
+
+// Rewriting a file in place leaves a half-written file after a crash, a power cut or a full disk.
+// This writes a temporary file beside the target, checks every write, flushes it to disk, renames
+// it over the target and flushes the directory; on any failure the target stays untouched.
+class AtomicFileWriter {
+public:
+    explicit AtomicFileWriter(FileSystemCalls& calls = FileSystemCalls::posix());
+
+    // Returns true once the new content is in place and flushed; logs and returns false otherwise.
+    bool write(const std::string& path, std::string_view content) const;
+
+    // The temporary file used for path (beside it, so the rename stays within one file system).
+    static std::string temporaryPathFor(const std::string& path);
+
+private:
+    bool _writeAll(int fd, std::string_view content) const;
+    bool _syncDirectoryOf(const std::string& path) const;
+    void _fail(const char* step, const std::string& path) const;
+
+    FileSystemCalls& _calls;
+};
+
+}  // namespace vorn

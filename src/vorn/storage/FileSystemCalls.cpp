@@ -1,0 +1,34 @@
+// The real POSIX implementation of FileSystemCalls.
+#include "vorn/storage/FileSystemCalls.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+namespace vorn {
+
+namespace {
+
+class PosixFileSystemCalls final : public FileSystemCalls {
+public:
+    int open(const std::string& path, int flags, mode_t mode) override {
+        return ::open(path.c_str(), flags, mode);
+    }
+    ssize_t write(int fd, const void* data, size_t size) override { return ::write(fd, data, size); }
+    int fsync(int fd) override { return ::fsync(fd); }
+    int close(int fd) override { return ::close(fd); }
+    int rename(const std::string& from, const std::string& to) override {
+        return std::rename(from.c_str(), to.c_str());
+    }
+    int unlink(const std::string& path) override { return ::unlink(path.c_str()); }
+};
+
+}  // namespace
+
+FileSystemCalls& FileSystemCalls::posix() {
+    static PosixFileSystemCalls calls;
+    return calls;
+}
+
+}  // namespace vorn

@@ -1,0 +1,27 @@
+// FileSystemCalls: the few POSIX file calls the atomic writer makes, behind a replaceable interface.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+namespace vorn {
+
+// Exists so that tests can make any step of a file replacement fail (no space, I/O error, rename
+// refused) without a full disk. Each call returns what the POSIX call returns and sets errno.
+class FileSystemCalls {
+public:
+    virtual ~FileSystemCalls() = default;
+
+    virtual int open(const std::string& path, int flags, mode_t mode) = 0;
+    virtual ssize_t write(int fd, const void* data, size_t size) = 0;
+    virtual int fsync(int fd) = 0;
+    virtual int close(int fd) = 0;
+    virtual int rename(const std::string& from, const std::string& to) = 0;
+    virtual int unlink(const std::string& path) = 0;
+
+    // The real calls; the default everywhere outside tests.
+    static FileSystemCalls& posix();
+};
+
+}  // namespace vorn

@@ -1,0 +1,72 @@
+// A fixture that gives every storage test its own writable directory and reads the store file back.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <xxhash.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "engine/base/FileUtils.h"
+#include "vorn/storage/Storage.h"
+#include "vorn/storage/StoreDigest.h"
+
+namespace storagetest {
+
+inline const std::string PACKAGE = "com.vorn.pyravel";
+
+class StorageFixture : public testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+        _directory = std::filesystem::path(testing::TempDir()) /
+                     (std::string("storage_") + info->test_suite_name() + "_" + info->name());
+        std::filesystem::remove_all(_directory);
+        std::filesystem::create_directories(_directory);
+        engine::FileUtils::getInstance()->setWritablePath(_directory.string() + "/");
+        vorn::Storage::setFileSystemCalls(nullptr);
+    }
+
+    void TearDown() override {
+        vorn::Storage::setFileSystemCalls(nullptr);
+        std::filesystem::remove_all(_directory);
+    }
+
+    std::string storePath() const { return (_directory / (PACKAGE + ".gamedata")).string(); }
+
+    std::string fileText() const {
+        std::ifstream in(storePath(), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    void writeFileText(const std::string& text) const {
+        std::ofstream(storePath(), std::ios::binary) << text;
+    }
+
+    engine::VariantMap fileEntries() const {
+        return engine::FileUtils::getInstance()->getValueMapFromFile(storePath());
+    }
+
+    void writeFileEntries(const engine::VariantMap& entries) const {
+        ASSERT_TRUE(engine::FileUtils::getInstance()->writeValueMapToFile(entries, storePath()));
+    }
+
+    std::filesystem::path _directory;
+};
+
+// The digest of a concatenated entry text, computed here straight from the published XXH32.
+inline std::string digestOfText(const std::string& text) {
+    const uint32_t seed = vorn::StoreDigest::seedFor(PACKAGE);
+    auto hex = [](uint32_t value) {
+        char buffer[9];
+        std::snprintf(buffer, sizeof(buffer), "%x", static_cast<unsigned>(value));
+        return std::string(buffer);
+    };
+    const std::string first = hex(XXH32(text.data(), text.size(), seed));
+    return first.size() == 8 ? first + hex(XXH32(first.data(), first.size(), seed)) : first;
+}
+
+}  // namespace storagetest
