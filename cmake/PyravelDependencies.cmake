@@ -13,3 +13,8 @@ find_package(GTest REQUIRED)
 find_package(benchmark REQUIRED)
 # The content pipeline runs on Debian's interpreter, which has the imaging packages.
 find_program(PYRAVEL_PYTHON NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
+# Debian's RapidJSON config gives include directories only; a target keeps the users' lines alike.
+if(NOT TARGET RapidJSON::RapidJSON)
+  add_library(RapidJSON::RapidJSON INTERFACE IMPORTED)
+  target_include_directories(RapidJSON::RapidJSON INTERFACE ${RAPIDJSON_INCLUDE_DIRS})
+endif()

@@ -80,3 +80,14 @@ function(pyravel_fuzz_target name)
     set_tests_properties(${name} PROPERTIES LABELS unit)
   endif()
 endfunction()
+
+# Adds every immediate subfolder of the current folder that has its own CMakeLists.txt.
+macro(pyravel_add_subfolders)
+  file(GLOB _pyravel_children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}
+    ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  foreach(_pyravel_child ${_pyravel_children})
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${_pyravel_child}/CMakeLists.txt)
+      add_subdirectory(${_pyravel_child})
+    endif()
+  endforeach()
+endmacro()

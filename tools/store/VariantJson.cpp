@@ -1,0 +1,73 @@
+// Store entries as JSON through RapidJSON's writer.
+#include "VariantJson.h"
+
+#include <rapidjson/prettywriter.h>
+#include <rapidjson/stringbuffer.h>
+
+#include <map>
+
+namespace {
+
+using Writer = rapidjson::PrettyWriter<rapidjson::StringBuffer>;
+
+void writeValue(Writer& writer, const engine::Variant& value);
+
+void writeMap(Writer& writer, const engine::VariantMap& entries) {
+    const std::map<std::string, const engine::Variant*> ordered = [&] {
+        std::map<std::string, const engine::Variant*> sorted;
+        for (const auto& [key, value] : entries) {
+            sorted.emplace(key, &value);
+        }
+        return sorted;
+    }();
+    writer.StartObject();
+    for (const auto& [key, value] : ordered) {
+        writer.Key(key.data(), static_cast<rapidjson::SizeType>(key.size()));
+        writeValue(writer, *value);
+    }
+    writer.EndObject();
+}
+
+void writeValue(Writer& writer, const engine::Variant& value) {
+    using Type = engine::Variant::Type;
+    switch (value.getType()) {
+        case Type::BOOLEAN:
+            writer.Bool(value.asBool());
+            break;
+        case Type::INTEGER:
+            writer.Int(value.asInt());
+            break;
+        case Type::FLOAT:
+        case Type::DOUBLE:
+            writer.Double(value.asDouble());
+            break;
+        case Type::STRING: {
+            const std::string text = value.asString();
+            writer.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
+            break;
+        }
+        case Type::VECTOR:
+            writer.StartArray();
+            for (const engine::Variant& item : value.asValueVector()) {
+                writeValue(writer, item);
+            }
+            writer.EndArray();
+            break;
+        case Type::MAP:
+            writeMap(writer, value.asValueMap());
+            break;
+        default:
+            writer.Null();
+            break;
+    }
+}
+
+}  // namespace
+
+std::string variantMapToJson(const engine::VariantMap& entries) {
+    rapidjson::StringBuffer buffer;
+    Writer writer(buffer);
+    writer.SetIndent(' ', 2);
+    writeMap(writer, entries);
+    return std::string(buffer.GetString(), buffer.GetSize());
+}
