@@ -10,11 +10,13 @@ AffineTransform AffineTransform::fromMat4(const Mat4& matrix) {
     return {m[0], m[1], m[4], m[5], m[12], m[13]};
 }
 
-Rect AffineTransform::apply(const Rect& rect) const { return toMat4().transformRect(rect); }
+Rect AffineTransform::apply(const Rect& rect) const {
+    return toMat4().transformRect(rect);
+}
 
 AffineTransform AffineTransform::concat(const AffineTransform& o) const {
-    return {a * o.a + c * o.b,  b * o.a + d * o.b,  a * o.c + c * o.d,
-            b * o.c + d * o.d,  a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
+    return {a * o.a + c * o.b, b * o.a + d * o.b,        a * o.c + c * o.d,
+            b * o.c + d * o.d, a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
 }
 
 AffineTransform AffineTransform::getInverted() const {

@@ -19,7 +19,9 @@ struct AffineTransform {
     // The planar part of a node transform (z terms dropped).
     static AffineTransform fromMat4(const Mat4& matrix);
 
-    Vec2 apply(const Vec2& point) const { return {a * point.x + c * point.y + tx, b * point.x + d * point.y + ty}; }
+    Vec2 apply(const Vec2& point) const {
+        return {a * point.x + c * point.y + tx, b * point.x + d * point.y + ty};
+    }
     Rect apply(const Rect& rect) const;
     // this applied after other: result(p) = this(other(p)).
     AffineTransform concat(const AffineTransform& other) const;

@@ -9,7 +9,7 @@ namespace engine {
 class Ref;
 
 // Lets create() hand out objects without the caller owning them: whoever wants to keep one
-// retains it (usually by adding it to a parent) before the frame ends.
+// retains it (usually by adding it to a parent) before the frame ends. Main thread only.
 class AutoreleasePool {
 public:
     static AutoreleasePool* getInstance();

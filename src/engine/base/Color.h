@@ -36,7 +36,7 @@ struct Color4B {
 
     constexpr Color4B() = default;
     constexpr Color4B(uint8_t rr, uint8_t gg, uint8_t bb, uint8_t aa) : r(rr), g(gg), b(bb), a(aa) {}
-    constexpr Color4B(const Color3B& c, uint8_t aa) : r(c.r), g(c.g), b(c.b), a(aa) {}
+    constexpr Color4B(const Color3B& c, uint8_t aa = 255) : r(c.r), g(c.g), b(c.b), a(aa) {}  // NOLINT
     explicit Color4B(const Color4F& color);
 
     constexpr bool operator==(const Color4B& o) const { return r == o.r && g == o.g && b == o.b && a == o.a; }
@@ -54,7 +54,7 @@ struct Color4F {
 
     constexpr Color4F() = default;
     constexpr Color4F(float rr, float gg, float bb, float aa) : r(rr), g(gg), b(bb), a(aa) {}
-    Color4F(const Color3B& c, float aa);
+    Color4F(const Color3B& c, float aa = 1.0f);  // NOLINT: implicit like Color4B's
     explicit Color4F(const Color4B& c);
 
     constexpr bool operator==(const Color4F& o) const { return r == o.r && g == o.g && b == o.b && a == o.a; }

@@ -122,10 +122,14 @@ bool FileUtils::isDirectoryExist(const std::string& path) const {
 }
 
 std::vector<uint8_t> FileUtils::getDataFromFile(const std::string& filename) const {
+    return _readFile(filename, true);
+}
+
+std::vector<uint8_t> FileUtils::_readFile(const std::string& filename, bool logMissing) const {
     const std::string path = fullPathForFilename(filename);
     std::error_code error;
     if (path.empty() || !fs::is_regular_file(path, error)) {
-        log("FileUtils: cannot find \"%s\"", filename.c_str());
+        if (logMissing) log("FileUtils: cannot find \"%s\"", filename.c_str());
         return {};
     }
     std::ifstream in(path, std::ios::binary);
@@ -142,13 +146,13 @@ std::string FileUtils::getStringFromFile(const std::string& filename) const {
 }
 
 VariantMap FileUtils::getValueMapFromFile(const std::string& filename) const {
-    const std::string text = getStringFromFile(filename);
-    return PropertyList::readMap(text);
+    const std::vector<uint8_t> data = _readFile(filename, false);
+    return PropertyList::readMap(reinterpret_cast<const char*>(data.data()), data.size());
 }
 
 ValueVector FileUtils::getValueVectorFromFile(const std::string& filename) const {
-    const std::string text = getStringFromFile(filename);
-    return PropertyList::readVector(text);
+    const std::vector<uint8_t> data = _readFile(filename, false);
+    return PropertyList::readVector(reinterpret_cast<const char*>(data.data()), data.size());
 }
 
 bool FileUtils::_writeBytes(const char* data, size_t size, const std::string& fullPath) const {

@@ -38,7 +38,8 @@ public:
     // Whole-file reads through fullPathForFilename; "" / empty when the file cannot be read.
     std::string getStringFromFile(const std::string& filename) const;
     std::vector<uint8_t> getDataFromFile(const std::string& filename) const;
-    // The file as a property list (empty for a missing or malformed file).
+    // The file as a property list (empty for a missing or malformed file; a missing one is not
+    // logged, since a settings file that does not exist yet is the normal first start).
     VariantMap getValueMapFromFile(const std::string& filename) const;
     ValueVector getValueVectorFromFile(const std::string& filename) const;
 
@@ -61,6 +62,7 @@ public:
 private:
     FileUtils();
     std::string _searchDirectory(const std::string& path) const;
+    std::vector<uint8_t> _readFile(const std::string& filename, bool logMissing) const;
     bool _writeBytes(const char* data, size_t size, const std::string& fullPath) const;
 
     static FileUtils* _instance;

@@ -56,32 +56,41 @@ private:
     size_t _pos = 0;
 };
 
-std::optional<Vec2> readPair(const std::string& text) {
+}  // namespace
+
+std::optional<Vec2> parsePoint(const std::string& text) {
     GeometryReader reader(text);
     auto pair = reader.pair();
     if (!pair || !reader.atEnd()) return std::nullopt;
     return pair;
 }
 
-}  // namespace
+std::optional<Size> parseSize(const std::string& text) {
+    auto pair = parsePoint(text);
+    if (!pair) return std::nullopt;
+    return Size(pair->x, pair->y);
+}
+
+std::optional<Rect> parseRect(const std::string& text) {
+    GeometryReader reader(text);
+    if (!reader.expect('{')) return std::nullopt;
+    auto origin = reader.pair();
+    if (!origin || !reader.expect(',')) return std::nullopt;
+    auto size = reader.pair();
+    if (!size || !reader.expect('}') || !reader.atEnd()) return std::nullopt;
+    return Rect(origin->x, origin->y, size->x, size->y);
+}
 
 Vec2 PointFromString(const std::string& text) {
-    return readPair(text).value_or(Vec2::ZERO);
+    return parsePoint(text).value_or(Vec2::ZERO);
 }
 
 Size SizeFromString(const std::string& text) {
-    auto pair = readPair(text);
-    return pair ? Size(pair->x, pair->y) : Size::ZERO;
+    return parseSize(text).value_or(Size::ZERO);
 }
 
 Rect RectFromString(const std::string& text) {
-    GeometryReader reader(text);
-    if (!reader.expect('{')) return Rect::ZERO;
-    auto origin = reader.pair();
-    if (!origin || !reader.expect(',')) return Rect::ZERO;
-    auto size = reader.pair();
-    if (!size || !reader.expect('}') || !reader.atEnd()) return Rect::ZERO;
-    return Rect(origin->x, origin->y, size->x, size->y);
+    return parseRect(text).value_or(Rect::ZERO);
 }
 
 }  // namespace engine

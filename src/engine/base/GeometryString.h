@@ -1,6 +1,7 @@
 // Points, sizes and rectangles written as text in frame lists: "{x,y}", "{w,h}", "{{x,y},{w,h}}".
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "engine/base/Rect.h"
@@ -14,5 +15,10 @@ namespace engine {
 Vec2 PointFromString(const std::string& text);
 Size SizeFromString(const std::string& text);
 Rect RectFromString(const std::string& text);
+
+// The same, telling malformed text apart from a real zero.
+std::optional<Vec2> parsePoint(const std::string& text);
+std::optional<Size> parseSize(const std::string& text);
+std::optional<Rect> parseRect(const std::string& text);
 
 }  // namespace engine

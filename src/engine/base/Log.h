@@ -10,7 +10,8 @@ namespace engine {
 void log(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Receives every logged line (without its line feed) instead of standard error, so that tests can
-// check the exact texts; an empty handler restores standard error.
+// check the exact texts; an empty handler restores standard error. The handler runs under the
+// log's lock, so it must not log itself.
 using LogHandler = std::function<void(const std::string& line)>;
 void setLogHandler(LogHandler handler);
 

@@ -13,9 +13,13 @@ constexpr float IDENTITY_VALUES[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0,
 
 const Mat4 Mat4::IDENTITY;
 
-Mat4::Mat4() { std::memcpy(m, IDENTITY_VALUES, sizeof(m)); }
+Mat4::Mat4() {
+    std::memcpy(m, IDENTITY_VALUES, sizeof(m));
+}
 
-Mat4::Mat4(const float columnMajor[16]) { std::memcpy(m, columnMajor, sizeof(m)); }
+Mat4::Mat4(const float columnMajor[16]) {
+    std::memcpy(m, columnMajor, sizeof(m));
+}
 
 Mat4 Mat4::operator*(const Mat4& o) const {
     Mat4 r;
@@ -33,9 +37,13 @@ Mat4& Mat4::operator*=(const Mat4& other) {
     return *this;
 }
 
-bool Mat4::operator==(const Mat4& other) const { return std::memcmp(m, other.m, sizeof(m)) == 0; }
+bool Mat4::operator==(const Mat4& other) const {
+    return std::memcmp(m, other.m, sizeof(m)) == 0;
+}
 
-bool Mat4::isIdentity() const { return std::memcmp(m, IDENTITY_VALUES, sizeof(m)) == 0; }
+bool Mat4::isIdentity() const {
+    return std::memcmp(m, IDENTITY_VALUES, sizeof(m)) == 0;
+}
 
 bool Mat4::inverse(Mat4& out) const {
     // Cofactor expansion over 2x2 sub-determinants.

@@ -26,8 +26,8 @@ struct Mat4 {
     Mat4 getInversed() const;
     Mat4 getTransposed() const;
 
-    Vec3 transformPoint(const Vec3& point) const;  // w = 1, no perspective divide
-    Vec2 transformPoint(const Vec2& point) const;  // z = 0, w = 1
+    Vec3 transformPoint(const Vec3& point) const;    // w = 1, no perspective divide
+    Vec2 transformPoint(const Vec2& point) const;    // z = 0, w = 1
     Vec3 transformVector(const Vec3& vector) const;  // w = 0
     // Full homogeneous transform: out = M * (x, y, z, w).
     void transformVec4(float x, float y, float z, float w, float out[4]) const;

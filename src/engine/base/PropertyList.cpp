@@ -15,8 +15,9 @@ namespace {
 const char* const PLIST_DOCTYPE =
     "plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\"";
 
-// Whitespace-only strings are values too, so blank text nodes are kept.
-constexpr unsigned PARSE_OPTIONS = pugi::parse_default | pugi::parse_ws_pcdata;
+// Whitespace-only strings are values too, so blank text nodes are kept; carriage returns are kept
+// as they are (the writer does not escape them), so every string survives a round trip.
+constexpr unsigned PARSE_OPTIONS = (pugi::parse_default | pugi::parse_ws_pcdata) & ~pugi::parse_eol;
 
 bool isElement(const pugi::xml_node& node) {
     return node.type() == pugi::node_element;

@@ -21,6 +21,8 @@ namespace engine {
 // readable by any plist reader. Keys are written in byte-wise sorted order so the same map always
 // gives the same file; floats and doubles become <real> with the Variant's text form; null values
 // (and their keys) are left out, since a key without a value is not a valid property list.
+// Strings are written byte for byte; control characters become character references, which this
+// reader takes back but strict XML readers refuse (plists cannot hold them), and a NUL ends a string.
 class PropertyList {
 public:
     static constexpr int MAX_DEPTH = 128;

@@ -12,11 +12,17 @@ namespace {
 std::atomic<size_t> _liveObjects{0};
 }  // namespace
 
-Ref::Ref() { _liveObjects.fetch_add(1, std::memory_order_relaxed); }
+Ref::Ref() {
+    _liveObjects.fetch_add(1, std::memory_order_relaxed);
+}
 
-Ref::~Ref() { _liveObjects.fetch_sub(1, std::memory_order_relaxed); }
+Ref::~Ref() {
+    _liveObjects.fetch_sub(1, std::memory_order_relaxed);
+}
 
-void Ref::retain() { ++_referenceCount; }
+void Ref::retain() {
+    ++_referenceCount;
+}
 
 void Ref::release() {
     if (--_referenceCount == 0) {
@@ -29,6 +35,8 @@ Ref* Ref::autorelease() {
     return this;
 }
 
-size_t Ref::getLiveObjectCount() { return _liveObjects.load(std::memory_order_relaxed); }
+size_t Ref::getLiveObjectCount() {
+    return _liveObjects.load(std::memory_order_relaxed);
+}
 
 }  // namespace engine

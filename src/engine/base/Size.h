@@ -13,7 +13,8 @@ struct Size {
     constexpr Size() = default;
     constexpr Size(float w, float h) : width(w), height(h) {}
     constexpr explicit Size(const Vec2& v) : width(v.x), height(v.y) {}
-    constexpr explicit operator Vec2() const { return {width, height}; }
+    // Implicit so that a size can be used as a point, e.g. setPosition(winSize / 2).
+    constexpr operator Vec2() const { return {width, height}; }  // NOLINT
 
     constexpr Size operator+(const Size& s) const { return {width + s.width, height + s.height}; }
     constexpr Size operator-(const Size& s) const { return {width - s.width, height - s.height}; }
@@ -22,7 +23,10 @@ struct Size {
     constexpr bool operator==(const Size& s) const { return width == s.width && height == s.height; }
     constexpr bool operator!=(const Size& s) const { return !(*this == s); }
 
-    void setSize(float w, float h) { width = w; height = h; }
+    void setSize(float w, float h) {
+        width = w;
+        height = h;
+    }
     bool equals(const Size& s) const { return fuzzyEquals(width, s.width) && fuzzyEquals(height, s.height); }
 
     static const Size ZERO;

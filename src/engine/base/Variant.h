@@ -46,9 +46,10 @@ public:
     Variant(std::string text) : _value(std::move(text)) {}                // NOLINT
     Variant(ValueVector vector);                                          // NOLINT
     Variant(VariantMap map);                                              // NOLINT
-    // A pointer would silently become a boolean.
+    // Any other pointer would silently become a boolean.
     template <typename T>
-    Variant(T*) = delete;
+    requires(!std::is_same_v<std::remove_cv_t<T>, char>) Variant(T*)
+    = delete;
 
     Variant(const Variant& other);
     Variant(Variant&& other) noexcept = default;

@@ -27,7 +27,7 @@ void Storage::init(const std::string& packageName) {
     _packageName = packageName;
     _encryptionSeed = StoreDigest::seedFor(packageName);
     _filename = engine::FileUtils::getInstance()->getWritablePath() + packageName + ".gamedata";
-    _cache = engine::FileUtils::getInstance()->getValueMapFromFile(_filename);
+    _cache = _loadFile();
     _corrupted = false;
 #if defined(_WIN32)
     // The Windows desktop build is for development: its files are edited on purpose.
@@ -112,6 +112,12 @@ void Storage::setFileSystemCalls(FileSystemCalls* calls) {
 
 std::string Storage::_generateHash() {
     return StoreDigest::compute(_cache, _encryptionSeed);
+}
+
+engine::VariantMap Storage::_loadFile() {
+    // A missing file is the normal first start, not worth a log line.
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    return files->isFileExist(_filename) ? files->getValueMapFromFile(_filename) : engine::VariantMap();
 }
 
 bool Storage::_isInitialised() {

@@ -42,6 +42,7 @@ public:
 
 private:
     static std::string _generateHash();
+    static engine::VariantMap _loadFile();
     static bool _isInitialised();
     static bool _isReserved(const std::string& key);
     static void _renewHashAndSave();

@@ -47,7 +47,7 @@ std::string StoreDigest::compute(const engine::VariantMap& entries, uint32_t see
             text += value->asString();
         }
     }
-    const std::string first = hexText(XXH32(text.data(), text.size(), seed));
+    std::string first = hexText(XXH32(text.data(), text.size(), seed));
     if (first.size() < 8) {
         return first;
     }

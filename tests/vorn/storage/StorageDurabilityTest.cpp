@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/base/Log.h"
+#include "engine/base/PropertyList.h"
 #include "vorn/storage/AtomicFileWriter.h"
 #include "vorn/storage/StorageTestSupport.h"
 
@@ -24,13 +25,18 @@ constexpr int PADDING_ENTRIES = 40;
 
 class StorageDurabilityTest : public storagetest::StorageFixture {
 protected:
-    // A store large enough that a rewrite takes a while, with "counter" at value.
+    // A signed store large enough that a rewrite takes a while, with "counter" at value.
     void fillStore(int value) {
-        Storage::init(PACKAGE);
+        engine::VariantMap entries;
         for (int i = 0; i < PADDING_ENTRIES; ++i) {
-            Storage::write("setting_" + std::to_string(i), Variant(std::string(64, 'a' + i % 26)));
+            entries["setting_" + std::to_string(i)] = Variant(std::string(64, 'a' + i % 26));
         }
-        Storage::write("counter", Variant(value));
+        entries["counter"] = Variant(value);
+        entries[vorn::StoreDigest::KEY] =
+            Variant(vorn::StoreDigest::compute(entries, vorn::StoreDigest::seedFor(PACKAGE)));
+        writeFileText(engine::PropertyList::serialize(entries));
+        Storage::init(PACKAGE);
+        ASSERT_FALSE(Storage::isCorrupted());
     }
 
     // The store at the next start: valid, complete, and its counter.

@@ -1,0 +1,65 @@
+// Launch sequence and life-cycle hooks of the game.
+#include "app/GameApplication.h"
+
+#include <vector>
+
+#include "engine/Director.h"
+#include "engine/Scheduler.h"
+#include "engine/Scene.h"
+#include "engine/View.h"
+#include "platform/PlatformBridge.h"
+#include "player/Player.h"
+#include "sound/SoundEngine.h"
+#include "util/Globals.h"
+#include "util/LocaleTable.h"
+#include "util/Util.h"
+#include "vorn/Init.h"
+
+namespace {
+
+const char* const PACKAGE_ID = "com.vorn.pyravel";
+const char* const APP_NAME = "Pyravel";
+const char* const LOCALE_FILE = "data/locale.csv";
+
+// Above 1.3 times the 1024 x 768 reference the large pictures are worth their memory.
+std::string chooseGraphicsQuality() {
+    const bool large = static_cast<float>(SCREEN_WIDTH) >= 1331.2f || static_cast<float>(SCREEN_HEIGHT) >= 998.4f;
+    return large ? "hd" : "sd";
+}
+
+}  // namespace
+
+GameApplication::~GameApplication() {
+    Player::destroyInstance();
+    SoundEngine::deinit();
+}
+
+bool GameApplication::applicationDidFinishLaunching() {
+    engine::Director* director = engine::Director::getInstance();
+    // Host events may arrive on any thread; the bridge hands them to the frame loop's queue.
+    PlatformBridge::setMainThreadQueue([](std::function<void()> function) {
+        engine::Director::getInstance()->getScheduler()->performFunctionInMainThread(std::move(function));
+    });
+
+    std::vector<Util::CSVRow> rows;
+    Util::importCSV(LOCALE_FILE, rows);
+    const std::string language = LocaleTable::chooseLanguage(director->getView()->getLanguageCode(), rows);
+    LocaleTable::fill(rows, language, LOCALE);
+
+    vorn::init(PACKAGE_ID, APP_NAME, false, engine::Size(1024, 768));
+    GFX_QUALITY = chooseGraphicsQuality();
+    director->setDisplayStats(false);
+
+    director->runWithScene(engine::Scene::create());
+    return true;
+}
+
+void GameApplication::applicationDidEnterBackground() {
+    engine::Director::getInstance()->stopAnimation();
+    SoundEngine::pauseSounds(true);
+}
+
+void GameApplication::applicationWillEnterForeground() {
+    engine::Director::getInstance()->startAnimation();
+    SoundEngine::resumeSounds(true);
+}

@@ -1,0 +1,16 @@
+// GameApplication: the game's one application object, entered by the engine's life-cycle hooks.
+#pragma once
+
+#include "engine/Application.h"
+
+// Launch builds the locale table, initialises the toolkit, picks the graphics folder and starts
+// the first scene; the background and foreground hooks stop and restart the frame loop.
+class GameApplication : public engine::Application {
+public:
+    GameApplication() = default;
+    ~GameApplication() override;
+
+    bool applicationDidFinishLaunching() override;
+    void applicationDidEnterBackground() override;
+    void applicationWillEnterForeground() override;
+};

@@ -1,0 +1,23 @@
+// Every action, easing and the action manager in one include, for code that builds animations.
+#pragma once
+
+#include "engine/Action.h"
+#include "engine/ActionEase.h"
+#include "engine/ActionInstant.h"
+#include "engine/ActionInterval.h"
+#include "engine/ActionManager.h"
+#include "engine/ActionTween.h"
+#include "engine/Animate.h"
+#include "engine/BezierActions.h"
+#include "engine/DelayTime.h"
+#include "engine/EaseActions.h"
+#include "engine/FadeActions.h"
+#include "engine/InstantActions.h"
+#include "engine/MoveActions.h"
+#include "engine/RepeatActions.h"
+#include "engine/RotateActions.h"
+#include "engine/ScaleActions.h"
+#include "engine/Sequence.h"
+#include "engine/Spawn.h"
+#include "engine/TintTo.h"
+#include "engine/Tween.h"

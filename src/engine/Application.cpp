@@ -1,0 +1,23 @@
+// Registration of the one application object.
+#include "engine/Application.h"
+
+#include "engine/base/Log.h"
+
+namespace engine {
+
+Application* Application::_instance = nullptr;
+
+Application::Application() {
+    if (_instance) {
+        log("Application: a second application object replaces the first");
+    }
+    _instance = this;
+}
+
+Application::~Application() {
+    if (_instance == this) {
+        _instance = nullptr;
+    }
+}
+
+}  // namespace engine

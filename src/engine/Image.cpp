@@ -1,0 +1,85 @@
+// Decoding and PNG encoding through SDL2_image.
+#include "engine/Image.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cstring>
+
+#include "engine/base/FileUtils.h"
+#include "engine/base/Log.h"
+
+namespace engine {
+
+bool Image::initWithImageFile(const std::string& path) {
+    const std::vector<uint8_t> data = FileUtils::getInstance()->getDataFromFile(path);
+    if (data.empty()) {
+        log("Image: cannot read \"%s\"", path.c_str());
+        return false;
+    }
+    if (!initWithImageData(data.data(), data.size())) {
+        log("Image: cannot decode \"%s\"", path.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool Image::initWithImageData(const uint8_t* data, size_t size) {
+    if (!data || size == 0 || size > static_cast<size_t>(INT32_MAX)) return false;
+    SDL_RWops* stream = SDL_RWFromConstMem(data, static_cast<int>(size));
+    SDL_Surface* decoded = stream ? IMG_Load_RW(stream, 1) : nullptr;
+    if (!decoded) return false;
+
+    bool alpha = SDL_ISPIXELFORMAT_ALPHA(decoded->format->format) != SDL_FALSE;
+    alpha = alpha || SDL_HasColorKey(decoded) == SDL_TRUE;
+    if (!alpha && decoded->format->palette) {
+        for (int i = 0; i < decoded->format->palette->ncolors; ++i) {
+            alpha = alpha || decoded->format->palette->colors[i].a != SDL_ALPHA_OPAQUE;
+        }
+    }
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(decoded);
+    if (!rgba) return false;
+
+    const bool ok = initWithRGBA(nullptr, rgba->w, rgba->h);
+    if (ok) {
+        SDL_LockSurface(rgba);
+        const size_t rowBytes = static_cast<size_t>(rgba->w) * 4;
+        for (int y = 0; y < rgba->h; ++y) {
+            std::memcpy(_pixels.data() + rowBytes * static_cast<size_t>(y),
+                        static_cast<const uint8_t*>(rgba->pixels) + static_cast<size_t>(rgba->pitch) * y,
+                        rowBytes);
+        }
+        SDL_UnlockSurface(rgba);
+        _hasAlpha = alpha;
+    }
+    SDL_FreeSurface(rgba);
+    return ok;
+}
+
+bool Image::initWithRGBA(const uint8_t* pixels, int width, int height) {
+    if (width <= 0 || height <= 0) return false;
+    const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
+    _width = width;
+    _height = height;
+    _hasAlpha = true;
+    if (pixels) {
+        _pixels.assign(pixels, pixels + bytes);
+    } else {
+        _pixels.assign(bytes, 0);
+    }
+    return true;
+}
+
+bool Image::saveToPNG(const std::string& fullPath) const {
+    if (isEmpty()) return false;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<uint8_t*>(_pixels.data()), _width, _height, 32, _width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!surface) return false;
+    const bool saved = IMG_SavePNG(surface, fullPath.c_str()) == 0;
+    SDL_FreeSurface(surface);
+    if (!saved) log("Image: cannot write \"%s\"", fullPath.c_str());
+    return saved;
+}
+
+}  // namespace engine

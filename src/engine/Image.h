@@ -1,0 +1,39 @@
+// Image: a decoded picture (PNG, JPEG and the other formats SDL2_image reads) as RGBA pixels.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+// Decoding is kept apart from textures so that tools and tests can read and write pictures
+// without any texture, cache or renderer. Pixels are 8-bit RGBA, rows top to bottom, straight
+// (not premultiplied) alpha.
+class Image {
+public:
+    // The file through FileUtils (search paths apply); false (and a log line) when unreadable.
+    bool initWithImageFile(const std::string& path);
+    // Encoded file bytes (PNG, JPEG, ...).
+    bool initWithImageData(const uint8_t* data, size_t size);
+    bool initWithRGBA(const uint8_t* pixels, int width, int height);
+
+    int getWidth() const { return _width; }
+    int getHeight() const { return _height; }
+    // Whether the source had an alpha channel (or a transparent colour key).
+    bool hasAlpha() const { return _hasAlpha; }
+    const std::vector<uint8_t>& getData() const { return _pixels; }
+    bool isEmpty() const { return _pixels.empty(); }
+
+    // Writes a PNG file to the given path; false when the image is empty or the file fails.
+    bool saveToPNG(const std::string& fullPath) const;
+
+private:
+    int _width = 0;
+    int _height = 0;
+    bool _hasAlpha = false;
+    std::vector<uint8_t> _pixels;
+};
+
+}  // namespace engine

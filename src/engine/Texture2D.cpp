@@ -1,0 +1,202 @@
+// Pixel-format conversion, the renderer slot and render targets of Texture2D.
+#include "engine/Texture2D.h"
+
+#include <cstring>
+#include <new>
+
+#include "engine/Image.h"
+#include "engine/base/Log.h"
+
+namespace engine {
+
+Texture2D::PixelFormat Texture2D::_defaultAlphaPixelFormat = Texture2D::PixelFormat::RGBA8888;
+
+namespace {
+
+// Keeps the high bits of an 8-bit channel.
+uint16_t reduce(uint8_t value, int bits) {
+    return static_cast<uint16_t>(value >> (8 - bits));
+}
+
+// Repeats the high bits into the low ones: the full range maps onto 0..255 again.
+uint8_t expand(unsigned value, int bits) {
+    unsigned result = value << (8 - bits);
+    for (int filled = bits; filled < 8; filled += bits) result |= result >> filled;
+    return static_cast<uint8_t>(result);
+}
+
+void store16(std::vector<uint8_t>& data, size_t pixel, uint16_t value) {
+    std::memcpy(data.data() + pixel * 2, &value, sizeof value);
+}
+
+uint16_t load16(const std::vector<uint8_t>& data, size_t pixel) {
+    uint16_t value = 0;
+    std::memcpy(&value, data.data() + pixel * 2, sizeof value);
+    return value;
+}
+
+std::vector<uint8_t> convertFromRGBA(const uint8_t* rgba, size_t pixels, Texture2D::PixelFormat format) {
+    using PixelFormat = Texture2D::PixelFormat;
+    std::vector<uint8_t> data(pixels * Texture2D::getBitsPerPixel(format) / 8);
+    for (size_t i = 0; i < pixels; ++i) {
+        const uint8_t* p = rgba + i * 4;
+        switch (format) {
+            case PixelFormat::RGBA8888:
+                std::memcpy(data.data() + i * 4, p, 4);
+                break;
+            case PixelFormat::RGB888:
+                std::memcpy(data.data() + i * 3, p, 3);
+                break;
+            case PixelFormat::RGB565:
+                store16(
+                    data, i,
+                    static_cast<uint16_t>(reduce(p[0], 5) << 11 | reduce(p[1], 6) << 5 | reduce(p[2], 5)));
+                break;
+            case PixelFormat::RGBA4444:
+                store16(data, i,
+                        static_cast<uint16_t>(reduce(p[0], 4) << 12 | reduce(p[1], 4) << 8 |
+                                              reduce(p[2], 4) << 4 | reduce(p[3], 4)));
+                break;
+        }
+    }
+    return data;
+}
+
+}  // namespace
+
+void Texture2D::setDefaultAlphaPixelFormat(PixelFormat format) {
+    _defaultAlphaPixelFormat = format;
+}
+
+Texture2D::PixelFormat Texture2D::getDefaultAlphaPixelFormat() {
+    return _defaultAlphaPixelFormat;
+}
+
+size_t Texture2D::getBitsPerPixel(PixelFormat format) {
+    switch (format) {
+        case PixelFormat::RGBA8888:
+            return 32;
+        case PixelFormat::RGB888:
+            return 24;
+        case PixelFormat::RGB565:
+        case PixelFormat::RGBA4444:
+            return 16;
+    }
+    return 32;
+}
+
+const char* Texture2D::getPixelFormatName(PixelFormat format) {
+    switch (format) {
+        case PixelFormat::RGBA8888:
+            return "RGBA8888";
+        case PixelFormat::RGB888:
+            return "RGB888";
+        case PixelFormat::RGB565:
+            return "RGB565";
+        case PixelFormat::RGBA4444:
+            return "RGBA4444";
+    }
+    return "unknown";
+}
+
+Texture2D::Texture2D() = default;
+
+Texture2D::~Texture2D() {
+    setRendererData(nullptr, nullptr);
+}
+
+Texture2D* Texture2D::createRenderTarget(int width, int height) {
+    auto* texture = new (std::nothrow) Texture2D();
+    if (texture && texture->initAsRenderTarget(width, height)) {
+        texture->autorelease();
+        return texture;
+    }
+    delete texture;
+    return nullptr;
+}
+
+void Texture2D::_reset() {
+    setRendererData(nullptr, nullptr);
+    _data.clear();
+    _renderTarget = false;
+}
+
+bool Texture2D::initWithImage(const Image& image) {
+    return initWithImage(image, _defaultAlphaPixelFormat);
+}
+
+bool Texture2D::initWithImage(const Image& image, PixelFormat format) {
+    return initWithRGBA(image.getData().data(), image.getWidth(), image.getHeight(), format);
+}
+
+bool Texture2D::initWithRGBA(const uint8_t* pixels, int width, int height, PixelFormat format) {
+    if (!pixels || width <= 0 || height <= 0) {
+        log("Texture2D: no pixels (%dx%d)", width, height);
+        return false;
+    }
+    _reset();
+    _width = width;
+    _height = height;
+    _format = format;
+    _data = convertFromRGBA(pixels, static_cast<size_t>(width) * static_cast<size_t>(height), format);
+    return true;
+}
+
+bool Texture2D::initAsRenderTarget(int width, int height) {
+    if (width <= 0 || height <= 0) {
+        log("Texture2D: invalid render target size %dx%d", width, height);
+        return false;
+    }
+    _reset();
+    _width = width;
+    _height = height;
+    _format = PixelFormat::RGBA8888;
+    _renderTarget = true;
+    return true;
+}
+
+std::vector<uint8_t> Texture2D::getRGBAData() const {
+    const size_t pixels = _data.size() * 8 / getBitsPerPixel(_format);
+    std::vector<uint8_t> rgba(pixels * 4);
+    for (size_t i = 0; i < pixels; ++i) {
+        uint8_t* out = rgba.data() + i * 4;
+        switch (_format) {
+            case PixelFormat::RGBA8888:
+                std::memcpy(out, _data.data() + i * 4, 4);
+                break;
+            case PixelFormat::RGB888:
+                std::memcpy(out, _data.data() + i * 3, 3);
+                out[3] = 255;
+                break;
+            case PixelFormat::RGB565: {
+                const uint16_t v = load16(_data, i);
+                out[0] = expand(v >> 11, 5);
+                out[1] = expand((v >> 5) & 0x3f, 6);
+                out[2] = expand(v & 0x1f, 5);
+                out[3] = 255;
+                break;
+            }
+            case PixelFormat::RGBA4444: {
+                const uint16_t v = load16(_data, i);
+                out[0] = expand(v >> 12, 4);
+                out[1] = expand((v >> 8) & 0xf, 4);
+                out[2] = expand((v >> 4) & 0xf, 4);
+                out[3] = expand(v & 0xf, 4);
+                break;
+            }
+        }
+    }
+    return rgba;
+}
+
+size_t Texture2D::getMemorySize() const {
+    return static_cast<size_t>(_width) * static_cast<size_t>(_height) * getBitsPerPixel(_format) / 8;
+}
+
+void Texture2D::setRendererData(void* data, void (*destroy)(void*)) {
+    if (_rendererData && _destroyRendererData && _rendererData != data) _destroyRendererData(_rendererData);
+    _rendererData = data;
+    _destroyRendererData = destroy;
+}
+
+}  // namespace engine

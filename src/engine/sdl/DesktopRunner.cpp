@@ -1,0 +1,208 @@
+// The desktop run loop: window, audio and input around the Director, scripted input and screenshots.
+#include "engine/sdl/DesktopRunner.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "engine/Application.h"
+#include "engine/Director.h"
+#include "engine/HttpClient.h"
+#include "engine/View.h"
+#include "engine/base/FileUtils.h"
+#include "engine/base/Log.h"
+#include "engine/sdl/SdlAudioEngine.h"
+#include "engine/sdl/SdlInput.h"
+#include "engine/sdl/SdlRenderer.h"
+#include "engine/sdl/SdlWindow.h"
+
+namespace engine {
+
+namespace {
+
+constexpr intptr_t SCRIPT_TOUCH_BASE = 1000;  // keeps scripted ids apart from the mouse's
+constexpr int IDLE_WAIT_MS = 100;
+
+bool _isFullscreenToggle(const SDL_Event& event) {
+    if (event.type != SDL_KEYDOWN || event.key.repeat) return false;
+    const SDL_Keycode key = event.key.keysym.sym;
+    return key == SDLK_F11 ||
+           ((key == SDLK_RETURN || key == SDLK_KP_ENTER) && (event.key.keysym.mod & KMOD_ALT));
+}
+
+}  // namespace
+
+DesktopRunner::DesktopRunner(Application* application, RunOptions options, std::string title)
+    : _application(application), _options(std::move(options)), _title(std::move(title)) {}
+
+DesktopRunner::~DesktopRunner() {
+    shutdown();
+}
+
+float DesktopRunner::frameTime(float elapsedSeconds, bool headless) {
+    if (headless) return RunOptions::HEADLESS_STEP;
+    return std::clamp(elapsedSeconds, 0.0f, MAX_FRAME_TIME);
+}
+
+int DesktopRunner::run() {
+    if (!start()) {
+        shutdown();
+        return 1;
+    }
+    while (step()) {
+    }
+    shutdown();
+    return 0;
+}
+
+bool DesktopRunner::start() {
+    if (_started) return true;
+    // Fingers arrive as finger events; the mouse must not be turned into a second kind of touch.
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    _window = SdlWindow::create(_options, _title);
+    if (!_window) return false;
+    if (!_options.dataDir.empty()) {
+        std::error_code error;
+        std::filesystem::create_directories(_options.dataDir, error);
+        if (error)
+            log("cannot create data directory %s: %s", _options.dataDir.c_str(), error.message().c_str());
+        std::string dir = _options.dataDir;
+        if (dir.back() != '/') dir += '/';
+        FileUtils::getInstance()->setWritablePath(dir);
+    }
+    Director* director = Director::getInstance();
+    _renderer = std::make_unique<SdlRenderer>(_window->getRenderer());
+    director->setRenderer(_renderer.get());
+    _audio = std::make_unique<SdlAudioEngine>();
+    AudioEngine::setInstance(_audio.get());
+
+    View* view = director->getView();
+    const Size frame = _window->getFrameSize();
+    view->setFrameSize(frame.width, frame.height);
+    if (view->getDesignResolutionSize().width <= 0) {
+        view->setDesignResolutionSize(frame.width, frame.height, ResolutionPolicy::SHOW_ALL);
+    }
+    view->setDensity(_options.dpi > 0 ? _options.dpi : _window->getDensity());
+    view->setLanguageCode(_options.language.empty() ? RunOptions::languageFromEnvironment()
+                                                    : _options.language);
+    _input = std::make_unique<SdlInput>(view, _application, _window.get());
+
+    _started = true;
+    if (_application && !_application->applicationDidFinishLaunching()) {
+        log("the application did not start");
+        return false;
+    }
+    _lastTicks = SDL_GetPerformanceCounter();
+    return true;
+}
+
+bool DesktopRunner::step() {
+    if (!_started) return false;
+    Director* director = Director::getInstance();
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        if (_isFullscreenToggle(event)) {
+            _window->toggleFullscreen();
+        } else {
+            _input->handleEvent(event);
+        }
+    }
+    if (director->isEnding()) return false;
+    if (!director->isAnimating() && !_options.headless) {
+        // In the background: no frames, just wait for the window to come back.
+        SDL_WaitEventTimeout(nullptr, IDLE_WAIT_MS);
+        _lastTicks = SDL_GetPerformanceCounter();
+        return true;
+    }
+    const uint64_t frameStart = SDL_GetPerformanceCounter();
+    ++_frame;
+    _playScript();
+    const float dt = _nextDeltaTime();
+    _renderer->beginFrame();
+    director->mainLoop(dt);
+    _renderer->endFrame();
+    _screenshot();
+    _window->present();
+    if (!_options.headless) {
+        // Without vsync the loop would spin; wait for the rest of the frame's time.
+        const double spent =
+            double(SDL_GetPerformanceCounter() - frameStart) / double(SDL_GetPerformanceFrequency());
+        const double wait = director->getAnimationInterval() - spent;
+        if (wait > 0.001) SDL_Delay(static_cast<Uint32>(wait * 1000.0));
+    }
+    return !director->isEnding() && (_options.frames <= 0 || _frame < _options.frames);
+}
+
+void DesktopRunner::shutdown() {
+    if (!_window) return;
+    Director* director = Director::getInstance();
+    director->setRenderer(nullptr);
+    Director::purge();
+    if (_audio) {
+        AudioEngine::setInstance(nullptr);
+        _audio->end();
+        _audio.reset();
+    }
+    HttpClient::destroyInstance();
+    _input.reset();
+    _renderer.reset();
+    _window.reset();
+    _started = false;
+}
+
+float DesktopRunner::_nextDeltaTime() {
+    const uint64_t now = SDL_GetPerformanceCounter();
+    const float elapsed = float(double(now - _lastTicks) / double(SDL_GetPerformanceFrequency()));
+    _lastTicks = now;
+    return frameTime(elapsed, _options.headless);
+}
+
+void DesktopRunner::_playScript() {
+    View* view = Director::getInstance()->getView();
+    for (; _nextScriptEvent < _options.script.size() && _options.script[_nextScriptEvent].frame <= _frame;
+         ++_nextScriptEvent) {
+        const ScriptEvent& event = _options.script[_nextScriptEvent];
+        switch (event.kind) {
+            case ScriptEvent::Kind::KEY_BACK:
+                view->handleKey(KeyCode::KEY_BACK, true);
+                view->handleKey(KeyCode::KEY_BACK, false);
+                break;
+            default:
+                _scriptTouch(event);
+                break;
+        }
+    }
+}
+
+void DesktopRunner::_scriptTouch(const ScriptEvent& event) {
+    View* view = Director::getInstance()->getView();
+    // Design coordinates (y up) to frame pixels (y down) through the show-all viewport.
+    const Rect& viewport = view->getViewportRect();
+    intptr_t ids[1] = {SCRIPT_TOUCH_BASE + event.touchId};
+    float xs[1] = {viewport.origin.x + event.x * view->getScaleX()};
+    float ys[1] = {view->getFrameSize().height - (viewport.origin.y + event.y * view->getScaleY())};
+    switch (event.kind) {
+        case ScriptEvent::Kind::TOUCH_DOWN:
+            view->handleTouchesBegin(1, ids, xs, ys);
+            break;
+        case ScriptEvent::Kind::TOUCH_MOVE:
+            view->handleTouchesMove(1, ids, xs, ys);
+            break;
+        default:
+            view->handleTouchesEnd(1, ids, xs, ys);
+            break;
+    }
+}
+
+void DesktopRunner::_screenshot() {
+    const std::vector<int>& frames = _options.screenshotFrames;
+    while (_nextScreenshot < frames.size() && frames[_nextScreenshot] < _frame) ++_nextScreenshot;
+    if (_nextScreenshot >= frames.size() || frames[_nextScreenshot] != _frame) return;
+    std::error_code error;
+    std::filesystem::create_directories(_options.screenshotDir, error);
+    const std::string path =
+        (std::filesystem::path(_options.screenshotDir) / (std::to_string(_frame) + ".png")).string();
+    _window->saveScreenshot(path);
+    ++_nextScreenshot;
+}
+
+}  // namespace engine

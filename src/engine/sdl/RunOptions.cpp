@@ -1,0 +1,176 @@
+// Command-line options of the desktop runner and the timed-input script they may name.
+#include "engine/sdl/RunOptions.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace engine {
+
+namespace {
+
+template <typename T>
+bool _number(const std::string& text, T& value) {
+    const char* end = text.data() + text.size();
+    auto [at, failure] = std::from_chars(text.data(), end, value);
+    return failure == std::errc() && at == end;
+}
+
+bool _size(const std::string& text, int& width, int& height) {
+    const size_t x = text.find('x');
+    return x != std::string::npos && _number(text.substr(0, x), width) &&
+           _number(text.substr(x + 1), height) && width > 0 && height > 0;
+}
+
+bool _frameList(const std::string& text, std::vector<int>& frames) {
+    std::stringstream list(text);
+    std::string item;
+    while (std::getline(list, item, ',')) {
+        int frame = 0;
+        if (!_number(item, frame) || frame < 1) return false;
+        frames.push_back(frame);
+    }
+    std::sort(frames.begin(), frames.end());
+    return !frames.empty();
+}
+
+bool _scriptLine(const std::string& line, ScriptEvent& event) {
+    std::istringstream words(line);
+    std::string frame, verb, rest;
+    if (!(words >> frame >> verb) || !_number(frame, event.frame) || event.frame < 1) return false;
+    if (verb == "key") {
+        event.kind = ScriptEvent::Kind::KEY_BACK;
+        return (words >> rest) && rest == "back" && !(words >> rest);
+    }
+    if (verb == "touch-down") {
+        event.kind = ScriptEvent::Kind::TOUCH_DOWN;
+    } else if (verb == "touch-move") {
+        event.kind = ScriptEvent::Kind::TOUCH_MOVE;
+    } else if (verb == "touch-up") {
+        event.kind = ScriptEvent::Kind::TOUCH_UP;
+    } else {
+        return false;
+    }
+    std::string id, x, y;
+    return (words >> id >> x >> y) && !(words >> rest) && _number(id, event.touchId) && event.touchId >= 0 &&
+           _number(x, event.x) && _number(y, event.y);
+}
+
+}  // namespace
+
+bool RunOptions::parse(int argc, const char* const argv[], RunOptions& options, std::string& error) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string option = argv[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= argc) return false;
+            out = argv[++i];
+            return true;
+        };
+        std::string text;
+        bool ok = true;
+        if (option == "--help") {
+            options.help = true;
+        } else if (option == "--fullscreen") {
+            options.fullscreen = true;
+        } else if (option == "--headless") {
+            options.headless = true;
+        } else if (option == "--size") {
+            ok = value(text) && _size(text, options.width, options.height);
+        } else if (option == "--dpi") {
+            ok = value(text) && _number(text, options.dpi) && options.dpi > 0.0f;
+        } else if (option == "--lang") {
+            ok = value(options.language) && options.language.size() == 2;
+        } else if (option == "--data-dir") {
+            ok = value(options.dataDir) && !options.dataDir.empty();
+        } else if (option == "--frames") {
+            ok = value(text) && _number(text, options.frames) && options.frames > 0;
+        } else if (option == "--script") {
+            ok = value(options.scriptFile);
+        } else if (option == "--screenshot-at") {
+            ok = value(text) && _frameList(text, options.screenshotFrames);
+        } else if (option == "--screenshot-dir") {
+            ok = value(options.screenshotDir) && !options.screenshotDir.empty();
+        } else {
+            error = "unknown option " + option;
+            return false;
+        }
+        if (!ok) {
+            error = "missing or bad value for " + option;
+            return false;
+        }
+    }
+    if (options.scriptFile.empty()) return true;
+    std::ifstream file(options.scriptFile);
+    if (!file) {
+        error = "cannot read script " + options.scriptFile;
+        return false;
+    }
+    std::stringstream text;
+    text << file.rdbuf();
+    if (!parseScript(text.str(), options.script, error)) {
+        error = options.scriptFile + ": " + error;
+        return false;
+    }
+    return true;
+}
+
+bool RunOptions::parseScript(const std::string& text, std::vector<ScriptEvent>& events, std::string& error) {
+    std::istringstream lines(text);
+    std::string line;
+    for (int number = 1; std::getline(lines, line); ++number) {
+        const size_t start = line.find_first_not_of(" \t\r");
+        if (start == std::string::npos || line[start] == '#') continue;
+        ScriptEvent event;
+        if (!_scriptLine(line, event)) {
+            error = "line " + std::to_string(number) + ": cannot read \"" + line + "\"";
+            return false;
+        }
+        events.push_back(event);
+    }
+    std::stable_sort(events.begin(), events.end(),
+                     [](const ScriptEvent& a, const ScriptEvent& b) { return a.frame < b.frame; });
+    return true;
+}
+
+std::string RunOptions::usage(const std::string& program) {
+    return "Usage: " + program +
+           " [options]\n"
+           "  --size WxH              window and frame size in pixels\n"
+           "  --dpi N                 screen density in dots per inch\n"
+           "  --lang CODE             two-letter language code (default from LC_ALL/LANG)\n"
+           "  --data-dir DIR          writable directory for the store and other saved files\n"
+           "  --fullscreen            start in fullscreen (F11 or Alt+Enter toggles)\n"
+           "  --headless              no window: offscreen drawing, no sound, fixed step of 1/60 s\n"
+           "  --frames N              stop after N frames\n"
+           "  --script FILE           timed inputs, one per line: FRAME touch-down|touch-move|touch-up ID X "
+           "Y\n"
+           "                          (design coordinates) or FRAME key back\n"
+           "  --screenshot-at N[,N...] save a picture after these frames\n"
+           "  --screenshot-dir DIR    where pictures go, named by frame number (N.png)\n"
+           "  --help                  show this text\n";
+}
+
+std::string RunOptions::languageFromLocale(const std::string& locale) {
+    if (locale.size() < 2 || !std::isalpha(static_cast<unsigned char>(locale[0])) ||
+        !std::isalpha(static_cast<unsigned char>(locale[1])) || locale == "C" ||
+        locale.rfind("POSIX", 0) == 0 ||
+        (locale.size() > 2 && std::isalpha(static_cast<unsigned char>(locale[2])))) {
+        return "en";
+    }
+    std::string code = locale.substr(0, 2);
+    for (char& c : code) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return code;
+}
+
+std::string RunOptions::languageFromEnvironment() {
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* value = std::getenv(name);
+        if (value && *value) return languageFromLocale(value);
+    }
+    return "en";
+}
+
+}  // namespace engine

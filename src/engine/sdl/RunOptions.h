@@ -1,0 +1,52 @@
+// Command-line options of the desktop runner and the timed-input script they may name.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace engine {
+
+// One timed input of a script: applied before the numbered frame runs (frames count from 1).
+struct ScriptEvent {
+    enum class Kind { TOUCH_DOWN, TOUCH_MOVE, TOUCH_UP, KEY_BACK };
+    int frame = 0;
+    Kind kind = Kind::KEY_BACK;
+    int touchId = 0;
+    float x = 0.0f;  // design coordinates, y up
+    float y = 0.0f;
+};
+
+// The runner's settings, from the command line; zero or empty values mean "ask the display or the
+// environment". Kept apart from the runner so tests and tools can build them directly.
+class RunOptions {
+public:
+    static constexpr float HEADLESS_STEP = 1.0f / 60.0f;
+
+    int width = 0;
+    int height = 0;
+    float dpi = 0.0f;
+    std::string language;
+    std::string dataDir;
+    bool fullscreen = false;
+    bool headless = false;
+    int frames = 0;  // 0 = run until the director ends
+    std::string scriptFile;
+    std::vector<ScriptEvent> script;  // loaded from scriptFile by parse()
+    std::vector<int> screenshotFrames;
+    std::string screenshotDir = ".";
+    bool help = false;
+
+    // Fills options from argv; on a bad option, value or script line returns false with a message.
+    static bool parse(int argc, const char* const argv[], RunOptions& options, std::string& error);
+    // Parses script text ("FRAME touch-down|touch-move|touch-up ID X Y" or "FRAME key back" per line,
+    // blank lines and lines starting with '#' skipped) into events sorted by frame.
+    static bool parseScript(const std::string& text, std::vector<ScriptEvent>& events, std::string& error);
+    static std::string usage(const std::string& program);
+
+    // The two-letter language of a locale name like "de_DE.UTF-8"; "en" for "C", "POSIX" or nothing.
+    static std::string languageFromLocale(const std::string& locale);
+    // LC_ALL, then LC_MESSAGES, then LANG, as the C library would choose.
+    static std::string languageFromEnvironment();
+};
+
+}  // namespace engine

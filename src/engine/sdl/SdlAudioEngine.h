@@ -1,0 +1,70 @@
+// The audio engine on SDL2_mixer.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/sdl/AudioEngine.h"
+
+struct Mix_Chunk;
+typedef struct _Mix_Music Mix_Music;
+
+namespace engine {
+
+// Effects are mixer chunks on mixer channels; an effect id stays bound to its channel until the
+// channel is reused, so stale ids never touch a newer sound. A missing device or file is logged
+// once and the calls become silent.
+class SdlAudioEngine : public AudioEngine {
+public:
+    static constexpr int INITIAL_CHANNELS = 16;
+    static constexpr int MAX_CHANNELS = 128;
+
+    SdlAudioEngine();
+    ~SdlAudioEngine() override;
+    SdlAudioEngine(const SdlAudioEngine&) = delete;
+    SdlAudioEngine& operator=(const SdlAudioEngine&) = delete;
+
+    bool isAvailable() const { return _open; }
+
+    void preloadEffect(const std::string& path) override;
+    void unloadEffect(const std::string& path) override;
+    int playEffect(const std::string& path, bool loop = false, float pitch = 1.0f, float pan = 0.0f,
+                   float gain = 1.0f) override;
+    void setEffectVolume(int id, float volume) override;
+    float getEffectVolume(int id) const override;
+    bool isEffectPlaying(int id) const override;
+    void pauseEffect(int id) override;
+    void resumeEffect(int id) override;
+    void stopEffect(int id) override;
+    void pauseAllEffects() override;
+    void resumeAllEffects() override;
+    void stopAllEffects() override;
+
+    void playBackgroundMusic(const std::string& path, bool loop = true) override;
+    void stopBackgroundMusic(bool releaseData = false) override;
+    void pauseBackgroundMusic() override;
+    void resumeBackgroundMusic() override;
+    bool isBackgroundMusicPlaying() const override;
+    void setBackgroundMusicVolume(float volume) override;
+    float getBackgroundMusicVolume() const override;
+
+    void end() override;
+
+private:
+    Mix_Chunk* _chunk(const std::string& path);
+    int _channelOf(int id) const;
+    int _freeChannel();
+
+    bool _open = false;
+    bool _ownsAudioSubsystem = false;
+    int _nextId = 1;
+    std::map<std::string, Mix_Chunk*> _chunks;
+    std::vector<int> _channelIds;  // effect id per mixer channel, 0 when unused
+    std::vector<float> _channelVolumes;
+    Mix_Music* _music = nullptr;
+    std::string _musicPath;
+    float _musicVolume = 1.0f;
+};
+
+}  // namespace engine

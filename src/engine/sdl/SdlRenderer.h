@@ -1,0 +1,96 @@
+// The Renderer on SDL2's 2-D renderer: projection, show-all viewport, batching, clips, targets.
+#pragma once
+
+#include <SDL.h>
+
+#include <memory>
+#include <vector>
+
+#include "engine/Renderer.h"
+
+namespace engine {
+
+// Turns the scene graph's world-space quads into SDL geometry. Quads are projected with the camera
+// and mapped into the show-all viewport here; consecutive quads with one texture and one blend
+// function are sent as one SDL_RenderGeometry call, which is what the draw-call count measures.
+// Render targets are drawn unprojected, one target pixel per content unit, with row 0 holding
+// y = 0 (bottom-up, as the common engines store them); their sprite shows them flipped.
+class SdlRenderer : public Renderer {
+public:
+    struct FrameStats {
+        size_t drawCalls = 0;
+        size_t quads = 0;
+    };
+
+    // The SDL renderer stays the caller's; it must outlive this object.
+    explicit SdlRenderer(SDL_Renderer* renderer);
+    ~SdlRenderer() override;
+    SdlRenderer(const SdlRenderer&) = delete;
+    SdlRenderer& operator=(const SdlRenderer&) = delete;
+
+    // Clears the output and maps world space through projection into viewport (output pixels,
+    // origin top-left); nothing is drawn outside the viewport.
+    void beginFrame(const Mat4& projection, const Rect& viewport);
+    // The same with the Director's camera and its view's show-all viewport.
+    void beginFrame();
+    // Sends the last batch; the frame's counts become getFrameStats().
+    void endFrame();
+    const FrameStats& getFrameStats() const { return _lastFrame; }
+    const FrameStats& getCurrentStats() const { return _current; }
+
+    void drawQuads(Texture2D* texture, const BlendFunc& blend, const Quad* quads, size_t count) override;
+    void pushClipRect(const Rect& worldRect) override;
+    void popClipRect() override;
+    void beginRenderTarget(Texture2D* target) override;
+    void endRenderTarget() override;
+
+    // Sends the pending batch now.
+    void flush();
+    SDL_Renderer* getSdlRenderer() const { return _renderer; }
+    // The SDL texture of a texture, created on first use and kept in its renderer slot.
+    SDL_Texture* textureFor(Texture2D* texture);
+
+    // The show-all viewport of a design area in an output of the given pixel size (origin top-left).
+    static Rect showAllViewport(float designWidth, float designHeight, int outputWidth, int outputHeight);
+
+private:
+    // World space to output pixels: an affine fast path for points on the z = 0 plane when the
+    // camera looks straight at it, the full projection otherwise.
+    struct Mapping {
+        Mat4 projection;
+        Rect viewport;
+        bool projected = true;
+        bool flatAffine = false;
+        float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;  // px = a x + c y + tx, py = b x + d y + ty
+
+        void set(const Mat4& projection, const Rect& viewport, bool projected);
+        SDL_FPoint map(const Vec3& p) const;
+    };
+
+    struct TargetState {
+        Texture2D* texture;
+        Mapping mapping;
+        std::vector<SDL_Rect> clips;
+    };
+
+    void _applyClip();
+    void _setBlend(SDL_Texture* texture, const BlendFunc& blend);
+    SDL_Texture* _createTexture(Texture2D* texture);
+
+    SDL_Renderer* _renderer;
+    std::shared_ptr<bool> _alive;  // lets textures outliving this renderer skip SDL cleanup
+    Mapping _mapping;
+    std::vector<SDL_Rect> _clips;  // bottom entry: the whole viewport or target
+    std::vector<TargetState> _targets;
+
+    Texture2D* _batchTexture = nullptr;
+    SDL_Texture* _batchSdlTexture = nullptr;
+    BlendFunc _batchBlend;
+    std::vector<SDL_Vertex> _vertices;
+    std::vector<int> _indices;
+
+    FrameStats _current;
+    FrameStats _lastFrame;
+};
+
+}  // namespace engine

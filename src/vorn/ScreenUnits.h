@@ -1,0 +1,19 @@
+// The design-area size and the UI unit the toolkit derives from the window and the screen density.
+#pragma once
+
+namespace vorn {
+
+struct DesignSize {
+    int width = 0;
+    int height = 0;
+};
+
+// Clamps the frame's aspect ratio to 4:3 ... 16:9 (landscape; the roles swap in portrait) by
+// shortening the longer side, so layouts never have to handle wider or squarer screens.
+DesignSize clampDesignSize(int frameWidth, int frameHeight, bool portrait);
+
+// 3.25 layout units, but never more than 0.3 of the density in dots per inch, so that buttons keep
+// a finger's size on dense small screens.
+int computeUiUnit(int layoutUnit, int dpi);
+
+}  // namespace vorn

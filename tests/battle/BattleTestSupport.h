@@ -1,0 +1,127 @@
+// Shared fixture of the battle tests: a fresh store and profile in a temporary directory, seeded
+// generators, and a seam that places monsters exactly where a test needs them.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "battle/Battle.h"
+#include "engine/base/FileUtils.h"
+#include "engine/base/Log.h"
+#include "engine/base/RandomHelper.h"
+#include "engine/base/Variant.h"
+#include "player/Player.h"
+#include "util/Globals.h"
+#include "vorn/storage/Storage.h"
+
+// Reaches into the model to set up exact situations (positions, health, lone monsters).
+struct BattleTestSeam {
+    // Forgets every generated monster, so that a test's own monsters are alone on the field.
+    static int numMonstersPerWave(int level) { return Battle::_getNumMonstersPerWave(level); }
+    static int totalRankPerWave(int level) { return Battle::_getTotalRankPerWave(level); }
+
+    static void removeAllMonsters(Battle& battle) {
+        battle._waves.clear();
+        battle._monstersById.clear();
+    }
+
+    // A started monster of the template key on the pathway, in the battle's current wave (or wave 0).
+    static Monster* addMonster(Battle& battle, const std::string& key, int pathway, float position) {
+        const int wave = std::max(battle._currentWave, 0);
+        Monster* monster = battle._addMonster(1, pathway, wave);
+        monster->_setTemplateAttributes(Monster::_MONSTER_TEMPLATES.at(key));
+        monster->_health = monster->_baseHealth;
+        monster->_position = position;
+        monster->_attackOffset = 0.0f;
+        monster->_started = true;
+        return monster;
+    }
+
+    static Monster* addBoss(Battle& battle, int pathway) {
+        Monster* boss = battle._addMonster(-1, pathway, std::max(battle._currentWave, 0));
+        return boss;
+    }
+
+    static void setHealth(Monster* monster, int health, int baseHealth) {
+        monster->_health = health;
+        monster->_baseHealth = baseHealth;
+    }
+    static void setDamage(Monster* monster, int damage) { monster->_damage = damage; }
+    static void setRank(Monster* monster, int rank) { monster->_rank = rank; }
+    static void setPosition(Monster* monster, float position) { monster->_position = position; }
+    static void setSpeed(Monster* monster, float speed) { monster->_speed = speed; }
+    static void setElementHealth(Element* element, int health) { element->_health = health; }
+    static void setElementBaseHealth(Element* element, int baseHealth) { element->_baseHealth = baseHealth; }
+    static void setCurrentWave(Battle& battle, int wave) { battle._currentWave = wave; }
+    static void setElapsedTime(Battle& battle, float elapsed) { battle._elapsedTime = elapsed; }
+    static int getEffectCarryCount(const Battle& battle) {
+        return static_cast<int>(battle._runningEffects.size());
+    }
+    static float getManaTimer(const Battle& battle) { return battle._manaTimer; }
+    static bool isBossEscortPending(const Battle& battle) { return battle._bossEscortPending; }
+    static const std::map<int, std::vector<Monster*>>& getWaves(const Battle& battle) {
+        return battle._waves;
+    }
+};
+
+// Every test starts from a fresh install: empty store, new profile, known seeds.
+class BattleTest : public testing::Test {
+protected:
+    void SetUp() override {
+        // Every kill writes the profile through to the store; memory-backed files keep the tests quick.
+        const std::filesystem::path base =
+            std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
+        std::string pattern = (base / "pyravel-battle-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        _directory = pattern;
+        engine::FileUtils::getInstance()->setWritablePath(_directory + "/");
+        vorn::Storage::init("com.vorn.pyravel");
+        vorn::Storage::clear("");
+        LOCALE["abbreviation_sec"] = "s";
+        Player::destroyInstance();
+        Battle::setMultiplayerInitiated(false);
+        // A fresh store logs that its file is missing; the tests check behaviour, not log lines.
+        engine::setLogHandler([](const std::string&) {});
+        srand48(1);
+        engine::RandomHelper::seed(1);
+    }
+
+    void TearDown() override {
+        engine::setLogHandler(nullptr);
+        Player::destroyInstance();
+        Battle::setMultiplayerInitiated(false);
+        std::error_code ignored;
+        std::filesystem::remove_all(_directory, ignored);
+    }
+
+    // Stores an attribute level (or any profile integer) before the profile is read again.
+    void store(const std::string& key, int value) {
+        Player::destroyInstance();
+        vorn::Storage::write(key, engine::Variant(value));
+    }
+
+    // An element attribute for all four elements at once.
+    void storeForAllElements(const std::string& suffix, int level) {
+        for (const char* element : {"ice", "nature", "fire", "stone"}) {
+            store(std::string("element_") + element + suffix, level);
+        }
+    }
+
+    Player* player() { return Player::getInstance(); }
+
+    // A started battle with its generated monsters removed, for exact set-ups.
+    std::unique_ptr<Battle> emptyBattle(int level) {
+        auto battle = std::make_unique<Battle>(level, false);
+        battle->start();
+        battle->readEventFlag();
+        BattleTestSeam::removeAllMonsters(*battle);
+        return battle;
+    }
+
+    std::string _directory;
+};

@@ -1,0 +1,92 @@
+// Image: decoding pictures made by Pillow, and PNG files Pillow reads back.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "engine/Image.h"
+#include "engine/base/DataTestSupport.h"
+#include "engine/base/FileUtils.h"
+
+using engine::Image;
+
+namespace {
+
+// Pillow draws the reference pictures, so decoding is checked against another implementation.
+const char* const MAKE_PICTURES = R"(
+import sys
+from PIL import Image
+rgba = Image.new("RGBA", (5, 3))
+rgba.putdata([(x * 50, y * 100, 7, x * 60 + y) for y in range(3) for x in range(5)])
+rgba.save(sys.argv[1] + "/rgba.png")
+rgba.convert("RGB").save(sys.argv[1] + "/rgb.png")
+Image.new("RGB", (16, 8), (200, 100, 50)).save(sys.argv[1] + "/photo.jpg", quality=95)
+open(sys.argv[1] + "/not-a-picture.png", "w").write("text")
+)";
+
+}  // namespace
+
+TEST(ImageTest, DecodesPngAndJpegWithTheirAlpha) {
+    datatest::TemporaryDirectory directory;
+    const auto made = datatest::runPython(directory, MAKE_PICTURES, {directory.path().string()});
+    ASSERT_EQ(made.status, 0) << made.output;
+
+    Image rgba;
+    ASSERT_TRUE(rgba.initWithImageFile((directory.path() / "rgba.png").string()));
+    EXPECT_EQ(rgba.getWidth(), 5);
+    EXPECT_EQ(rgba.getHeight(), 3);
+    EXPECT_TRUE(rgba.hasAlpha());
+    for (int y = 0; y < 3; ++y) {
+        for (int x = 0; x < 5; ++x) {
+            const uint8_t* p = rgba.getData().data() + (y * 5 + x) * 4;
+            EXPECT_EQ((std::vector<int>{p[0], p[1], p[2], p[3]}),
+                      (std::vector<int>{x * 50, y * 100, 7, x * 60 + y}))
+                << x << "," << y;
+        }
+    }
+
+    Image rgb;
+    ASSERT_TRUE(rgb.initWithImageFile((directory.path() / "rgb.png").string()));
+    EXPECT_FALSE(rgb.hasAlpha());
+    EXPECT_EQ(rgb.getData()[3], 255);
+
+    Image photo;
+    ASSERT_TRUE(photo.initWithImageFile((directory.path() / "photo.jpg").string()));
+    EXPECT_FALSE(photo.hasAlpha());
+    EXPECT_EQ(photo.getWidth(), 16);
+    EXPECT_NEAR(photo.getData()[0], 200, 4);
+
+    Image broken;
+    EXPECT_FALSE(broken.initWithImageFile((directory.path() / "not-a-picture.png").string()));
+    EXPECT_FALSE(broken.initWithImageFile((directory.path() / "missing.png").string()));
+    EXPECT_TRUE(broken.isEmpty());
+}
+
+TEST(ImageTest, SavesPngThatPillowReads) {
+    datatest::TemporaryDirectory directory;
+    const uint8_t pixels[] = {255, 0, 0, 255, 0, 255, 0, 128, 0, 0, 255, 0, 10, 20, 30, 40};
+    Image image;
+    ASSERT_TRUE(image.initWithRGBA(pixels, 2, 2));
+    const std::string file = (directory.path() / "saved.png").string();
+    ASSERT_TRUE(image.saveToPNG(file));
+    EXPECT_FALSE(Image().saveToPNG(file));
+
+    const auto read = datatest::runPython(directory, R"(
+import sys
+from PIL import Image
+picture = Image.open(sys.argv[1]).convert("RGBA")
+print(picture.size[0], picture.size[1], *[c for p in picture.getdata() for c in p])
+)",
+                                          {file});
+    ASSERT_EQ(read.status, 0) << read.output;
+    std::istringstream values(read.output);
+    int width = 0;
+    int height = 0;
+    values >> width >> height;
+    EXPECT_EQ(width, 2);
+    EXPECT_EQ(height, 2);
+    for (uint8_t expected : pixels) {
+        int actual = -1;
+        values >> actual;
+        EXPECT_EQ(actual, expected);
+    }
+}

@@ -1,0 +1,218 @@
+// The desktop runner headless: scripted input in design coordinates, screenshots, window events.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "TestTempDir.h"
+#include "engine/Application.h"
+#include "engine/Director.h"
+#include "engine/EventDispatcher.h"
+#include "engine/EventListenerKeyboard.h"
+#include "engine/EventListenerTouchOneByOne.h"
+#include "engine/LayerColor.h"
+#include "engine/Scene.h"
+#include "engine/Touch.h"
+#include "engine/View.h"
+#include "engine/base/FileUtils.h"
+#include "engine/sdl/AudioEngine.h"
+#include "engine/sdl/DesktopRunner.h"
+#include "engine/sdl/SdlAudioEngine.h"
+#include "engine/sdl/SdlWindow.h"
+
+using namespace engine;
+
+namespace {
+
+// Records what the engine delivers: touches (rounded design coordinates), keys, hooks, frame times.
+class RecordingApplication : public Application {
+public:
+    bool applicationDidFinishLaunching() override {
+        Director* director = Director::getInstance();
+        director->getView()->setDesignResolutionSize(200, 150, ResolutionPolicy::SHOW_ALL);
+        Scene* scene = Scene::create();
+        scene->addChild(LayerColor::create(Color4B(0, 0, 255, 255)));
+        auto* touches = EventListenerTouchOneByOne::create();
+        touches->onTouchBegan = [this](Touch* t, Event*) { return record("down", t), true; };
+        touches->onTouchMoved = [this](Touch* t, Event*) { record("move", t); };
+        touches->onTouchEnded = [this](Touch* t, Event*) { record("up", t); };
+        touches->onTouchCancelled = [this](Touch* t, Event*) { record("cancel", t); };
+        director->getEventDispatcher()->addEventListenerWithFixedPriority(touches, 1);
+        auto* keys = EventListenerKeyboard::create();
+        keys->onKeyReleased = [this](KeyCode code, Event*) {
+            events.push_back("key " + std::to_string(int(code)));
+        };
+        director->getEventDispatcher()->addEventListenerWithFixedPriority(keys, 1);
+        scene->schedule([this](float dt) { frameTimes.push_back(dt); }, 0.0f, "frameTimes");
+        director->runWithScene(scene);
+        language = director->getView()->getLanguageCode();
+        writablePath = FileUtils::getInstance()->getWritablePath();
+        density = director->getView()->getDensity();
+        return launches;
+    }
+    void applicationDidEnterBackground() override { events.push_back("background"); }
+    void applicationWillEnterForeground() override { events.push_back("foreground"); }
+
+    void record(const char* what, Touch* touch) {
+        events.push_back(std::string(what) + " " + std::to_string(touch->getId()) + " " +
+                         std::to_string(std::lround(touch->getLocation().x)) + " " +
+                         std::to_string(std::lround(touch->getLocation().y)));
+    }
+
+    bool launches = true;
+    std::vector<std::string> events;
+    std::vector<float> frameTimes;
+    std::string language;
+    std::string writablePath;
+    float density = 0.0f;
+};
+
+RunOptions headless(int frames) {
+    RunOptions options;
+    options.headless = true;
+    options.width = 400;
+    options.height = 400;
+    options.frames = frames;
+    return options;
+}
+
+void push(const SDL_Event& event) {
+    ASSERT_EQ(SDL_PushEvent(const_cast<SDL_Event*>(&event)), 1) << SDL_GetError();
+}
+
+}  // namespace
+
+TEST(DesktopRunnerTest, ScriptedRunWritesScreenshots) {
+    Director::purge();
+    const auto dir = testTempDir("pyravel-runner-test");
+    std::filesystem::remove_all(dir);
+    std::string error;
+    RunOptions options = headless(6);
+    ASSERT_TRUE(RunOptions::parseScript(
+        "2 touch-down 3 50 40\n3 touch-move 3 60 45\n4 touch-up 3 60 45\n5 key back\n", options.script,
+        error));
+    options.screenshotFrames = {1, 6};
+    options.screenshotDir = (dir / "shots").string();
+    options.language = "de";
+    options.dpi = 320;
+    options.dataDir = (dir / "data").string();
+
+    RecordingApplication application;
+    DesktopRunner runner(&application, options);
+    EXPECT_EQ(runner.run(), 0);
+    EXPECT_EQ(runner.getFrame(), 6);
+    EXPECT_EQ(application.events,
+              (std::vector<std::string>{"down 0 50 40", "move 0 60 45", "up 0 60 45", "key 6"}));
+    ASSERT_FALSE(application.frameTimes.empty());
+    for (float dt : application.frameTimes) EXPECT_FLOAT_EQ(dt, RunOptions::HEADLESS_STEP);
+    EXPECT_EQ(application.language, "de");
+    EXPECT_FLOAT_EQ(application.density, 320.0f);
+    EXPECT_EQ(application.writablePath, (dir / "data").string() + "/");
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "data"));
+    FileUtils::destroyInstance();
+
+    for (int frame : {1, 6}) {
+        const auto path = dir / "shots" / (std::to_string(frame) + ".png");
+        SDL_Surface* picture = IMG_Load(path.c_str());
+        ASSERT_NE(picture, nullptr) << path;
+        SDL_Surface* rgba = SDL_ConvertSurfaceFormat(picture, SDL_PIXELFORMAT_RGBA32, 0);
+        auto pixel = [&](int x, int y) {
+            return static_cast<const uint8_t*>(rgba->pixels) + y * rgba->pitch + x * 4;
+        };
+        EXPECT_EQ(rgba->w, 400);
+        EXPECT_EQ(pixel(200, 200)[2], 255) << "the blue layer fills the design area";
+        EXPECT_EQ(pixel(200, 20)[2], 0) << "the border above it stays black";
+        SDL_FreeSurface(rgba);
+        SDL_FreeSurface(picture);
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "shots" / "2.png"));
+    std::filesystem::remove_all(dir);
+}
+
+TEST(DesktopRunnerTest, WindowEventsReachInputAndLifeCycle) {
+    Director::purge();
+    RecordingApplication application;
+    DesktopRunner runner(&application, headless(0));
+    ASSERT_TRUE(runner.start());
+    EXPECT_NE(dynamic_cast<SdlAudioEngine*>(AudioEngine::getInstance()), nullptr);
+    const Uint32 window = SDL_GetWindowID(runner.getWindow()->getWindow());
+
+    SDL_Event focus{};
+    focus.type = SDL_WINDOWEVENT;
+    focus.window.windowID = window;
+    focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    push(focus);
+    push(focus);  // a second loss is no second background
+    focus.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+    push(focus);
+    // A press that SDL made up from a finger is dropped; the real mouse is touch 0.
+    SDL_Event mouse{};
+    mouse.type = SDL_MOUSEBUTTONDOWN;
+    mouse.button.windowID = window;
+    mouse.button.button = SDL_BUTTON_LEFT;
+    mouse.button.which = SDL_TOUCH_MOUSEID;
+    mouse.button.x = 100;
+    mouse.button.y = 200;
+    push(mouse);
+    mouse.button.which = 0;
+    push(mouse);
+    SDL_Event finger{};
+    finger.type = SDL_FINGERDOWN;
+    finger.tfinger.fingerId = 77;
+    finger.tfinger.x = 0.75f;
+    finger.tfinger.y = 0.5f;
+    push(finger);
+    finger.type = SDL_FINGERUP;
+    push(finger);
+    mouse.type = SDL_MOUSEBUTTONUP;
+    push(mouse);
+    SDL_Event key{};
+    key.type = SDL_KEYUP;
+    key.key.windowID = window;
+    for (SDL_Keycode code : {SDLK_ESCAPE, SDLK_BACKSPACE, SDLK_F13}) {
+        key.key.keysym.sym = code;
+        push(key);
+    }
+    SDL_SetWindowSize(runner.getWindow()->getWindow(), 600, 300);
+    EXPECT_TRUE(runner.step());
+    EXPECT_EQ(Director::getInstance()->getView()->getFrameSize(), Size(600, 300))
+        << "a resized window resizes the frame";
+    EXPECT_EQ(application.events,
+              (std::vector<std::string>{"background", "foreground", "down 0 50 75", "down 1 150 75",
+                                        "up 1 150 75", "up 0 50 75", "key 6", "key 6"}));
+
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    push(quit);
+    EXPECT_FALSE(runner.step());
+    EXPECT_TRUE(Director::getInstance()->isEnding());
+    runner.shutdown();
+    EXPECT_EQ(dynamic_cast<SdlAudioEngine*>(AudioEngine::getInstance()), nullptr)
+        << "the silent engine is back";
+}
+
+TEST(DesktopRunnerTest, FailedLaunchEndsWithStatusOne) {
+    Director::purge();
+    RecordingApplication application;
+    application.launches = false;
+    DesktopRunner runner(&application, headless(3));
+    EXPECT_EQ(runner.run(), 1);
+    EXPECT_EQ(runner.getFrame(), 0);
+}
+
+TEST(DesktopRunnerTest, FrameTimeIsClampedOrFixed) {
+    struct Case {
+        float elapsed;
+        bool headless;
+        float expected;
+    };
+    const Case cases[] = {{0.016f, false, 0.016f},
+                          {0.5f, false, DesktopRunner::MAX_FRAME_TIME},
+                          {-0.01f, false, 0.0f},
+                          {0.5f, true, RunOptions::HEADLESS_STEP},
+                          {0.0f, true, RunOptions::HEADLESS_STEP}};
+    for (const Case& c : cases) EXPECT_FLOAT_EQ(DesktopRunner::frameTime(c.elapsed, c.headless), c.expected);
+}

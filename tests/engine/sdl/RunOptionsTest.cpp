@@ -1,0 +1,84 @@
+// Command-line parsing of the desktop runner and its input scripts.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "TestTempDir.h"
+#include "engine/sdl/RunOptions.h"
+
+using engine::RunOptions;
+using engine::ScriptEvent;
+
+namespace {
+
+bool parse(std::vector<const char*> args, RunOptions& options, std::string& error) {
+    args.insert(args.begin(), "pyravel");
+    return RunOptions::parse(static_cast<int>(args.size()), args.data(), options, error);
+}
+
+}  // namespace
+
+TEST(RunOptionsTest, ReadsEveryOption) {
+    const auto script = testTempDir("pyravel-run-options") / "script.txt";
+    std::ofstream(script) << "# a comment\n\n30 touch-up 0 10 20\n10 touch-down 0 10.5 20\n10 key back\n";
+    RunOptions options;
+    std::string error;
+    ASSERT_TRUE(parse({"--size", "800x600", "--dpi", "320", "--lang", "de", "--data-dir", "/tmp/d",
+                       "--fullscreen", "--headless", "--frames", "90", "--script", script.c_str(),
+                       "--screenshot-at", "60,5", "--screenshot-dir", "/tmp/s"},
+                      options, error))
+        << error;
+    EXPECT_EQ(options.width, 800);
+    EXPECT_EQ(options.height, 600);
+    EXPECT_FLOAT_EQ(options.dpi, 320.0f);
+    EXPECT_EQ(options.language, "de");
+    EXPECT_EQ(options.dataDir, "/tmp/d");
+    EXPECT_TRUE(options.fullscreen);
+    EXPECT_TRUE(options.headless);
+    EXPECT_EQ(options.frames, 90);
+    EXPECT_EQ(options.screenshotFrames, (std::vector<int>{5, 60}));
+    EXPECT_EQ(options.screenshotDir, "/tmp/s");
+    EXPECT_FALSE(options.help);
+    // Sorted by frame, file order kept within a frame.
+    ASSERT_EQ(options.script.size(), 3u);
+    EXPECT_EQ(options.script[0].kind, ScriptEvent::Kind::TOUCH_DOWN);
+    EXPECT_FLOAT_EQ(options.script[0].x, 10.5f);
+    EXPECT_EQ(options.script[1].kind, ScriptEvent::Kind::KEY_BACK);
+    EXPECT_EQ(options.script[2].frame, 30);
+    std::filesystem::remove_all(script.parent_path());
+}
+
+TEST(RunOptionsTest, RejectsBadInput) {
+    const std::vector<std::vector<const char*>> cases = {
+        {"--size", "800"}, {"--size", "0x600"}, {"--size"},
+        {"--dpi", "-1"},   {"--frames", "ten"}, {"--screenshot-at", "5,,6"},
+        {"--lang", "deu"}, {"--bogus"},         {"--script", "/nonexistent/script.txt"},
+    };
+    for (const auto& args : cases) {
+        RunOptions options;
+        std::string error;
+        EXPECT_FALSE(parse(args, options, error)) << args[0];
+        EXPECT_FALSE(error.empty()) << args[0];
+    }
+}
+
+TEST(RunOptionsTest, ScriptLinesMustBeComplete) {
+    for (const char* line : {"10 touch-down 0 1", "x key back", "10 key front", "10 touch-tap 0 1 2",
+                             "0 key back", "10 touch-up -1 1 2", "10 touch-up 0 1 2 3"}) {
+        std::vector<ScriptEvent> events;
+        std::string error;
+        EXPECT_FALSE(RunOptions::parseScript(line, events, error)) << line;
+        EXPECT_NE(error.find("line 1"), std::string::npos) << error;
+    }
+}
+
+TEST(RunOptionsTest, LanguageFromLocaleNames) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"de_DE.UTF-8", "de"}, {"FR", "fr"},    {"en_GB", "en"}, {"C", "en"},
+        {"C.UTF-8", "en"},     {"POSIX", "en"}, {"", "en"},      {"fil_PH", "en"},
+    };
+    for (const auto& [locale, code] : cases)
+        EXPECT_EQ(RunOptions::languageFromLocale(locale), code) << locale;
+}

@@ -1,0 +1,120 @@
+// Batching: consecutive quads with one texture and one blend function are one draw call.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "HeadlessScreen.h"
+#include "engine/ClippingRectangleNode.h"
+#include "engine/LayerColor.h"
+#include "engine/Scene.h"
+#include "engine/Sprite.h"
+
+using namespace engine;
+
+namespace {
+
+struct BatchCase {
+    const char* name;
+    std::function<void(Scene*)> build;
+    size_t drawCalls;
+    size_t quads;
+};
+
+// An empty sprite stands in for one that failed to load, so the counts fail instead of crashing.
+Sprite* sprite(const char* name, float x, float y) {
+    Sprite* s = Sprite::create(HeadlessScreen::solidImage(name, 8, 8, Color4B(255, 255, 255, 255)));
+    EXPECT_NE(s, nullptr) << name;
+    if (!s) s = Sprite::create();
+    s->setPosition(x, y);
+    return s;
+}
+
+const std::vector<BatchCase>& cases() {
+    static const std::vector<BatchCase> table = {
+        {"one_texture_is_one_call",
+         [](Scene* s) {
+             for (int i = 0; i < 100; ++i)
+                 s->addChild(sprite("batch_a", float(i % 20) * 10, float(i / 20) * 10));
+         },
+         1, 100},
+        {"alternating_textures_break_batches",
+         [](Scene* s) {
+             for (int i = 0; i < 10; ++i)
+                 s->addChild(sprite(i % 2 ? "batch_a" : "batch_b", float(i) * 10, 20));
+         },
+         10, 10},
+        {"blend_change_breaks_a_batch",
+         [](Scene* s) {
+             for (int i = 0; i < 6; ++i) {
+                 Sprite* sp = sprite("batch_a", float(i) * 10, 20);
+                 if (i >= 3) sp->setBlendFunc(BlendFunc::ADDITIVE);
+                 s->addChild(sp);
+             }
+         },
+         2, 6},
+        {"untextured_layer_then_sprites",
+         [](Scene* s) {
+             s->addChild(LayerColor::create(Color4B(0, 0, 255, 255)));
+             for (int i = 0; i < 5; ++i) s->addChild(sprite("batch_a", float(i) * 10, 20));
+         },
+         2, 6},
+        {"clip_boundaries_break_batches",
+         [](Scene* s) {
+             s->addChild(sprite("batch_a", 10, 10));
+             ClippingRectangleNode* clip = ClippingRectangleNode::create(Rect(0, 0, 100, 100));
+             s->addChild(clip);
+             clip->addChild(sprite("batch_a", 20, 10));
+             clip->addChild(sprite("batch_a", 30, 10));
+             s->addChild(sprite("batch_a", 40, 10));
+         },
+         3, 4},
+        {"invisible_nodes_cost_nothing",
+         [](Scene* s) {
+             for (int i = 0; i < 5; ++i) {
+                 Sprite* sp = sprite("batch_a", float(i) * 10, 20);
+                 sp->setVisible(i == 0);
+                 s->addChild(sp);
+             }
+         },
+         1, 1},
+    };
+    return table;
+}
+
+class SdlRendererBatchTest : public ::testing::TestWithParam<size_t> {};
+
+}  // namespace
+
+TEST_P(SdlRendererBatchTest, CountsDrawCallsAndQuads) {
+    const BatchCase& batch = cases()[GetParam()];
+    HeadlessScreen screen;
+    ASSERT_TRUE(screen.isReady());
+    Scene* scene = Scene::create();
+    batch.build(scene);
+    screen.show(scene);
+    EXPECT_EQ(screen.renderer().getFrameStats().drawCalls, batch.drawCalls);
+    EXPECT_EQ(screen.renderer().getFrameStats().quads, batch.quads);
+}
+
+INSTANTIATE_TEST_SUITE_P(Batches, SdlRendererBatchTest, ::testing::Range<size_t>(0, cases().size()),
+                         [](const ::testing::TestParamInfo<size_t>& info) {
+                             return cases()[info.param].name;
+                         });
+
+TEST(SdlRendererTest, ShowAllViewportKeepsTheAspect) {
+    struct Case {
+        float designW, designH;
+        int outW, outH;
+        Rect expected;
+    };
+    const Case cases[] = {
+        {200, 150, 400, 400, Rect(0, 50, 400, 300)},
+        {200, 150, 800, 300, Rect(200, 0, 400, 300)},
+        {1280, 720, 1280, 720, Rect(0, 0, 1280, 720)},
+        {100, 100, 0, 0, Rect(0, 0, 0, 0)},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SdlRenderer::showAllViewport(c.designW, c.designH, c.outW, c.outH), c.expected)
+            << c.outW << "x" << c.outH;
+    }
+}

@@ -1,0 +1,18 @@
+# Two processes with the same seed report the same state checksum after every tick; another seed differs.
+function(trace seed result)
+  execute_process(COMMAND ${SIM} play --level 12 --bot active --srand48 ${seed} --checksums
+    OUTPUT_VARIABLE out RESULT_VARIABLE status)
+  if(NOT status EQUAL 0 OR NOT out MATCHES "\"checksums\":\\[\"[0-9a-f]+\",")
+    message(FATAL_ERROR "seed ${seed}: ${status} ${out}")
+  endif()
+  set(${result} "${out}" PARENT_SCOPE)
+endfunction()
+trace(7 first)
+trace(7 second)
+trace(8 other)
+if(NOT first STREQUAL second)
+  message(FATAL_ERROR "the checksum traces of two runs with seed 7 differ")
+endif()
+if(first STREQUAL other)
+  message(FATAL_ERROR "seeds 7 and 8 gave the same trace")
+endif()

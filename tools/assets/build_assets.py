@@ -1,0 +1,90 @@
+#!/usr/bin/python3
+"""Builds the game's content from Resources/: atlases, font, images, sounds, locale and manifest."""
+import argparse
+import multiprocessing
+import os
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+from pyravel_assets import paths  # noqa: E402
+
+sys.path.insert(0, paths.ART_DIR)
+sys.path.insert(0, paths.SOUND_DIR)
+
+
+def _workers():
+    return max(1, min(4, os.cpu_count() or 1))
+
+
+def command_atlas(args):
+    from pyravel_assets import groups
+    groups.build_group(args.group, args.out, args.review, args.stamp, _workers())
+
+
+def command_images(args):
+    from pyravel_assets import images
+    images.build_images(args.out, args.stamp)
+
+
+def command_sound(args):
+    from pyravel_assets import audio
+    audio.build_sound(args.name, args.out, args.stamp)
+
+
+def command_locale(args):
+    from pyravel_assets import locale
+    locale.build_locale(paths.LOCALE_SOURCE, args.out, args.stamp)
+
+
+def command_manifest(args):
+    from pyravel_assets import manifest
+    ok = manifest.build_manifest(args.stamps, args.out, paths.REQUIRED_NAMES)
+    if not ok:
+        sys.exit(1)
+
+
+def command_preview(args):
+    from pyravel_assets import groups
+    groups.preview(args.group, args.prefix, args.sheet, args.quality)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    sub = parser.add_subparsers(dest="command", required=True)
+    p = sub.add_parser("atlas", help="render and pack one atlas group (both qualities)")
+    p.add_argument("group")
+    p.add_argument("--out", required=True, help="resource root")
+    p.add_argument("--review", required=True, help="folder for contact sheets")
+    p.add_argument("--stamp", required=True, help="JSON summary written last")
+    p.set_defaults(run=command_atlas)
+    p = sub.add_parser("images", help="backgrounds and splash picture")
+    p.add_argument("--out", required=True)
+    p.add_argument("--stamp", required=True)
+    p.set_defaults(run=command_images)
+    p = sub.add_parser("sound", help="synthesise one sound effect or music loop")
+    p.add_argument("name")
+    p.add_argument("--out", required=True)
+    p.add_argument("--stamp", required=True)
+    p.set_defaults(run=command_sound)
+    p = sub.add_parser("locale", help="check and install the locale table")
+    p.add_argument("--out", required=True)
+    p.add_argument("--stamp", required=True)
+    p.set_defaults(run=command_locale)
+    p = sub.add_parser("manifest", help="merge the summaries and check the required names")
+    p.add_argument("--out", required=True)
+    p.add_argument("stamps", nargs="+")
+    p.set_defaults(run=command_manifest)
+    p = sub.add_parser("preview", help="contact sheet of a group's frames whose names start with a prefix")
+    p.add_argument("group")
+    p.add_argument("prefix")
+    p.add_argument("--sheet", required=True)
+    p.add_argument("--quality", default="hd", choices=("hd", "sd"))
+    p.set_defaults(run=command_preview)
+    args = parser.parse_args()
+    args.run(args)
+
+
+if __name__ == "__main__":
+    multiprocessing.set_start_method("fork")
+    main()
