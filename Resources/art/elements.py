@@ -2,9 +2,9 @@
 import functools
 import math
 
-from style import (ELEMENT_COLORS, INK, WHITE, body, circle, clamp01, darker, ease, ellipse, eye, flat, glow,
-                   gloss, ink, lighter, mix, mouth, outline_width, polygon, shadow, smooth_blob, sparkle,
-                   star_points)
+from style import (ELEMENT_COLORS, INK, WHITE, body, circle, clamp01, crossed_eye, darker, ease, ellipse, eye, flat,
+                  glow, gloss, ink, lighter, mix, mouth, outline_width, polygon, shadow, smooth_blob, sparkle,
+                  star_points)
 from pyravel_assets.canvas import Frame
 
 ELEMENTS = ("ice", "nature", "fire", "stone")
@@ -31,13 +31,7 @@ def _pose(mode, t):
 def _face(ctx, cx, cy, s, line, eyes_open, mouth_open, grey, brow=0.0):
     if grey > 0.5:
         for dx in (-0.18, 0.22):
-            x, y, r = cx + dx * s, cy, 0.07 * s
-            ctx.new_path()
-            ctx.move_to(x - r, y - r)
-            ctx.line_to(x + r, y + r)
-            ctx.move_to(x + r, y - r)
-            ctx.line_to(x - r, y + r)
-            ink(ctx, line)
+            crossed_eye(ctx, cx + dx * s, cy, 0.07 * s, line)
         mouth(ctx, cx + 0.03 * s, cy + 0.2 * s, 0.2 * s, -0.8, line)
         return
     eye(ctx, cx - 0.17 * s, cy, 0.12 * s, (0.5, 0.1), eyes_open, line, brow)

@@ -2,8 +2,8 @@
 import functools
 import math
 
-from style import (INK, WHITE, body, circle, clamp01, darker, ease, ellipse, eye, flat, glow, gloss, ink, lighter,
-                   mix, mouth, outline_width, polygon, shadow, smooth_blob, sparkle, star_points)
+from style import (INK, WHITE, body, circle, clamp01, crossed_eye, darker, ease, ellipse, eye, flat, glow, gloss, ink,
+                  lighter, mix, mouth, outline_width, polygon, shadow, smooth_blob, sparkle, star_points)
 from pyravel_assets.canvas import Frame
 
 KINDS = ("leggie", "pinkie", "bomb", "splash", "spike", "atom", "atomsplitter", "sukkubus", "water", "firebird")
@@ -22,13 +22,7 @@ COUNTS = {"walk": 9, "attack": 8, "die": 8}
 def _eyes(ctx, s, x, y, r, line, closed=False, angry=0.4, dead=False, gap=0.2):
     if dead:
         for dx in (-gap / 2, gap / 2):
-            cx, cy, k = x + dx * s, y, r * 0.7
-            ctx.new_path()
-            ctx.move_to(cx - k, cy - k)
-            ctx.line_to(cx + k, cy + k)
-            ctx.move_to(cx + k, cy - k)
-            ctx.line_to(cx - k, cy + k)
-            ink(ctx, line)
+            crossed_eye(ctx, x + dx * s, y, r * 0.7, line)
         return
     for dx in (-gap / 2, gap / 2):
         eye(ctx, x + dx * s, y, r, (-0.6, 0.1), 0.0 if closed else 1.0, line, angry)

@@ -176,6 +176,16 @@ def eye(ctx, cx, cy, r, look=(-0.3, 0.0), open_=1.0, line=3.0, angry=0.0):
         ink(ctx, line * 1.2)
 
 
+def crossed_eye(ctx, cx, cy, r, line=3.0):
+    """The knocked-out eye of a beaten character: an X reaching r from the centre along each axis."""
+    ctx.new_path()
+    ctx.move_to(cx - r, cy - r)
+    ctx.line_to(cx + r, cy + r)
+    ctx.move_to(cx + r, cy - r)
+    ctx.line_to(cx - r, cy + r)
+    ink(ctx, line)
+
+
 def mouth(ctx, cx, cy, w, smile=1.0, line=3.0, open_=0.0):
     ctx.new_path()
     if open_ > 0.05:

@@ -3,9 +3,11 @@
 
 #include <vector>
 
+#include "app/GameScenes.h"
+#include "app/PreloadScene.h"
+#include "app/StorageSupport.h"
 #include "engine/Director.h"
 #include "engine/Scheduler.h"
-#include "engine/Scene.h"
 #include "engine/View.h"
 #include "platform/PlatformBridge.h"
 #include "player/Player.h"
@@ -13,17 +15,18 @@
 #include "util/Globals.h"
 #include "util/LocaleTable.h"
 #include "util/Util.h"
+#include "util/scene/MemoryHelper.h"
 #include "vorn/Init.h"
 
 namespace {
 
-const char* const PACKAGE_ID = "com.vorn.pyravel";
 const char* const APP_NAME = "Pyravel";
 const char* const LOCALE_FILE = "data/locale.csv";
 
 // Above 1.3 times the 1024 x 768 reference the large pictures are worth their memory.
 std::string chooseGraphicsQuality() {
-    const bool large = static_cast<float>(SCREEN_WIDTH) >= 1331.2f || static_cast<float>(SCREEN_HEIGHT) >= 998.4f;
+    const bool large =
+        static_cast<float>(SCREEN_WIDTH) >= 1331.2f || static_cast<float>(SCREEN_HEIGHT) >= 998.4f;
     return large ? "hd" : "sd";
 }
 
@@ -32,6 +35,8 @@ std::string chooseGraphicsQuality() {
 GameApplication::~GameApplication() {
     Player::destroyInstance();
     SoundEngine::deinit();
+    MemoryHelper::unloadSceneTextures("battle");
+    MemoryHelper::unloadSceneTextures("shop");
 }
 
 bool GameApplication::applicationDidFinishLaunching() {
@@ -40,6 +45,9 @@ bool GameApplication::applicationDidFinishLaunching() {
     PlatformBridge::setMainThreadQueue([](std::function<void()> function) {
         engine::Director::getInstance()->getScheduler()->performFunctionInMainThread(std::move(function));
     });
+    MemoryHelper::listenToHostLowMemoryEvent();
+    StorageSupport::listenToHostEvents();
+    GameScenes::registerAll();
 
     std::vector<Util::CSVRow> rows;
     Util::importCSV(LOCALE_FILE, rows);
@@ -50,7 +58,7 @@ bool GameApplication::applicationDidFinishLaunching() {
     GFX_QUALITY = chooseGraphicsQuality();
     director->setDisplayStats(false);
 
-    director->runWithScene(engine::Scene::create());
+    director->runWithScene(PreloadScene::create());
     return true;
 }
 

@@ -7,6 +7,9 @@
 // the first scene; the background and foreground hooks stop and restart the frame loop.
 class GameApplication : public engine::Application {
 public:
+    // Names the store file and the support marker file in the writable directory.
+    static constexpr const char* PACKAGE_ID = "com.vorn.pyravel";
+
     GameApplication() = default;
     ~GameApplication() override;
 

@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
+#include "battle/NameIndex.h"
 #include "engine/base/RandomHelper.h"
 #include "platform/PlatformBridge.h"
 #include "player/Player.h"
@@ -16,6 +18,7 @@ std::string Battle::_multiplayerOpponentName;
 namespace {
 
 const char* const EFFECT_NAMES[] = {"healing", "frost", "tornado"};
+static_assert(std::size(EFFECT_NAMES) == Battle::NUM_EFFECTS);
 const char* const BOSS_HEALTH_KEY = "boss_enemy_health";
 
 // Level 1 and 2 open with monsters placed to teach firing before the random waves take over.
@@ -87,16 +90,11 @@ void Battle::_readAttributes() {
 }
 
 int Battle::effectNameToIndex(const std::string& name) {
-    for (int i = 0; i < NUM_EFFECTS; ++i) {
-        if (name == EFFECT_NAMES[i]) {
-            return i;
-        }
-    }
-    return -1;
+    return nameindex::indexOf(EFFECT_NAMES, name);
 }
 
 std::string Battle::effectIndexToName(int index) {
-    return index >= 0 && index < NUM_EFFECTS ? EFFECT_NAMES[index] : "";
+    return nameindex::nameAt(EFFECT_NAMES, index);
 }
 
 Element* Battle::getElement(const std::string& name) const {

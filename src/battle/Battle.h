@@ -140,7 +140,11 @@ public:
     std::mt19937& getGeneralRandom() { return _generalRandom; }
 
     const BattleMultiplayerUpdatePackage& fetchMultiplayerUpdatePackage();
+    // Mirror battle only: replays the peer's package. A record naming a monster not generated yet
+    // generates waves ahead of the mirror's clock, at most MAX_SYNC_STEPS_AHEAD steps.
+    void multiplayerSync(const BattleMultiplayerUpdatePackage& package);
     void multiplayerFinish(bool connectionLost);
+    static constexpr int MAX_SYNC_STEPS_AHEAD = 3;
 
     // Used by elements, towers and monsters.
     void _earnCoins(int amount);
@@ -184,6 +188,11 @@ private:
     void _generateMonsterWaves();
     void _pruneFinishedWaves();
     int _chooseRandomPathwayForMonster(int (&counts)[4]);
+
+    // Replay into the mirror battle.
+    Monster* _findSyncedMonster(int id);
+    int _getGenerationStepsAhead() const;
+    void _syncMonsterState(Monster* monster, const BattleMultiplayerUpdatePackage::MonsterState& state);
 
     int _level;
     bool _multiplayer;

@@ -3,15 +3,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "battle/Battle.h"
 #include "battle/BattleRandom.h"
 #include "battle/Monster.h"
+#include "battle/NameIndex.h"
 #include "player/Player.h"
 
 namespace {
 
 const char* const ELEMENT_NAMES[] = {"ice", "nature", "fire", "stone"};
+static_assert(std::size(ELEMENT_NAMES) == Battle::NUM_ELEMENTS);
 
 int readAttribute(const std::string& element, const char* suffix) {
     return Player::getInstance()->getAttributeValueAsInt("element_" + element + suffix);
@@ -38,16 +41,11 @@ Element::Element(Battle* battle, const std::string& name)
       _tilesCritChance(readAttribute(name, "_tiles_crit_chance")) {}
 
 int Element::nameToIndex(const std::string& name) {
-    for (int i = 0; i < 4; ++i) {
-        if (name == ELEMENT_NAMES[i]) {
-            return i;
-        }
-    }
-    return -1;
+    return nameindex::indexOf(ELEMENT_NAMES, name);
 }
 
 std::string Element::indexToName(int index) {
-    return index >= 0 && index < 4 ? ELEMENT_NAMES[index] : "";
+    return nameindex::nameAt(ELEMENT_NAMES, index);
 }
 
 void Element::shoot(int shotId, int pierceCount) {

@@ -3,15 +3,18 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 
 #include "battle/Battle.h"
 #include "battle/BattleRandom.h"
 #include "battle/Monster.h"
+#include "battle/NameIndex.h"
 #include "player/Player.h"
 
 namespace {
 
 const char* const TOWER_NAMES[] = {"blue", "violet"};
+static_assert(std::size(TOWER_NAMES) == Battle::NUM_TOWERS);
 
 bool drawChance(int percent) {
     return BattleRandom::unit() <= static_cast<float>(percent) / 100.0f;
@@ -35,16 +38,11 @@ Tower::Tower(Battle* battle, const std::string& name)
       _splashChance(Player::getInstance()->getAttributeValueAsInt("tower_" + name + "_splash_chance")) {}
 
 int Tower::nameToIndex(const std::string& name) {
-    for (int i = 0; i < 2; ++i) {
-        if (name == TOWER_NAMES[i]) {
-            return i;
-        }
-    }
-    return -1;
+    return nameindex::indexOf(TOWER_NAMES, name);
 }
 
 std::string Tower::indexToName(int index) {
-    return index >= 0 && index < 2 ? TOWER_NAMES[index] : "";
+    return nameindex::nameAt(TOWER_NAMES, index);
 }
 
 void Tower::_tick(float dt) {

@@ -13,10 +13,10 @@ ActionManager::~ActionManager() {
     _pausedTargets.clear();
     for (auto& element : _targets) {
         for (Entry& entry : element->entries) {
-            markRemoved(entry);
+            _markRemoved(entry);
         }
     }
-    compact();
+    _compact();
 }
 
 void ActionManager::addAction(Action* action, Node* target, bool paused) {
@@ -24,7 +24,7 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
         log("ActionManager::addAction: null action or target ignored");
         return;
     }
-    TargetActions* element = find(target);
+    TargetActions* element = _find(target);
     if (!element) {
         auto owned = std::make_unique<TargetActions>();
         owned->target = target;
@@ -51,19 +51,19 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
 void ActionManager::removeAllActions() {
     for (auto& element : _targets) {
         for (Entry& entry : element->entries) {
-            markRemoved(entry);
+            _markRemoved(entry);
         }
     }
-    compactIfIdle();
+    _compactIfIdle();
 }
 
 void ActionManager::removeAllActionsFromTarget(Node* target) {
     _pausedTargets.erase(target);
-    if (TargetActions* element = find(target)) {
+    if (TargetActions* element = _find(target)) {
         for (Entry& entry : element->entries) {
-            markRemoved(entry);
+            _markRemoved(entry);
         }
-        compactIfIdle();
+        _compactIfIdle();
     }
 }
 
@@ -71,11 +71,11 @@ void ActionManager::removeAction(Action* action) {
     if (!action) {
         return;
     }
-    if (TargetActions* element = find(action->getOriginalTarget())) {
+    if (TargetActions* element = _find(action->getOriginalTarget())) {
         for (Entry& entry : element->entries) {
             if (entry.action == action && !entry.removed) {
-                markRemoved(entry);
-                compactIfIdle();
+                _markRemoved(entry);
+                _compactIfIdle();
                 return;
             }
         }
@@ -83,11 +83,11 @@ void ActionManager::removeAction(Action* action) {
 }
 
 void ActionManager::removeActionByTag(int tag, Node* target) {
-    if (TargetActions* element = find(target)) {
+    if (TargetActions* element = _find(target)) {
         for (Entry& entry : element->entries) {
             if (!entry.removed && entry.action->getTag() == tag) {
-                markRemoved(entry);
-                compactIfIdle();
+                _markRemoved(entry);
+                _compactIfIdle();
                 return;
             }
         }
@@ -95,18 +95,18 @@ void ActionManager::removeActionByTag(int tag, Node* target) {
 }
 
 void ActionManager::removeAllActionsByTag(int tag, Node* target) {
-    if (TargetActions* element = find(target)) {
+    if (TargetActions* element = _find(target)) {
         for (Entry& entry : element->entries) {
             if (!entry.removed && entry.action->getTag() == tag) {
-                markRemoved(entry);
+                _markRemoved(entry);
             }
         }
-        compactIfIdle();
+        _compactIfIdle();
     }
 }
 
 Action* ActionManager::getActionByTag(int tag, const Node* target) const {
-    if (const TargetActions* element = find(target)) {
+    if (const TargetActions* element = _find(target)) {
         for (const Entry& entry : element->entries) {
             if (!entry.removed && entry.action->getTag() == tag) {
                 return entry.action;
@@ -117,7 +117,7 @@ Action* ActionManager::getActionByTag(int tag, const Node* target) const {
 }
 
 ssize_t ActionManager::getNumberOfRunningActionsInTarget(const Node* target) const {
-    const TargetActions* element = find(target);
+    const TargetActions* element = _find(target);
     if (!element) {
         return 0;
     }
@@ -162,7 +162,7 @@ void ActionManager::update(float dt) {
             }
             if (!element->entries[j].removed && action->isDone()) {
                 action->stop();
-                markRemoved(element->entries[j]);
+                _markRemoved(element->entries[j]);
             }
         }
     }
@@ -175,28 +175,28 @@ void ActionManager::update(float dt) {
             }
         }
     }
-    compact();
+    _compact();
 }
 
-ActionManager::TargetActions* ActionManager::find(const Node* target) const {
+ActionManager::TargetActions* ActionManager::_find(const Node* target) const {
     auto it = _byTarget.find(target);
     return it == _byTarget.end() ? nullptr : it->second;
 }
 
-void ActionManager::markRemoved(Entry& entry) {
+void ActionManager::_markRemoved(Entry& entry) {
     if (!entry.removed) {
         entry.removed = true;
         _needsCompaction = true;
     }
 }
 
-void ActionManager::compactIfIdle() {
+void ActionManager::_compactIfIdle() {
     if (!_updating) {
-        compact();
+        _compact();
     }
 }
 
-void ActionManager::compact() {
+void ActionManager::_compact() {
     if (!_needsCompaction) {
         return;
     }

@@ -59,12 +59,12 @@ private:
         std::vector<Entry> entries;
     };
 
-    TargetActions* find(const Node* target) const;
-    void markRemoved(Entry& entry);
+    TargetActions* _find(const Node* target) const;
+    void _markRemoved(Entry& entry);
     // Drops removed entries and empty targets. Everything is unlinked before the releases run,
     // because a release may destroy a node whose destructor calls back into this manager.
-    void compact();
-    void compactIfIdle();
+    void _compact();
+    void _compactIfIdle();
 
     std::vector<std::unique_ptr<TargetActions>> _targets;  // in order of arrival
     std::unordered_map<const Node*, TargetActions*> _byTarget;

@@ -15,10 +15,10 @@ namespace engine {
 
 Animate* Animate::create(Animation* animation) {
     return makeAction<Animate>(
-        [animation](Animate& animate) { return animate.initWithAnimation(animation); });
+        [animation](Animate& animate) { return animate._initWithAnimation(animation); });
 }
 
-bool Animate::initWithAnimation(Animation* animation) {
+bool Animate::_initWithAnimation(Animation* animation) {
     if (!animation) {
         log("Animate::create: null animation");
         return false;

@@ -32,7 +32,7 @@ public:
     int getCurrentFrameIndex() const { return _currentFrameIndex; }
 
 private:
-    bool initWithAnimation(Animation* animation);
+    bool _initWithAnimation(Animation* animation);
 
     RefPtr<Animation> _animation;
     std::vector<float> _splitTimes;  // each frame's start as a fraction of one loop

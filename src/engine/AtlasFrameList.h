@@ -24,6 +24,7 @@ struct AtlasFrame {
     std::vector<std::string> aliases;
 };
 
+// Static readers over a loaded frame list: its format version, its texture file and its frames.
 class AtlasFrameList {
 public:
     static constexpr int MAX_FORMAT = 3;

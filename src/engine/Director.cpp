@@ -93,7 +93,7 @@ void Director::replaceScene(Scene* scene) {
     _nextScene = scene;
 }
 
-void Director::setNextScene() {
+void Director::_setNextScene() {
     if (_runningScene) {
         _runningScene->onExit();
         _runningScene->cleanup();
@@ -116,7 +116,7 @@ void Director::mainLoop(float dt) {
     _deltaTime = dt;
     _scheduler->update(dt);
     if (_nextScene) {
-        setNextScene();
+        _setNextScene();
     }
     if (_renderer && _runningScene) {
         _runningScene->visit(*_renderer, Mat4::IDENTITY, 0);

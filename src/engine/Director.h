@@ -72,7 +72,7 @@ public:
 private:
     Director();
     ~Director();
-    void setNextScene();
+    void _setNextScene();
 
     Scheduler* _scheduler = nullptr;
     ActionManager* _actionManager = nullptr;

@@ -28,6 +28,7 @@ private:
     bool _stopped = false;
 };
 
+// One phase (began, moved, ended, cancelled) of the touches that changed in it.
 class EventTouch : public Event {
 public:
     enum class EventCode { BEGAN, MOVED, ENDED, CANCELLED };
@@ -45,6 +46,7 @@ private:
     std::vector<Touch*> _touches;
 };
 
+// A key going down or up, already mapped to the engine's key codes.
 class EventKeyboard : public Event {
 public:
     EventKeyboard(KeyCode keyCode, bool pressed)

@@ -73,14 +73,14 @@ void EventDispatcher::removeEventListener(EventListener* listener) {
 }
 
 void EventDispatcher::removeEventListenersForType(EventListener::Type type) {
-    removeMatching([type](const EventListener* l) { return l->getType() == type; });
+    _removeMatching([type](const EventListener* l) { return l->getType() == type; });
 }
 
 void EventDispatcher::removeAllEventListeners() {
-    removeMatching([](const EventListener*) { return true; });
+    _removeMatching([](const EventListener*) { return true; });
 }
 
-void EventDispatcher::removeMatching(const std::function<bool(const EventListener*)>& matches) {
+void EventDispatcher::_removeMatching(const std::function<bool(const EventListener*)>& matches) {
     for (size_t i = 0; i < _pending.size();) {
         if (matches(_pending[i].listener)) {
             removeEventListener(_pending[i].listener);
@@ -106,7 +106,7 @@ size_t EventDispatcher::getListenerCount() const {
     return active + _pending.size();
 }
 
-void EventDispatcher::sortIfNeeded() {
+void EventDispatcher::_sortIfNeeded() {
     if (!_dirty) {
         return;
     }
@@ -116,7 +116,7 @@ void EventDispatcher::sortIfNeeded() {
     _dirty = false;
 }
 
-void EventDispatcher::flushChanges() {
+void EventDispatcher::_flushChanges() {
     size_t before = _entries.size();
     std::erase_if(_entries, [](const Entry& e) {
         if (e.removed) {
@@ -136,21 +136,21 @@ void EventDispatcher::dispatchEvent(Event* event) {
         return;
     }
     if (_dispatchDepth == 0) {
-        sortIfNeeded();
+        _sortIfNeeded();
     }
     ++_dispatchDepth;
     event->resetPropagation();
     if (event->getType() == Event::Type::TOUCH) {
-        dispatchTouchEvent(static_cast<EventTouch*>(event));
+        _dispatchTouchEvent(static_cast<EventTouch*>(event));
     } else {
-        dispatchKeyboardEvent(static_cast<EventKeyboard*>(event));
+        _dispatchKeyboardEvent(static_cast<EventKeyboard*>(event));
     }
     if (--_dispatchDepth == 0) {
-        flushChanges();
+        _flushChanges();
     }
 }
 
-bool EventDispatcher::deliverTouch(EventListenerTouchOneByOne* listener, Touch* touch, EventTouch* event) {
+bool EventDispatcher::_deliverTouch(EventListenerTouchOneByOne* listener, Touch* touch, EventTouch* event) {
     switch (event->getEventCode()) {
         case EventTouch::EventCode::BEGAN:
             if (listener->onTouchBegan(touch, event)) {
@@ -187,7 +187,7 @@ bool EventDispatcher::deliverTouch(EventListenerTouchOneByOne* listener, Touch* 
     return false;
 }
 
-void EventDispatcher::dispatchTouchEvent(EventTouch* event) {
+void EventDispatcher::_dispatchTouchEvent(EventTouch* event) {
     // A nested dispatch (an event sent from inside a callback) must not clobber the outer list.
     std::vector<Touch*> nested;
     std::vector<Touch*>& remaining = _dispatchDepth == 1 ? _remainingTouches : nested;
@@ -212,7 +212,7 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event) {
                 it = remaining.erase(it);
                 continue;
             }
-            bool claimed = deliverTouch(listener, *it, event);
+            bool claimed = _deliverTouch(listener, *it, event);
             if (claimed && listener->isSwallowTouches()) {
                 it = remaining.erase(it);
             } else {
@@ -237,7 +237,7 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event) {
     }
 }
 
-void EventDispatcher::dispatchKeyboardEvent(EventKeyboard* event) {
+void EventDispatcher::_dispatchKeyboardEvent(EventKeyboard* event) {
     size_t count = _entries.size();
     for (size_t i = 0; i < count && !event->isStopped(); ++i) {
         const Entry& entry = _entries[i];

@@ -44,14 +44,14 @@ private:
         bool removed;
     };
 
-    void dispatchTouchEvent(EventTouch* event);
+    void _dispatchTouchEvent(EventTouch* event);
     // True when the listener took the touch (began returned true, or it had claimed it before).
-    bool deliverTouch(EventListenerTouchOneByOne* listener, Touch* touch, EventTouch* event);
-    void dispatchKeyboardEvent(EventKeyboard* event);
+    bool _deliverTouch(EventListenerTouchOneByOne* listener, Touch* touch, EventTouch* event);
+    void _dispatchKeyboardEvent(EventKeyboard* event);
     // Applies the additions and removals made during a dispatch.
-    void flushChanges();
-    void sortIfNeeded();
-    void removeMatching(const std::function<bool(const EventListener*)>& matches);
+    void _flushChanges();
+    void _sortIfNeeded();
+    void _removeMatching(const std::function<bool(const EventListener*)>& matches);
 
     std::vector<Entry> _entries;
     std::vector<Entry> _pending;

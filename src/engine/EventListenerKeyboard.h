@@ -10,6 +10,7 @@ namespace engine {
 
 class Event;
 
+// Scenes and popups react to the back key through this; it takes part whenever one callback is set.
 class EventListenerKeyboard : public EventListener {
 public:
     static EventListenerKeyboard* create();

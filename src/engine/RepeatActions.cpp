@@ -85,7 +85,7 @@ void RepeatForever::stop() {
     ActionInterval::stop();
 }
 
-void RepeatForever::restartInner() {
+void RepeatForever::_restartInner() {
     _inner->stop();
     _inner->startWithTarget(_target);
 }
@@ -96,7 +96,7 @@ void RepeatForever::step(float dt) {
     }
     if (_inner->getDuration() <= 0.0f) {
         _inner->step(0.0f);
-        restartInner();
+        _restartInner();
         return;
     }
     float left = std::max(dt, 0.0f);
@@ -108,7 +108,7 @@ void RepeatForever::step(float dt) {
         }
         _inner->step(room);
         left -= room;
-        restartInner();
+        _restartInner();
     }
 }
 

@@ -47,7 +47,7 @@ public:
     ActionInterval* getInnerAction() const { return _inner.get(); }
 
 private:
-    void restartInner();
+    void _restartInner();
 
     RefPtr<ActionInterval> _inner;
 };

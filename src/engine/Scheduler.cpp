@@ -41,7 +41,7 @@ Scheduler::Scheduler() = default;
 
 Scheduler::~Scheduler() = default;
 
-Scheduler::TargetState& Scheduler::stateFor(void* target, bool paused) {
+Scheduler::TargetState& Scheduler::_stateFor(void* target, bool paused) {
     auto [it, inserted] = _targets.try_emplace(target);
     if (inserted) {
         it->second.paused = paused;
@@ -49,7 +49,7 @@ Scheduler::TargetState& Scheduler::stateFor(void* target, bool paused) {
     return it->second;
 }
 
-Scheduler::Timer* Scheduler::findTimer(const TargetState& state, const std::string& key) const {
+Scheduler::Timer* Scheduler::_findTimer(const TargetState& state, const std::string& key) const {
     for (Timer* timer : state.timers) {
         if (timer->key == key) {
             return timer;
@@ -64,8 +64,8 @@ void Scheduler::schedule(std::function<void(float)> callback, void* target, floa
         log("Scheduler::schedule: a callback and a key are required");
         return;
     }
-    TargetState& state = stateFor(target, paused);
-    if (Timer* existing = findTimer(state, key)) {
+    TargetState& state = _stateFor(target, paused);
+    if (Timer* existing = _findTimer(state, key)) {
         bool runningLastTime = existing == _runningTimer && existing->repeat != REPEAT_FOREVER &&
                                existing->timesExecuted >= existing->repeat;
         if (!runningLastTime) {
@@ -73,7 +73,7 @@ void Scheduler::schedule(std::function<void(float)> callback, void* target, floa
             return;
         }
         // A finishing timer that schedules its own key again (a chained scheduleOnce) starts anew.
-        retireTimer(existing);
+        _retireTimer(existing);
         std::erase(state.timers, existing);
     }
     auto timer = std::make_unique<Timer>(Timer{target, &state, key, std::move(callback), interval, delay,
@@ -87,7 +87,7 @@ void Scheduler::schedule(std::function<void(float)> callback, void* target, floa
     schedule(std::move(callback), target, interval, REPEAT_FOREVER, 0.0f, paused, key);
 }
 
-void Scheduler::retireTimer(Timer* timer) {
+void Scheduler::_retireTimer(Timer* timer) {
     timer->removed = true;
     if (timer != _runningTimer) {
         timer->callback = nullptr;
@@ -95,7 +95,7 @@ void Scheduler::retireTimer(Timer* timer) {
     _needsCompaction = true;
 }
 
-void Scheduler::retireUpdate(UpdateEntry* entry) {
+void Scheduler::_retireUpdate(UpdateEntry* entry) {
     entry->removed = true;
     if (entry != _runningUpdate) {
         entry->callback = nullptr;
@@ -103,7 +103,7 @@ void Scheduler::retireUpdate(UpdateEntry* entry) {
     _needsCompaction = true;
 }
 
-void Scheduler::dropStateIfEmpty(const void* target) {
+void Scheduler::_dropStateIfEmpty(const void* target) {
     auto it = _targets.find(target);
     if (it != _targets.end() && it->second.timers.empty() && !it->second.update) {
         _targets.erase(it);
@@ -120,18 +120,18 @@ void Scheduler::unschedule(const std::string& key, void* target) {
     if (found == timers.end()) {
         return;
     }
-    retireTimer(*found);
+    _retireTimer(*found);
     timers.erase(found);
-    dropStateIfEmpty(target);
+    _dropStateIfEmpty(target);
 }
 
 bool Scheduler::isScheduled(const std::string& key, const void* target) const {
     auto it = _targets.find(target);
-    return it != _targets.end() && findTimer(it->second, key) != nullptr;
+    return it != _targets.end() && _findTimer(it->second, key) != nullptr;
 }
 
 void Scheduler::scheduleUpdate(Node* target, int priority, bool paused) {
-    scheduleUpdateEntry(target, nullptr, target, priority, paused);
+    _scheduleUpdateEntry(target, nullptr, target, priority, paused);
 }
 
 void Scheduler::scheduleUpdate(std::function<void(float)> callback, void* target, int priority, bool paused) {
@@ -139,17 +139,17 @@ void Scheduler::scheduleUpdate(std::function<void(float)> callback, void* target
         log("Scheduler::scheduleUpdate: empty callback ignored");
         return;
     }
-    scheduleUpdateEntry(nullptr, std::move(callback), target, priority, paused);
+    _scheduleUpdateEntry(nullptr, std::move(callback), target, priority, paused);
 }
 
-void Scheduler::scheduleUpdateEntry(Node* node, std::function<void(float)> callback, void* target,
-                                    int priority, bool paused) {
-    TargetState& state = stateFor(target, paused);
+void Scheduler::_scheduleUpdateEntry(Node* node, std::function<void(float)> callback, void* target,
+                                     int priority, bool paused) {
+    TargetState& state = _stateFor(target, paused);
     if (state.update) {
         if (state.update->priority == priority) {
             return;
         }
-        retireUpdate(state.update);
+        _retireUpdate(state.update);
     }
     auto entry =
         std::make_unique<UpdateEntry>(UpdateEntry{&state, node, std::move(callback), priority, false});
@@ -157,11 +157,11 @@ void Scheduler::scheduleUpdateEntry(Node* node, std::function<void(float)> callb
     if (_updating) {
         _pendingUpdates.push_back(std::move(entry));
     } else {
-        insertUpdate(std::move(entry));
+        _insertUpdate(std::move(entry));
     }
 }
 
-void Scheduler::insertUpdate(std::unique_ptr<UpdateEntry> entry) {
+void Scheduler::_insertUpdate(std::unique_ptr<UpdateEntry> entry) {
     auto position = std::upper_bound(_updates.begin(), _updates.end(), entry->priority,
                                      [](int priority, const auto& e) { return priority < e->priority; });
     _updates.insert(position, std::move(entry));
@@ -172,9 +172,9 @@ void Scheduler::unscheduleUpdate(void* target) {
     if (it == _targets.end() || !it->second.update) {
         return;
     }
-    retireUpdate(it->second.update);
+    _retireUpdate(it->second.update);
     it->second.update = nullptr;
-    dropStateIfEmpty(target);
+    _dropStateIfEmpty(target);
 }
 
 void Scheduler::unscheduleAllForTarget(void* target) {
@@ -183,10 +183,10 @@ void Scheduler::unscheduleAllForTarget(void* target) {
         return;
     }
     for (Timer* timer : it->second.timers) {
-        retireTimer(timer);
+        _retireTimer(timer);
     }
     if (it->second.update) {
-        retireUpdate(it->second.update);
+        _retireUpdate(it->second.update);
     }
     _targets.erase(it);
 }
@@ -194,15 +194,15 @@ void Scheduler::unscheduleAllForTarget(void* target) {
 void Scheduler::unscheduleAll() {
     for (auto& [target, state] : _targets) {
         for (Timer* timer : state.timers) {
-            retireTimer(timer);
+            _retireTimer(timer);
         }
         if (state.update) {
-            retireUpdate(state.update);
+            _retireUpdate(state.update);
         }
     }
     _targets.clear();
     if (!_updating) {
-        compact();
+        _compact();
     }
 }
 
@@ -230,7 +230,7 @@ void Scheduler::performFunctionInMainThread(std::function<void()> function) {
     _functionsToPerform.push_back(std::move(function));
 }
 
-void Scheduler::runFunctionsFromOtherThreads() {
+void Scheduler::_runFunctionsFromOtherThreads() {
     {
         std::lock_guard<std::mutex> lock(_functionsMutex);
         _functionsRunning.swap(_functionsToPerform);
@@ -243,9 +243,9 @@ void Scheduler::runFunctionsFromOtherThreads() {
 
 void Scheduler::update(float dt) {
     dt *= _timeScale;
-    runFunctionsFromOtherThreads();
+    _runFunctionsFromOtherThreads();
     if (_needsCompaction) {
-        compact();
+        _compact();
     }
     _updating = true;
     // By index and re-reading the size: entries are only appended after the loop, never during it.
@@ -265,16 +265,16 @@ void Scheduler::update(float dt) {
     for (size_t i = 0; i < _timers.size(); ++i) {
         Timer& timer = *_timers[i];
         if (!timer.removed && !timer.state->paused) {
-            runTimer(timer, dt);
+            _runTimer(timer, dt);
         }
     }
     _updating = false;
     if (_needsCompaction || !_pendingTimers.empty() || !_pendingUpdates.empty()) {
-        compact();
+        _compact();
     }
 }
 
-bool Scheduler::trigger(Timer& timer, float dt) {
+bool Scheduler::_trigger(Timer& timer, float dt) {
     _runningTimer = &timer;
     timer.callback(dt);
     _runningTimer = nullptr;
@@ -284,15 +284,15 @@ bool Scheduler::trigger(Timer& timer, float dt) {
     }
     ++timer.timesExecuted;
     if (timer.repeat != REPEAT_FOREVER && timer.timesExecuted > timer.repeat) {
-        retireTimer(&timer);
+        _retireTimer(&timer);
         std::erase(timer.state->timers, &timer);
-        dropStateIfEmpty(timer.target);
+        _dropStateIfEmpty(timer.target);
         return false;
     }
     return true;
 }
 
-void Scheduler::runTimer(Timer& timer, float dt) {
+void Scheduler::_runTimer(Timer& timer, float dt) {
     timer.elapsed += dt;
     if (timer.useDelay) {
         if (timer.elapsed < timer.delay) {
@@ -300,7 +300,7 @@ void Scheduler::runTimer(Timer& timer, float dt) {
         }
         timer.useDelay = false;
         timer.elapsed -= timer.delay;
-        if (!trigger(timer, timer.delay)) {
+        if (!_trigger(timer, timer.delay)) {
             return;
         }
     }
@@ -308,18 +308,18 @@ void Scheduler::runTimer(Timer& timer, float dt) {
     float interval = timer.interval > 0.0f ? timer.interval : timer.elapsed;
     while (timer.elapsed >= interval) {
         timer.elapsed -= interval;
-        if (!trigger(timer, interval) || timer.elapsed <= 0.0f) {
+        if (!_trigger(timer, interval) || timer.elapsed <= 0.0f) {
             break;
         }
     }
 }
 
-void Scheduler::compact() {
+void Scheduler::_compact() {
     std::erase_if(_updates, [](const auto& entry) { return entry->removed; });
     std::erase_if(_timers, [](const auto& timer) { return timer->removed; });
     for (auto& entry : _pendingUpdates) {
         if (!entry->removed) {
-            insertUpdate(std::move(entry));
+            _insertUpdate(std::move(entry));
         }
     }
     _pendingUpdates.clear();

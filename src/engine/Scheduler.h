@@ -66,21 +66,21 @@ private:
     struct Timer;
     struct UpdateEntry;
 
-    TargetState& stateFor(void* target, bool paused);
-    void dropStateIfEmpty(const void* target);
-    Timer* findTimer(const TargetState& state, const std::string& key) const;
-    void scheduleUpdateEntry(Node* node, std::function<void(float)> callback, void* target, int priority,
-                             bool paused);
-    void insertUpdate(std::unique_ptr<UpdateEntry> entry);
+    TargetState& _stateFor(void* target, bool paused);
+    void _dropStateIfEmpty(const void* target);
+    Timer* _findTimer(const TargetState& state, const std::string& key) const;
+    void _scheduleUpdateEntry(Node* node, std::function<void(float)> callback, void* target, int priority,
+                              bool paused);
+    void _insertUpdate(std::unique_ptr<UpdateEntry> entry);
     // Marks an entry removed; its callback is destroyed at once unless it is the one running.
-    void retireTimer(Timer* timer);
-    void retireUpdate(UpdateEntry* entry);
-    void runFunctionsFromOtherThreads();
-    void runTimer(Timer& timer, float dt);
+    void _retireTimer(Timer* timer);
+    void _retireUpdate(UpdateEntry* entry);
+    void _runFunctionsFromOtherThreads();
+    void _runTimer(Timer& timer, float dt);
     // Runs the callback once; false when the timer is finished or was unscheduled meanwhile.
-    bool trigger(Timer& timer, float dt);
+    bool _trigger(Timer& timer, float dt);
     // Drops removed entries and appends the ones scheduled during the update.
-    void compact();
+    void _compact();
 
     std::unordered_map<const void*, TargetState> _targets;
     std::vector<std::unique_ptr<UpdateEntry>> _updates;

@@ -8,7 +8,7 @@
 namespace engine {
 
 Sequence* Sequence::create(const std::vector<FiniteTimeAction*>& actions) {
-    return makeAction<Sequence>([&](Sequence& sequence) { return sequence.initWithActions(actions); });
+    return makeAction<Sequence>([&](Sequence& sequence) { return sequence._initWithActions(actions); });
 }
 
 Sequence* Sequence::create(const Vector<FiniteTimeAction*>& actions) {
@@ -19,7 +19,7 @@ Sequence* Sequence::createWithTwoActions(FiniteTimeAction* first, FiniteTimeActi
     return create(std::vector<FiniteTimeAction*>{first, second});
 }
 
-bool Sequence::initWithActions(const std::vector<FiniteTimeAction*>& actions) {
+bool Sequence::_initWithActions(const std::vector<FiniteTimeAction*>& actions) {
     float end = 0.0f;
     for (FiniteTimeAction* action : actions) {
         if (!action) {
@@ -46,7 +46,7 @@ void Sequence::stop() {
     ActionInterval::stop();
 }
 
-void Sequence::enterCurrent() {
+void Sequence::_enterCurrent() {
     if (!_currentStarted) {
         _currentStarted = true;
         _actions.at(_current)->startWithTarget(_target);
@@ -60,7 +60,7 @@ void Sequence::update(float t) {
     float time = t * _duration;
     bool atEnd = t >= 1.0f;
     while (_current < _actions.size() && (atEnd || _ends[_current] <= time)) {
-        enterCurrent();
+        _enterCurrent();
         FiniteTimeAction* action = _actions.at(_current);
         action->update(1.0f);
         action->stop();
@@ -68,7 +68,7 @@ void Sequence::update(float t) {
         _currentStarted = false;
     }
     if (_current < _actions.size()) {
-        enterCurrent();
+        _enterCurrent();
         FiniteTimeAction* action = _actions.at(_current);
         float start = _current == 0 ? 0.0f : _ends[_current - 1];
         float duration = action->getDuration();

@@ -35,8 +35,8 @@ public:
     Sequence* reverse() const override;
 
 private:
-    bool initWithActions(const std::vector<FiniteTimeAction*>& actions);
-    void enterCurrent();
+    bool _initWithActions(const std::vector<FiniteTimeAction*>& actions);
+    void _enterCurrent();
 
     Vector<FiniteTimeAction*> _actions;
     std::vector<float> _ends;  // where each action's time ends, from the sequence's start

@@ -8,7 +8,7 @@
 namespace engine {
 
 Spawn* Spawn::create(const std::vector<FiniteTimeAction*>& actions) {
-    return makeAction<Spawn>([&](Spawn& spawn) { return spawn.initWithActions(actions); });
+    return makeAction<Spawn>([&](Spawn& spawn) { return spawn._initWithActions(actions); });
 }
 
 Spawn* Spawn::create(const Vector<FiniteTimeAction*>& actions) {
@@ -19,7 +19,7 @@ Spawn* Spawn::createWithTwoActions(FiniteTimeAction* first, FiniteTimeAction* se
     return create(std::vector<FiniteTimeAction*>{first, second});
 }
 
-bool Spawn::initWithActions(const std::vector<FiniteTimeAction*>& actions) {
+bool Spawn::_initWithActions(const std::vector<FiniteTimeAction*>& actions) {
     float longest = 0.0f;
     for (FiniteTimeAction* action : actions) {
         if (!action) {

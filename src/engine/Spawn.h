@@ -30,7 +30,7 @@ public:
     Spawn* reverse() const override;
 
 private:
-    bool initWithActions(const std::vector<FiniteTimeAction*>& actions);
+    bool _initWithActions(const std::vector<FiniteTimeAction*>& actions);
 
     Vector<FiniteTimeAction*> _actions;
     std::vector<bool> _finished;

@@ -20,7 +20,7 @@ View::~View() {
 
 void View::setFrameSize(float width, float height) {
     _frameSize = Size(width, height);
-    updateDesignResolution();
+    _updateDesignResolution();
 }
 
 void View::setDesignResolutionSize(float width, float height, ResolutionPolicy policy) {
@@ -30,10 +30,10 @@ void View::setDesignResolutionSize(float width, float height, ResolutionPolicy p
     }
     _designResolutionSize = Size(width, height);
     _policy = policy;
-    updateDesignResolution();
+    _updateDesignResolution();
 }
 
-void View::updateDesignResolution() {
+void View::_updateDesignResolution() {
     const Size& design = _designResolutionSize;
     if (design.width <= 0.0f || design.height <= 0.0f || _frameSize.width <= 0.0f ||
         _frameSize.height <= 0.0f) {
@@ -75,7 +75,7 @@ Vec2 View::convertFramePointToDesign(float x, float y) const {
             (_frameSize.height - y - _viewportRect.origin.y) / _scaleY};
 }
 
-int View::allocateTouchIndex() const {
+int View::_allocateTouchIndex() const {
     for (int index = 0; index < MAX_TOUCHES; ++index) {
         bool used = std::any_of(_activeTouches.begin(), _activeTouches.end(),
                                 [index](const auto& entry) { return entry.second->getId() == index; });
@@ -95,7 +95,7 @@ void View::handleTouchesBegin(int num, intptr_t ids[], float xs[], float ys[]) {
         if (!_viewportRect.containsPoint(Vec2(xs[i], _frameSize.height - ys[i]))) {
             continue;
         }
-        int index = allocateTouchIndex();
+        int index = _allocateTouchIndex();
         if (index < 0) {
             continue;
         }
@@ -104,7 +104,7 @@ void View::handleTouchesBegin(int num, intptr_t ids[], float xs[], float ys[]) {
         _activeTouches[ids[i]] = touch;
         _event.touches().push_back(touch);
     }
-    dispatch(EventTouch::EventCode::BEGAN);
+    _dispatch(EventTouch::EventCode::BEGAN);
 }
 
 void View::handleTouchesMove(int num, intptr_t ids[], float xs[], float ys[]) {
@@ -116,18 +116,18 @@ void View::handleTouchesMove(int num, intptr_t ids[], float xs[], float ys[]) {
             _event.touches().push_back(it->second);
         }
     }
-    dispatch(EventTouch::EventCode::MOVED);
+    _dispatch(EventTouch::EventCode::MOVED);
 }
 
 void View::handleTouchesEnd(int num, intptr_t ids[], float xs[], float ys[]) {
-    handleTouchesFinish(EventTouch::EventCode::ENDED, num, ids, xs, ys);
+    _handleTouchesFinish(EventTouch::EventCode::ENDED, num, ids, xs, ys);
 }
 
 void View::handleTouchesCancel(int num, intptr_t ids[], float xs[], float ys[]) {
-    handleTouchesFinish(EventTouch::EventCode::CANCELLED, num, ids, xs, ys);
+    _handleTouchesFinish(EventTouch::EventCode::CANCELLED, num, ids, xs, ys);
 }
 
-void View::handleTouchesFinish(EventTouch::EventCode code, int num, intptr_t ids[], float xs[], float ys[]) {
+void View::_handleTouchesFinish(EventTouch::EventCode code, int num, intptr_t ids[], float xs[], float ys[]) {
     _event.touches().clear();
     for (int i = 0; i < num; ++i) {
         auto it = _activeTouches.find(ids[i]);
@@ -138,7 +138,7 @@ void View::handleTouchesFinish(EventTouch::EventCode code, int num, intptr_t ids
             _activeTouches.erase(it);
         }
     }
-    dispatch(code);
+    _dispatch(code);
     for (Touch* touch : _event.touches()) {
         touch->release();
     }
@@ -162,7 +162,7 @@ void View::cancelAllTouches() {
     }
 }
 
-void View::dispatch(EventTouch::EventCode code) {
+void View::_dispatch(EventTouch::EventCode code) {
     if (_event.getTouches().empty()) {
         return;
     }

@@ -70,10 +70,10 @@ public:
     size_t getActiveTouchCount() const { return _activeTouches.size(); }
 
 private:
-    void updateDesignResolution();
-    void handleTouchesFinish(EventTouch::EventCode code, int num, intptr_t ids[], float xs[], float ys[]);
-    void dispatch(EventTouch::EventCode code);
-    int allocateTouchIndex() const;
+    void _updateDesignResolution();
+    void _handleTouchesFinish(EventTouch::EventCode code, int num, intptr_t ids[], float xs[], float ys[]);
+    void _dispatch(EventTouch::EventCode code);
+    int _allocateTouchIndex() const;
 
     Size _frameSize;
     Size _designResolutionSize;

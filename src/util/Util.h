@@ -1,9 +1,14 @@
 // Util: the game's shared static helpers (table files, random partitions, URL and text helpers).
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
+
+namespace engine {
+class Node;
+}
 
 // A static service class with no instances: small helpers that several subsystems share. The
 // scene-related helpers are declared here as well and defined with the scene code.
@@ -32,4 +37,18 @@ public:
 
     // Upper-cases a-z and ä, ö, ü in UTF-8 text; everything else (ß too) stays.
     static std::string stringToUpperCase(const std::string& text);
+
+    // Name of the target scene's background while a transition shows it over the old scene.
+    static constexpr const char* SCENE_TRANSITION_BACKGROUND_NAME = "sceneTransitionBackground";
+
+    // The one way between the full-screen scenes: drops every touch and keyboard listener, calls
+    // preparation, fades the registered scene's background in over the running scene, loads the
+    // scene's atlases one per frame behind a progress bar and then replaces the scene. An unknown
+    // scene name, or a call while another transition runs, is logged and changes nothing.
+    static void replaceSceneWithTransition(const std::function<void()>& preparation,
+                                           const std::string& sceneName);
+    // True while the running scene shows a transition background.
+    static bool isReplacingScene();
+    // Locks (or unlocks) every vorn::Button in the subtree, the node itself included, under the id.
+    static void setLockOnAllDescendantButtons(engine::Node* node, bool lock, int id);
 };

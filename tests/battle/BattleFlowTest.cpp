@@ -4,23 +4,6 @@
 
 namespace {
 
-constexpr float DT = 1.0f / 60.0f;
-
-void tickFor(Battle& battle, float seconds, float dt = DT) {
-    for (float t = 0.0f; t < seconds; t += dt) {
-        battle.tick(dt);
-        battle.readEventFlag();
-    }
-}
-
-Monster* standingMonster(Battle& battle, const std::string& key, int pathway, float position,
-                         int health = 1000) {
-    Monster* monster = BattleTestSeam::addMonster(battle, key, pathway, position);
-    BattleTestSeam::setSpeed(monster, 0.0f);
-    BattleTestSeam::setHealth(monster, health, health);
-    return monster;
-}
-
 void destroyAll(Battle& battle) {
     battle.doForAllMonsters([](Monster* monster) { monster->_reduceHealth(monster->getHealth()); }, false,
                             true);

@@ -3,28 +3,27 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
+#include <stdlib.h>  // srand48
 
 #include <algorithm>
-#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "battle/Battle.h"
-#include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
 #include "engine/base/RandomHelper.h"
 #include "engine/base/Variant.h"
 #include "player/Player.h"
+#include "support/TemporaryStore.h"
 #include "util/Globals.h"
 #include "vorn/storage/Storage.h"
 
 // Reaches into the model to set up exact situations (positions, health, lone monsters).
 struct BattleTestSeam {
-    // Forgets every generated monster, so that a test's own monsters are alone on the field.
     static int numMonstersPerWave(int level) { return Battle::_getNumMonstersPerWave(level); }
     static int totalRankPerWave(int level) { return Battle::_getTotalRankPerWave(level); }
 
+    // Forgets every generated monster, so that a test's own monsters are alone on the field.
     static void removeAllMonsters(Battle& battle) {
         battle._waves.clear();
         battle._monstersById.clear();
@@ -59,9 +58,6 @@ struct BattleTestSeam {
     static void setElementBaseHealth(Element* element, int baseHealth) { element->_baseHealth = baseHealth; }
     static void setCurrentWave(Battle& battle, int wave) { battle._currentWave = wave; }
     static void setElapsedTime(Battle& battle, float elapsed) { battle._elapsedTime = elapsed; }
-    static int getEffectCarryCount(const Battle& battle) {
-        return static_cast<int>(battle._runningEffects.size());
-    }
     static float getManaTimer(const Battle& battle) { return battle._manaTimer; }
     static bool isBossEscortPending(const Battle& battle) { return battle._bossEscortPending; }
     static const std::map<int, std::vector<Monster*>>& getWaves(const Battle& battle) {
@@ -69,19 +65,30 @@ struct BattleTestSeam {
     }
 };
 
-// Every test starts from a fresh install: empty store, new profile, known seeds.
+// The battle's clock as the game drives it: one frame at 60 Hz.
+inline constexpr float DT = 1.0f / 60.0f;
+
+// Advances the battle frame by frame, taking its events as the scene would.
+inline void tickFor(Battle& battle, float seconds, float dt = DT) {
+    for (float t = 0.0f; t < seconds; t += dt) {
+        battle.tick(dt);
+        battle.readEventFlag();
+    }
+}
+
+// Keeps test monsters in place and alive so that only the behaviour under test acts on them.
+inline Monster* standingMonster(Battle& battle, const std::string& key, int pathway, float position,
+                                int health = 1000) {
+    Monster* monster = BattleTestSeam::addMonster(battle, key, pathway, position);
+    BattleTestSeam::setSpeed(monster, 0.0f);
+    BattleTestSeam::setHealth(monster, health, health);
+    return monster;
+}
+
+// Every test starts from a fresh install: an empty store in its own folder, a new profile, known seeds.
 class BattleTest : public testing::Test {
 protected:
     void SetUp() override {
-        // Every kill writes the profile through to the store; memory-backed files keep the tests quick.
-        const std::filesystem::path base =
-            std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
-        std::string pattern = (base / "pyravel-battle-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        _directory = pattern;
-        engine::FileUtils::getInstance()->setWritablePath(_directory + "/");
-        vorn::Storage::init("com.vorn.pyravel");
-        vorn::Storage::clear("");
         LOCALE["abbreviation_sec"] = "s";
         Player::destroyInstance();
         Battle::setMultiplayerInitiated(false);
@@ -95,8 +102,6 @@ protected:
         engine::setLogHandler(nullptr);
         Player::destroyInstance();
         Battle::setMultiplayerInitiated(false);
-        std::error_code ignored;
-        std::filesystem::remove_all(_directory, ignored);
     }
 
     // Stores an attribute level (or any profile integer) before the profile is read again.
@@ -123,5 +128,5 @@ protected:
         return battle;
     }
 
-    std::string _directory;
+    TemporaryStore _store;
 };

@@ -1,28 +1,6 @@
 // Element shots (pierce, critical hits, weakening, camouflage), tiles, burning and tower targeting.
 #include "BattleTestSupport.h"
 
-namespace {
-
-constexpr float DT = 1.0f / 60.0f;
-
-void tickFor(Battle& battle, float seconds, float dt = DT) {
-    for (float t = 0.0f; t < seconds; t += dt) {
-        battle.tick(dt);
-        battle.readEventFlag();
-    }
-}
-
-// Keeps test monsters in place and alive so that only the behaviour under test acts on them.
-Monster* standingMonster(Battle& battle, const std::string& key, int pathway, float position,
-                         int health = 1000) {
-    Monster* monster = BattleTestSeam::addMonster(battle, key, pathway, position);
-    BattleTestSeam::setSpeed(monster, 0.0f);
-    BattleTestSeam::setHealth(monster, health, health);
-    return monster;
-}
-
-}  // namespace
-
 class ElementTest : public BattleTest {};
 
 TEST_F(ElementTest, ShotIdsCycleThroughSixteenAndShareOneCooldown) {

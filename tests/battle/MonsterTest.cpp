@@ -1,19 +1,6 @@
 // Bosses, special monster kinds, attacks, camouflage, transformation, healing and kill rewards.
 #include "BattleTestSupport.h"
 
-namespace {
-
-constexpr float DT = 1.0f / 60.0f;
-
-void tickFor(Battle& battle, float seconds, float dt = DT) {
-    for (float t = 0.0f; t < seconds; t += dt) {
-        battle.tick(dt);
-        battle.readEventFlag();
-    }
-}
-
-}  // namespace
-
 class MonsterTest : public BattleTest {};
 
 TEST_F(MonsterTest, BossKindsCycleEveryTenLevels) {

@@ -14,6 +14,7 @@ namespace {
 
 using namespace engine;
 
+// Further nodes share the fixture's private manager, to check that targets stay apart.
 class ActionManagerTest : public actiontest::ActionFixture {
 protected:
     // A second node on the same private manager.

@@ -27,6 +27,7 @@ public:
     std::vector<std::pair<std::string, float>> calls;
 };
 
+// A node that records every tween value it is handed.
 class ActionTweenTest : public actiontest::ActionFixture {
 protected:
     void SetUp() override {

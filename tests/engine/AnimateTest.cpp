@@ -16,6 +16,7 @@ namespace {
 
 using namespace engine;
 
+// A sprite with a known starting frame and four numbered frames to animate through.
 class AnimateTest : public actiontest::ActionFixture {
 protected:
     void SetUp() override {

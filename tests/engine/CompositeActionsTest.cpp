@@ -19,6 +19,7 @@ namespace {
 
 using namespace engine;
 
+// note() makes an action that logs its text, so the order of the parts can be read back.
 class CompositeActionsTest : public actiontest::ActionFixture {
 protected:
     CallFunc* note(const std::string& text) {

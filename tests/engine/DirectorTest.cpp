@@ -41,6 +41,7 @@ private:
     std::vector<std::string>* _log = nullptr;
 };
 
+// Scenes log their life cycle into _log; purging first keeps the log alive while they die.
 class DirectorTest : public EngineTest {
 protected:
     void TearDown() override {

@@ -20,6 +20,7 @@ namespace {
 
 constexpr float FRAME_HEIGHT = 320;
 
+// Touches enter through the View in frame pixels, exactly as the platform layer sends them.
 class EventDispatcherTest : public EngineTest {
 protected:
     void SetUp() override {

@@ -124,6 +124,7 @@ std::vector<ActionCase> actionCases() {
     };
 }
 
+// Every case starts from the same node state, so "by" and "to" actions have known end points.
 class IntervalActionsTest : public actiontest::ActionFixture {
 protected:
     void resetNode() {

@@ -21,6 +21,7 @@ LayerColor* square(uint8_t id) {
     return LayerColor::create(Color4B(id, 0, 0, 255), 10, 10);
 }
 
+// Draw order is read off a recording renderer: each test square has its own red value.
 class NodeDrawTest : public EngineTest {
 protected:
     std::vector<int> draw(Node* root) {

@@ -17,6 +17,7 @@ using engine::testing::EngineTest;
 
 namespace {
 
+// A private scheduler advanced by hand, as a battle scene drives its own.
 class SchedulerTest : public EngineTest {
 protected:
     void SetUp() override {

@@ -61,6 +61,7 @@ with open(root + "/graphics/hd/no_texture.plist", "wb") as f:
 open(root + "/graphics/hd/garbage.plist", "w").write("<plist><dict><key>frames</key>")
 )";
 
+// Real atlases made by Python in a temporary resource root, loaded through a private texture cache.
 class SpriteFrameCacheTest : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -14,6 +14,7 @@ using engine::testing::RecordingRenderer;
 
 namespace {
 
+// One 200 x 100 texture for every sprite; the drawn quad is read back from a recording renderer.
 class SpriteTest : public EngineTest {
 protected:
     void SetUp() override {

@@ -15,6 +15,7 @@ using PixelFormat = engine::Texture2D::PixelFormat;
 
 namespace {
 
+// Real image files (and one that only pretends to be one) in a temporary resource root.
 class TextureCacheTest : public ::testing::Test {
 protected:
     void SetUp() override {

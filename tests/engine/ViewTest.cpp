@@ -45,6 +45,7 @@ const ShowAllCase SHOW_ALL_CASES[] = {
      {568, 320}},
 };
 
+// The Director's own view, reset for each test by the engine fixture.
 class ViewTest : public EngineTest {
 protected:
     View* view() { return Director::getInstance()->getView(); }
@@ -57,9 +58,11 @@ TEST_F(ViewTest, ShowAllScalesUniformlyAndCentres) {
         view()->setDesignResolutionSize(c.design.width, c.design.height, ResolutionPolicy::SHOW_ALL);
         EXPECT_NEAR(view()->getScaleX(), c.scale, 1e-4f);
         EXPECT_FLOAT_EQ(view()->getScaleY(), view()->getScaleX());
-        EXPECT_TRUE(view()->getViewportRect().equals(c.viewport) ||
-                    view()->getViewportRect().origin.fuzzyEquals(c.viewport.origin, 1e-3f));
-        EXPECT_NEAR(view()->getViewportRect().size.height, c.viewport.size.height, 1e-3f);
+        const Rect viewport = view()->getViewportRect();
+        EXPECT_NEAR(viewport.origin.x, c.viewport.origin.x, 1e-3f);
+        EXPECT_NEAR(viewport.origin.y, c.viewport.origin.y, 1e-3f);
+        EXPECT_NEAR(viewport.size.width, c.viewport.size.width, 1e-3f);
+        EXPECT_NEAR(viewport.size.height, c.viewport.size.height, 1e-3f);
         Vec2 mapped = view()->convertFramePointToDesign(c.framePoint.x, c.framePoint.y);
         EXPECT_NEAR(mapped.x, c.designPoint.x, 1e-3f);
         EXPECT_NEAR(mapped.y, c.designPoint.y, 1e-3f);

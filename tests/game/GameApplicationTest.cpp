@@ -6,13 +6,17 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/PreloadScene.h"
 #include "engine/Director.h"
 #include "engine/View.h"
 #include "engine/base/FileUtils.h"
+#include "platform/PlatformBridge.h"
 #include "sound/SoundEngine.h"
 #include "support/RecordingAudioEngine.h"
 #include "support/TemporaryStore.h"
 #include "util/Globals.h"
+#include "util/scene/MemoryHelper.h"
+#include "util/scene/SceneDirectory.h"
 
 namespace {
 
@@ -56,6 +60,19 @@ TEST_F(GameApplicationTest, LaunchFillsTheLocaleInThePlayersLanguage) {
     engine::Director::getInstance()->mainLoop(0.0f);
     EXPECT_NE(engine::Director::getInstance()->getRunningScene(), nullptr);
     EXPECT_FALSE(engine::Director::getInstance()->isDisplayStats());
+}
+
+TEST_F(GameApplicationTest, LaunchRegistersTheMenuStartsThePreloadSceneAndHearsLowMemory) {
+    SceneDirectory::clear();
+    GameApplication application;
+    launch(application, 1024, 768, "en");
+    engine::Director::getInstance()->mainLoop(0.0f);
+    EXPECT_NE(dynamic_cast<PreloadScene*>(engine::Director::getInstance()->getRunningScene()), nullptr);
+    EXPECT_NE(SceneDirectory::find("menu"), nullptr);
+
+    PlatformBridge::receiveEvent("lowMemory", "", "", "");
+    engine::Director::getInstance()->mainLoop(0.0f);
+    EXPECT_TRUE(MemoryHelper::readLowMemoryFlag());
 }
 
 TEST_F(GameApplicationTest, GraphicsFolderFollowsTheDesignArea) {

@@ -15,6 +15,7 @@
 
 namespace {
 
+// Calls go to a recording host; settings they change land in a real store file.
 class PlatformBridgeCallsTest : public ::testing::Test {
 protected:
     TemporaryStore _store;

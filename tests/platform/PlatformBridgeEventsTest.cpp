@@ -12,6 +12,7 @@ namespace {
 
 using Client = PlatformBridge::MultiplayerClient;
 
+// Host events pass a hand-run main-thread queue, so each test decides when they are delivered.
 class PlatformBridgeEventsTest : public ::testing::Test {
 protected:
     void TearDown() override {

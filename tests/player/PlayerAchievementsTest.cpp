@@ -3,22 +3,12 @@
 
 #include "player/AchievementData.h"
 #include "player/Player.h"
-#include "support/RecordingHost.h"
-#include "support/TemporaryStore.h"
-#include "util/Globals.h"
+#include "player/PlayerFixture.h"
 
 namespace {
 
-class PlayerAchievementsTest : public ::testing::Test {
+class PlayerAchievementsTest : public PlayerFixture {
 protected:
-    void SetUp() override {
-        LOCALE["abbreviation_sec"] = "s";
-        Player::destroyInstance();
-    }
-    void TearDown() override { Player::destroyInstance(); }
-
-    static Player& player() { return *Player::getInstance(); }
-
     // Counters as an earlier run left them in the store.
     static void storeSteps(const std::map<std::string, int>& steps) {
         for (const auto& [kind, step] : steps)
@@ -26,9 +16,6 @@ protected:
     }
 
     std::vector<HostCall> uploads() const { return _host.callsOf("uploadAchievement"); }
-
-    TemporaryStore _store;
-    RecordingHost _host;
 };
 
 HostCall upload(const std::string& id, int value) {

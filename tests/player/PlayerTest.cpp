@@ -7,27 +7,14 @@
 #include "player/DisguisedInt.h"
 #include "player/Player.h"
 #include "player/PlayerAttributeTable.h"
+#include "player/PlayerFixture.h"
 #include "player/PlayerTestSeam.h"
-#include "support/RecordingHost.h"
-#include "support/TemporaryStore.h"
-#include "util/Globals.h"
 
 namespace {
 
-class PlayerTest : public ::testing::Test {
+class PlayerTest : public PlayerFixture {
 protected:
-    void SetUp() override {
-        LOCALE["abbreviation_sec"] = "s";
-        Player::destroyInstance();
-    }
-    void TearDown() override { Player::destroyInstance(); }
-
-    static Player& player() { return *Player::getInstance(); }
-
     int storedInt(const std::string& key) const { return _store.entriesOnDisk().at(key).asInt(); }
-
-    TemporaryStore _store;
-    RecordingHost _host;
 };
 
 TEST_F(PlayerTest, AFreshProfileHasTheStartingValues) {

@@ -7,6 +7,7 @@
 #include "player/DisguisedInt.h"
 #include "player/Player.h"
 
+// Lets the tamper tests change a field behind the profile's back, as a cheat tool would.
 struct PlayerTestSeam {
     static DisguisedInt& coins(Player& player) { return player._numCoins; }
     static DisguisedInt& achievementStep(Player& player, const std::string& kind) {

@@ -1,18 +1,18 @@
 // SoundEngine against a recording audio engine, the real director and a real store file.
-#include "sound/SoundEngine.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include "engine/Director.h"
 #include "engine/Scene.h"
+#include "sound/SoundEngine.h"
 #include "support/RecordingAudioEngine.h"
 #include "support/TemporaryStore.h"
 #include "vorn/storage/Storage.h"
 
 namespace {
 
+// A running scene and a hand-set clock drive fades and purges frame by frame.
 class SoundEngineTest : public ::testing::Test {
 protected:
     void SetUp() override {

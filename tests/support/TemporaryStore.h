@@ -1,13 +1,11 @@
 // TemporaryStore: a real store file in a fresh temporary writable directory, removed afterwards.
 #pragma once
 
-#include <stdlib.h>
-
 #include <filesystem>
-#include <stdexcept>
 #include <string>
 
 #include "engine/base/FileUtils.h"
+#include "support/TemporaryDirectory.h"
 #include "vorn/storage/Storage.h"
 
 // Points the writable directory at a new temporary folder and opens the game's store there, so a
@@ -17,21 +15,14 @@ public:
     static constexpr const char* PACKAGE_NAME = "com.vorn.pyravel";
 
     TemporaryStore() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "pyravel-test-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot create a temporary directory");
-        _directory = pattern;
-        engine::FileUtils::getInstance()->setWritablePath(_directory.string() + "/");
+        engine::FileUtils::getInstance()->setWritablePath(_directory.path().string() + "/");
         vorn::Storage::init(PACKAGE_NAME);
     }
-    ~TemporaryStore() {
-        std::error_code ignored;
-        std::filesystem::remove_all(_directory, ignored);
-    }
-    TemporaryStore(const TemporaryStore&) = delete;
-    TemporaryStore& operator=(const TemporaryStore&) = delete;
 
-    const std::filesystem::path& directory() const { return _directory; }
-    std::filesystem::path storeFile() const { return _directory / (std::string(PACKAGE_NAME) + ".gamedata"); }
+    const std::filesystem::path& directory() const { return _directory.path(); }
+    std::filesystem::path storeFile() const {
+        return directory() / (std::string(PACKAGE_NAME) + ".gamedata");
+    }
 
     // The entries as they are on disk now, read back independently of the store's memory.
     engine::VariantMap entriesOnDisk() const {
@@ -42,5 +33,5 @@ public:
     void reopen() const { vorn::Storage::init(PACKAGE_NAME); }
 
 private:
-    std::filesystem::path _directory;
+    TemporaryDirectory _directory;
 };

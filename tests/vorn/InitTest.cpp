@@ -1,16 +1,16 @@
 // vorn::init on the real director and a real store file: units, design resolution, second call.
-#include "vorn/Init.h"
-
 #include <gtest/gtest.h>
 
 #include "engine/Director.h"
 #include "engine/View.h"
 #include "support/TemporaryStore.h"
 #include "util/Globals.h"
+#include "vorn/Init.h"
 #include "vorn/storage/Storage.h"
 
 namespace {
 
+// The screen globals are process-wide; each test starts them at zero with a fresh Director.
 class InitTest : public ::testing::Test {
 protected:
     void SetUp() override {

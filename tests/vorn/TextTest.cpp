@@ -37,6 +37,7 @@ Node* lineOf(Text* label, size_t index) {
     return label->getGlyphContainer()->getChildren().at(index);
 }
 
+// Small generated fonts whose glyph sizes the layout checks know in advance.
 class TextTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {

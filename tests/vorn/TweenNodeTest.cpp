@@ -8,6 +8,7 @@
 
 namespace {
 
+// Drains the autorelease pool so each test's nodes are gone before the next one.
 class TweenNodeTest : public testing::Test {
 protected:
     void TearDown() override { engine::AutoreleasePool::getInstance()->clear(); }

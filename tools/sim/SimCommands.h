@@ -21,6 +21,10 @@ struct SimOptions {
     bool json = false;
     int from = 1;
     int to = 30;
+    // match: how the loopback link mistreats messages.
+    double loss = 0.0;
+    double duplicate = 0.0;
+    int reorder = 0;
     std::vector<std::string> arguments;
 };
 

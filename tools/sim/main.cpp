@@ -8,6 +8,7 @@
 #include <string>
 
 #include "SimCommands.h"
+#include "SimMatch.h"
 #include "engine/base/Log.h"
 
 namespace {
@@ -24,6 +25,8 @@ const char* const USAGE =
     "      play over levels with a fresh profile and with one that buys upgrades from its earnings\n"
     "  package decode FILE | package encode\n"
     "      an update package as JSON, or JSON from standard input as package bytes on standard output\n"
+    "  match --seed S [--loss P] [--duplicate P] [--reorder N] [--bot NAME]\n"
+    "      two bots against each other over a lossy loopback link, as JSON\n"
     "\n"
     "options:\n"
     "  --level L          battle level (default 1)\n"
@@ -38,6 +41,9 @@ const char* const USAGE =
     "  --checksums        add the battle's state checksum after every tick\n"
     "  --from L, --to L   level range of balance (default 1 to 30)\n"
     "  --json             balance as JSON instead of a text table\n"
+    "  --loss P           match: chance that a message is dropped (default 0)\n"
+    "  --duplicate P      match: chance that a message arrives twice (default 0)\n"
+    "  --reorder N        match: a message may be overtaken by up to N later ones (default 0)\n"
     "  --help             this text\n";
 
 enum Option {
@@ -54,6 +60,9 @@ enum Option {
     FROM,
     TO,
     JSON,
+    LOSS,
+    DUPLICATE,
+    REORDER,
     HELP
 };
 
@@ -71,6 +80,9 @@ const option LONG_OPTIONS[] = {
     {"from", required_argument, nullptr, FROM},
     {"to", required_argument, nullptr, TO},
     {"json", no_argument, nullptr, JSON},
+    {"loss", required_argument, nullptr, LOSS},
+    {"duplicate", required_argument, nullptr, DUPLICATE},
+    {"reorder", required_argument, nullptr, REORDER},
     {"help", no_argument, nullptr, HELP},
     {nullptr, 0, nullptr, 0},
 };
@@ -158,6 +170,19 @@ int main(int argc, char** argv) {
             case JSON:
                 options.json = true;
                 break;
+            case LOSS:
+            case DUPLICATE: {
+                char* end = nullptr;
+                const double chance = std::strtod(optarg, &end);
+                if (end == optarg || *end != '\0' || !(chance >= 0.0 && chance <= 1.0))
+                    return badValue(code == LOSS ? "loss" : "duplicate", optarg);
+                (code == LOSS ? options.loss : options.duplicate) = chance;
+                break;
+            }
+            case REORDER:
+                if (!parseLong(optarg, 0, 100, value)) return badValue("reorder", optarg);
+                options.reorder = static_cast<int>(value);
+                break;
             case HELP:
                 std::fputs(USAGE, stdout);
                 return 0;
@@ -193,6 +218,9 @@ int main(int argc, char** argv) {
     }
     if (command == "balance") {
         return SimCommands::balance(options);
+    }
+    if (command == "match") {
+        return SimMatch::run(options);
     }
     std::fprintf(stderr, "pyravel-sim: unknown command %s\n%s", command.c_str(), USAGE);
     return 2;

@@ -6,9 +6,9 @@
 #include <optional>
 
 #include "VariantJson.h"
+#include "engine/base/AtomicFileWriter.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/PropertyList.h"
-#include "vorn/storage/AtomicFileWriter.h"
 #include "vorn/storage/StoreDigest.h"
 
 namespace {
@@ -53,7 +53,7 @@ int signStore(const std::string& path, const std::string& packageName) {
     }
     (*entries)[vorn::StoreDigest::KEY] =
         engine::Variant(vorn::StoreDigest::compute(*entries, vorn::StoreDigest::seedFor(packageName)));
-    if (!vorn::AtomicFileWriter().write(path, engine::PropertyList::serialize(*entries))) {
+    if (!engine::AtomicFileWriter().write(path, engine::PropertyList::serialize(*entries))) {
         std::fprintf(stderr, "pyravel-store: %s: could not write the signed store\n", path.c_str());
         return EXIT_ERROR;
     }

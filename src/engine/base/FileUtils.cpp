@@ -4,13 +4,13 @@
 #include <pwd.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <system_error>
 
+#include "engine/base/AtomicFileWriter.h"
 #include "engine/base/Log.h"
 #include "engine/base/PropertyList.h"
 
@@ -156,28 +156,7 @@ ValueVector FileUtils::getValueVectorFromFile(const std::string& filename) const
 }
 
 bool FileUtils::_writeBytes(const char* data, size_t size, const std::string& fullPath) const {
-    if (fullPath.empty()) return false;
-    const std::string temporary = fullPath + ".tmp";
-    std::FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (!file) {
-        log("FileUtils: cannot write \"%s\"", fullPath.c_str());
-        return false;
-    }
-    const bool written = std::fwrite(data, 1, size, file) == size;
-    const bool closed = std::fclose(file) == 0;
-    std::error_code error;
-    if (!written || !closed) {
-        fs::remove(temporary, error);
-        log("FileUtils: writing \"%s\" failed", fullPath.c_str());
-        return false;
-    }
-    fs::rename(temporary, fullPath, error);
-    if (error) {
-        fs::remove(temporary, error);
-        log("FileUtils: cannot replace \"%s\"", fullPath.c_str());
-        return false;
-    }
-    return true;
+    return !fullPath.empty() && AtomicFileWriter().write(fullPath, std::string_view(data, size));
 }
 
 bool FileUtils::writeStringToFile(const std::string& data, const std::string& fullPath) const {

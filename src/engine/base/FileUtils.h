@@ -43,8 +43,8 @@ public:
     VariantMap getValueMapFromFile(const std::string& filename) const;
     ValueVector getValueVectorFromFile(const std::string& filename) const;
 
-    // Writes go to the given path itself (no search); the data first goes to a temporary file
-    // beside it that then replaces the target, so a failed write never leaves half a file.
+    // Writes go to the given path itself (no search) through AtomicFileWriter, so a failed write
+    // or a crash never leaves half a file.
     // Parent directories must exist. Returns whether the file was written.
     bool writeStringToFile(const std::string& data, const std::string& fullPath) const;
     bool writeDataToFile(const std::vector<uint8_t>& data, const std::string& fullPath) const;

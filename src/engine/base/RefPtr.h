@@ -10,10 +10,10 @@ template <typename T>
 class RefPtr {
 public:
     RefPtr() = default;
-    RefPtr(T* object) : _object(object) { retainObject(); }  // NOLINT: implicit like a raw pointer
-    RefPtr(const RefPtr& other) : _object(other._object) { retainObject(); }
+    RefPtr(T* object) : _object(object) { _retainObject(); }  // NOLINT: implicit like a raw pointer
+    RefPtr(const RefPtr& other) : _object(other._object) { _retainObject(); }
     RefPtr(RefPtr&& other) noexcept : _object(std::exchange(other._object, nullptr)) {}
-    ~RefPtr() { releaseObject(); }
+    ~RefPtr() { _releaseObject(); }
 
     RefPtr& operator=(const RefPtr& other) {
         reset(other._object);
@@ -21,7 +21,7 @@ public:
     }
     RefPtr& operator=(RefPtr&& other) noexcept {
         if (this != &other) {
-            releaseObject();
+            _releaseObject();
             _object = std::exchange(other._object, nullptr);
         }
         return *this;
@@ -36,7 +36,7 @@ public:
         if (object) {
             object->retain();
         }
-        releaseObject();
+        _releaseObject();
         _object = object;
     }
 
@@ -47,12 +47,12 @@ public:
     operator T*() const { return _object; }  // NOLINT: lets a RefPtr be passed where a pointer is expected
 
 private:
-    void retainObject() {
+    void _retainObject() {
         if (_object) {
             _object->retain();
         }
     }
-    void releaseObject() {
+    void _releaseObject() {
         if (_object) {
             _object->release();
         }

@@ -17,14 +17,14 @@ public:
 
     Vector() = default;
     explicit Vector(size_t capacity) { _data.reserve(capacity); }
-    Vector(const Vector& other) : _data(other._data) { retainAll(); }
+    Vector(const Vector& other) : _data(other._data) { _retainAll(); }
     Vector(Vector&& other) noexcept : _data(std::move(other._data)) { other._data.clear(); }
     ~Vector() { clear(); }
 
     Vector& operator=(const Vector& other) {
         if (this != &other) {
             Vector copy(other);
-            swapContents(copy);
+            _swapContents(copy);
         }
         return *this;
     }
@@ -113,12 +113,12 @@ public:
     }
 
 private:
-    void retainAll() {
+    void _retainAll() {
         for (T object : _data) {
             object->retain();
         }
     }
-    void swapContents(Vector& other) { _data.swap(other._data); }
+    void _swapContents(Vector& other) { _data.swap(other._data); }
 
     std::vector<T> _data;
 };

@@ -14,6 +14,7 @@
 #include "engine/sdl/SdlInput.h"
 #include "engine/sdl/SdlRenderer.h"
 #include "engine/sdl/SdlWindow.h"
+#include "engine/sdl/TextInputTarget.h"
 
 namespace engine {
 
@@ -102,7 +103,7 @@ bool DesktopRunner::step() {
     while (SDL_PollEvent(&event)) {
         if (_isFullscreenToggle(event)) {
             _window->toggleFullscreen();
-        } else {
+        } else if (!_deliverTextInput(event)) {
             _input->handleEvent(event);
         }
     }
@@ -154,6 +155,23 @@ float DesktopRunner::_nextDeltaTime() {
     const float elapsed = float(double(now - _lastTicks) / double(SDL_GetPerformanceFrequency()));
     _lastTicks = now;
     return frameTime(elapsed, _options.headless);
+}
+
+bool DesktopRunner::_deliverTextInput(const SDL_Event& event) {
+    if (!_textInputTarget || !_textInputTarget->isTextInputActive()) return false;
+    switch (event.type) {
+        case SDL_TEXTINPUT:
+            _textInputTarget->insertText(event.text.text);
+            return true;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            if (event.key.keysym.sym != SDLK_BACKSPACE) return false;
+            // Held down, the key repeats: each repeat deletes one more character.
+            if (event.type == SDL_KEYDOWN) _textInputTarget->deleteBackward();
+            return true;
+        default:
+            return false;
+    }
 }
 
 void DesktopRunner::_playScript() {

@@ -1,6 +1,8 @@
 // The desktop run loop: window, audio and input around the Director, scripted input and screenshots.
 #pragma once
 
+#include <SDL.h>
+
 #include <memory>
 #include <string>
 
@@ -13,6 +15,7 @@ class SdlAudioEngine;
 class SdlInput;
 class SdlRenderer;
 class SdlWindow;
+class TextInputTarget;
 
 // What the phone platform does for the engine, done on the desktop: it opens the window (or an
 // offscreen one), fills the View with frame size, density and language, installs the renderer and
@@ -37,6 +40,9 @@ public:
     bool step();
     void shutdown();
 
+    // Not owned; nullptr sends every key to the View again.
+    void setTextInputTarget(TextInputTarget* target) { _textInputTarget = target; }
+
     int getFrame() const { return _frame; }
     const RunOptions& getOptions() const { return _options; }
     SdlWindow* getWindow() const { return _window.get(); }
@@ -46,6 +52,8 @@ public:
     static float frameTime(float elapsedSeconds, bool headless);
 
 private:
+    // True when the event went to the active text field.
+    bool _deliverTextInput(const SDL_Event& event);
     void _playScript();
     void _scriptTouch(const ScriptEvent& event);
     void _screenshot();
@@ -58,6 +66,7 @@ private:
     std::unique_ptr<SdlRenderer> _renderer;
     std::unique_ptr<SdlAudioEngine> _audio;
     std::unique_ptr<SdlInput> _input;
+    TextInputTarget* _textInputTarget = nullptr;
     size_t _nextScriptEvent = 0;
     size_t _nextScreenshot = 0;
     int _frame = 0;

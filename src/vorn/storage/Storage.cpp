@@ -1,10 +1,10 @@
 // vorn::Storage: loading, digest check, reads, writes and the atomic rewrite of the store file.
 #include "vorn/storage/Storage.h"
 
+#include "engine/base/AtomicFileWriter.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
 #include "engine/base/PropertyList.h"
-#include "vorn/storage/AtomicFileWriter.h"
 #include "vorn/storage/StoreDigest.h"
 
 namespace vorn {
@@ -14,7 +14,7 @@ std::string Storage::_filename;
 uint32_t Storage::_encryptionSeed = 0;
 engine::VariantMap Storage::_cache;
 bool Storage::_corrupted = false;
-FileSystemCalls* Storage::_fileSystemCalls = nullptr;
+engine::FileSystemCalls* Storage::_fileSystemCalls = nullptr;
 
 namespace {
 
@@ -41,12 +41,7 @@ void Storage::init(const std::string& packageName) {
 }
 
 const engine::Variant& Storage::read(const std::string& key, const engine::Variant& defaultValue) {
-    if (!_isInitialised()) {
-        engine::log("%s", NOT_INITIALISED);
-        return defaultValue;
-    }
-    if (_isReserved(key)) {
-        engine::log("%s", KEY_REFUSED);
+    if (!_isUsableKey(key)) {
         return defaultValue;
     }
     const auto entry = _cache.find(key);
@@ -54,12 +49,7 @@ const engine::Variant& Storage::read(const std::string& key, const engine::Varia
 }
 
 void Storage::write(const std::string& key, const engine::Variant& value) {
-    if (!_isInitialised()) {
-        engine::log("%s", NOT_INITIALISED);
-        return;
-    }
-    if (_isReserved(key)) {
-        engine::log("%s", KEY_REFUSED);
+    if (!_isUsableKey(key)) {
         return;
     }
     if (_corrupted) {
@@ -70,12 +60,7 @@ void Storage::write(const std::string& key, const engine::Variant& value) {
 }
 
 void Storage::clear(const std::string& key) {
-    if (!_isInitialised()) {
-        engine::log("%s", NOT_INITIALISED);
-        return;
-    }
-    if (_isReserved(key)) {
-        engine::log("%s", KEY_REFUSED);
+    if (!_isUsableKey(key)) {
         return;
     }
     if (key.empty()) {
@@ -99,14 +84,15 @@ std::string Storage::readRaw() {
 }
 
 void Storage::writeRaw(const std::string& text) {
-    AtomicFileWriter(_fileSystemCalls ? *_fileSystemCalls : FileSystemCalls::posix()).write(_filename, text);
+    engine::AtomicFileWriter(_fileSystemCalls ? *_fileSystemCalls : engine::FileSystemCalls::posix())
+        .write(_filename, text);
 }
 
 bool Storage::isCorrupted() {
     return _corrupted;
 }
 
-void Storage::setFileSystemCalls(FileSystemCalls* calls) {
+void Storage::setFileSystemCalls(engine::FileSystemCalls* calls) {
     _fileSystemCalls = calls;
 }
 
@@ -126,6 +112,18 @@ bool Storage::_isInitialised() {
 
 bool Storage::_isReserved(const std::string& key) {
     return key.rfind("__", 0) == 0;
+}
+
+bool Storage::_isUsableKey(const std::string& key) {
+    if (!_isInitialised()) {
+        engine::log("%s", NOT_INITIALISED);
+        return false;
+    }
+    if (_isReserved(key)) {
+        engine::log("%s", KEY_REFUSED);
+        return false;
+    }
+    return true;
 }
 
 void Storage::_renewHashAndSave() {

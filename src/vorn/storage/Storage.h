@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/base/FileSystemCalls.h"
 #include "engine/base/Variant.h"
-#include "vorn/storage/FileSystemCalls.h"
 
 namespace vorn {
 
@@ -38,13 +38,15 @@ public:
     static bool isCorrupted();
 
     // Tests make the file replacement fail through this seam; nullptr restores the real calls.
-    static void setFileSystemCalls(FileSystemCalls* calls);
+    static void setFileSystemCalls(engine::FileSystemCalls* calls);
 
 private:
     static std::string _generateHash();
     static engine::VariantMap _loadFile();
     static bool _isInitialised();
     static bool _isReserved(const std::string& key);
+    // Logs and returns false when the store is not initialised or the key is reserved.
+    static bool _isUsableKey(const std::string& key);
     static void _renewHashAndSave();
 
     static std::string _packageName;
@@ -52,7 +54,7 @@ private:
     static uint32_t _encryptionSeed;
     static engine::VariantMap _cache;
     static bool _corrupted;
-    static FileSystemCalls* _fileSystemCalls;
+    static engine::FileSystemCalls* _fileSystemCalls;
 };
 
 }  // namespace vorn

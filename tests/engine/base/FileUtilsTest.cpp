@@ -43,6 +43,7 @@ private:
     std::optional<std::string> _old;
 };
 
+// A fresh FileUtils rooted in a temporary folder, so search paths and overrides never leak.
 class FileUtilsTest : public ::testing::Test {
 protected:
     void SetUp() override {

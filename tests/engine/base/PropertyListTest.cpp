@@ -154,11 +154,11 @@ TEST(PropertyListTest, BadInputGivesEmptyContainers) {
     EXPECT_TRUE(PropertyList::readMap(nullptr, 10).empty());
     EXPECT_TRUE(PropertyList::readVector("<plist><dict/></plist>").empty());
 
-    // Entities are never resolved, so a list cannot pull other files in.
+    // Entities are never resolved, so a list cannot pull other files in: the reference stays text.
     const VariantMap entity = PropertyList::readMap(
         "<?xml version=\"1.0\"?><!DOCTYPE x [<!ENTITY e SYSTEM \"file:///etc/passwd\">]>"
         "<plist><dict><key>a</key><string>&e;</string></dict></plist>");
-    EXPECT_TRUE(entity.empty() || entity.at("a").asString().find("root") == std::string::npos);
+    EXPECT_EQ(entity, (VariantMap{{"a", "&e;"}}));
 }
 
 TEST(PropertyListTest, ReadsLenientlyWhatItUnderstands) {

@@ -29,6 +29,7 @@ private:
     std::function<void()> _onDestroy;
 };
 
+// Every test must end with as many live objects as it started with: leaks fail in TearDown.
 class RefTest : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -6,10 +6,10 @@
 #include <optional>
 #include <thread>
 
-#include "LocalHttpServer.h"
 #include "engine/CurlHttpClient.h"
 #include "engine/Director.h"
 #include "engine/Scheduler.h"
+#include "support/LocalHttpServer.h"
 
 using engine::CurlHttpClient;
 using engine::HttpRequest;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/base/FileUtils.h"
+#include "support/TemporaryDirectory.h"
 #include "vorn/storage/Storage.h"
 
 namespace {
@@ -34,15 +35,7 @@ std::string readFile(const std::filesystem::path& path) {
 
 class StoreToolTest : public testing::Test {
 protected:
-    void SetUp() override {
-        _directory =
-            std::filesystem::path(testing::TempDir()) /
-            (std::string("store_tool_") + testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(_directory);
-        std::filesystem::create_directories(_directory);
-        engine::FileUtils::getInstance()->setWritablePath(_directory.string() + "/");
-    }
-    void TearDown() override { std::filesystem::remove_all(_directory); }
+    void SetUp() override { engine::FileUtils::getInstance()->setWritablePath(_directory.string() + "/"); }
 
     std::string storePath() const { return (_directory / (PACKAGE + ".gamedata")).string(); }
 
@@ -80,7 +73,8 @@ protected:
         return run({PYRAVEL_PYTHON, "-c", script, storePath()});
     }
 
-    std::filesystem::path _directory;
+    TemporaryDirectory _folder;
+    const std::filesystem::path& _directory = _folder.path();
 };
 
 TEST_F(StoreToolTest, GameStoreReadsWithPlistlib) {

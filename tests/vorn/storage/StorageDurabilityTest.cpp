@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/AtomicFileWriter.h"
 #include "engine/base/Log.h"
 #include "engine/base/PropertyList.h"
-#include "vorn/storage/AtomicFileWriter.h"
 #include "vorn/storage/StorageTestSupport.h"
 
 namespace {
@@ -23,6 +23,7 @@ using vorn::Storage;
 const Variant MISSING(-1);
 constexpr int PADDING_ENTRIES = 40;
 
+// A store big enough that a rewrite can be interrupted, and a check of it as the next start sees it.
 class StorageDurabilityTest : public storagetest::StorageFixture {
 protected:
     // A signed store large enough that a rewrite takes a while, with "counter" at value.
@@ -80,7 +81,7 @@ TEST_F(StorageDurabilityTest, WriterKilledAtRandomMomentsLeavesTheOldOrTheNewSto
 enum class Failure { OPEN, SHORT_WRITE, NO_SPACE, FSYNC, CLOSE, RENAME };
 
 // The real calls, with one step made to fail the way a full or broken disk fails.
-class FailingFileSystemCalls final : public vorn::FileSystemCalls {
+class FailingFileSystemCalls final : public engine::FileSystemCalls {
 public:
     explicit FailingFileSystemCalls(Failure failure) : _failure(failure) {}
 
@@ -127,7 +128,7 @@ public:
     int unlink(const std::string& path) override { return _real.unlink(path); }
 
 private:
-    vorn::FileSystemCalls& _real = vorn::FileSystemCalls::posix();
+    engine::FileSystemCalls& _real = engine::FileSystemCalls::posix();
     Failure _failure;
     bool _wroteShort = false;
 };
@@ -166,7 +167,7 @@ TEST_F(StorageDurabilityTest, FailedReplacementKeepsTheOldFileWholeAndIsLogged) 
             EXPECT_NE(log.find("Could not write"), std::string::npos) << log;
             EXPECT_NE(log.find(c.reason), std::string::npos) << log;
             EXPECT_EQ(fileText(), before);
-            EXPECT_FALSE(std::filesystem::exists(vorn::AtomicFileWriter::temporaryPathFor(storePath())));
+            EXPECT_FALSE(std::filesystem::exists(engine::AtomicFileWriter::temporaryPathFor(storePath())));
             EXPECT_EQ(counterAtNextStart(), 1);
         }
     }
@@ -174,9 +175,9 @@ TEST_F(StorageDurabilityTest, FailedReplacementKeepsTheOldFileWholeAndIsLogged) 
 
 TEST_F(StorageDurabilityTest, StaleTemporaryFileFromACrashIsReplaced) {
     fillStore(1);
-    std::ofstream(vorn::AtomicFileWriter::temporaryPathFor(storePath()), std::ios::binary) << "half a sto";
+    std::ofstream(engine::AtomicFileWriter::temporaryPathFor(storePath()), std::ios::binary) << "half a sto";
     Storage::write("counter", Variant(2));
-    EXPECT_FALSE(std::filesystem::exists(vorn::AtomicFileWriter::temporaryPathFor(storePath())));
+    EXPECT_FALSE(std::filesystem::exists(engine::AtomicFileWriter::temporaryPathFor(storePath())));
     EXPECT_EQ(counterAtNextStart(), 2);
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "engine/base/FileUtils.h"
+#include "support/TemporaryDirectory.h"
 #include "vorn/storage/Storage.h"
 #include "vorn/storage/StoreDigest.h"
 
@@ -18,22 +19,15 @@ namespace storagetest {
 
 inline const std::string PACKAGE = "com.vorn.pyravel";
 
+// Each test gets its own writable folder and the real file calls; the file is read back directly.
 class StorageFixture : public testing::Test {
 protected:
     void SetUp() override {
-        const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-        _directory = std::filesystem::path(testing::TempDir()) /
-                     (std::string("storage_") + info->test_suite_name() + "_" + info->name());
-        std::filesystem::remove_all(_directory);
-        std::filesystem::create_directories(_directory);
         engine::FileUtils::getInstance()->setWritablePath(_directory.string() + "/");
         vorn::Storage::setFileSystemCalls(nullptr);
     }
 
-    void TearDown() override {
-        vorn::Storage::setFileSystemCalls(nullptr);
-        std::filesystem::remove_all(_directory);
-    }
+    void TearDown() override { vorn::Storage::setFileSystemCalls(nullptr); }
 
     std::string storePath() const { return (_directory / (PACKAGE + ".gamedata")).string(); }
 
@@ -54,7 +48,8 @@ protected:
         ASSERT_TRUE(engine::FileUtils::getInstance()->writeValueMapToFile(entries, storePath()));
     }
 
-    std::filesystem::path _directory;
+    TemporaryDirectory _folder;
+    const std::filesystem::path& _directory = _folder.path();
 };
 
 // The digest of a concatenated entry text, computed here straight from the published XXH32.

@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "vorn/storage/FileSystemCalls.h"
+#include "engine/base/FileSystemCalls.h"
 
-namespace vorn {
+namespace engine {
 
 // Rewriting a file in place leaves a half-written file after a crash, a power cut or a full disk.
 // This writes a temporary file beside the target, checks every write, flushes it to disk, renames
@@ -29,4 +29,4 @@ private:
     FileSystemCalls& _calls;
 };
 
-}  // namespace vorn
+}  // namespace engine

@@ -1,12 +1,12 @@
 // The real POSIX implementation of FileSystemCalls.
-#include "vorn/storage/FileSystemCalls.h"
+#include "engine/base/FileSystemCalls.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
 
-namespace vorn {
+namespace engine {
 
 namespace {
 
@@ -31,4 +31,4 @@ FileSystemCalls& FileSystemCalls::posix() {
     return calls;
 }
 
-}  // namespace vorn
+}  // namespace engine

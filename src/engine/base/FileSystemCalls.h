@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace vorn {
+namespace engine {
 
 // Exists so that tests can make any step of a file replacement fail (no space, I/O error, rename
 // refused) without a full disk. Each call returns what the POSIX call returns and sets errno.
@@ -24,4 +24,4 @@ public:
     static FileSystemCalls& posix();
 };
 
-}  // namespace vorn
+}  // namespace engine

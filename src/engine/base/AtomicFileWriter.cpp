@@ -1,5 +1,5 @@
 // Write-to-temporary, fsync, rename, fsync-directory replacement of a file.
-#include "vorn/storage/AtomicFileWriter.h"
+#include "engine/base/AtomicFileWriter.h"
 
 #include <fcntl.h>
 
@@ -8,7 +8,7 @@
 
 #include "engine/base/Log.h"
 
-namespace vorn {
+namespace engine {
 
 AtomicFileWriter::AtomicFileWriter(FileSystemCalls& calls) : _calls(calls) {}
 
@@ -84,7 +84,7 @@ bool AtomicFileWriter::_syncDirectoryOf(const std::string& path) const {
 }
 
 void AtomicFileWriter::_fail(const char* step, const std::string& path) const {
-    engine::log("Could not write %s (%s failed: %s)", path.c_str(), step, std::strerror(errno));
+    log("Could not write %s (%s failed: %s)", path.c_str(), step, std::strerror(errno));
 }
 
-}  // namespace vorn
+}  // namespace engine

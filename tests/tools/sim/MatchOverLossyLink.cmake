@@ -1,0 +1,22 @@
+# Bots play whole matches over a lossy, duplicating, reordering link: exactly one side wins and
+# each mirror matches the opponent's own battle.
+foreach(seed 3 17 99)
+  execute_process(COMMAND ${SIM} match --seed ${seed} --loss 0.3 --duplicate 0.1 --reorder 2
+    OUTPUT_VARIABLE out RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "match --seed ${seed} failed (${rc}): ${out}")
+  endif()
+  set(results "")
+  foreach(peer 0 1)
+    string(JSON result GET "${out}" peers ${peer} result)
+    string(JSON matched GET "${out}" peers ${peer} mirrorMatched)
+    if(NOT matched)
+      message(FATAL_ERROR "seed ${seed}: mirror of peer ${peer} diverged: ${out}")
+    endif()
+    list(APPEND results ${result})
+  endforeach()
+  list(SORT results)
+  if(NOT results STREQUAL "lost;won")
+    message(FATAL_ERROR "seed ${seed}: expected one winner and one loser: ${out}")
+  endif()
+endforeach()
