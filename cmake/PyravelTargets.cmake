@@ -57,11 +57,11 @@ function(pyravel_benchmark name)
   pyravel_strict_warnings(${name})
 endfunction()
 
-# pyravel_fuzz_target(NAME SOURCE <file> CORPUS <folder> DEPS targets...)
+# pyravel_fuzz_target(NAME SOURCE <files...> CORPUS <folder> DEPS targets...)
 # With PYRAVEL_FUZZ the target is a libFuzzer binary run for a bounded time (label "fuzz");
 # otherwise it replays its seed corpus through a plain main, so every build checks the seeds.
 function(pyravel_fuzz_target name)
-  cmake_parse_arguments(ARG "" "SOURCE;CORPUS" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "CORPUS" "SOURCE;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCE})
   add_dependencies(fuzzers ${name})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src)

@@ -69,8 +69,8 @@ ButtonPressBehaviour Button::createEmptyPressBehaviour() {
 }
 
 Button::~Button() {
-    if (_touchListener != nullptr) {
-        engine::Director::getInstance()->getEventDispatcher()->removeEventListener(_touchListener);
+    if (_touchListener) {
+        engine::Director::getInstance()->getEventDispatcher()->removeEventListener(_touchListener.get());
     }
 }
 
@@ -108,15 +108,15 @@ void Button::onEnter() {
     _touchListener->onTouchMoved = [this](engine::Touch* touch, engine::Event*) { _onTouchMoved(touch); };
     _touchListener->onTouchEnded = [this](engine::Touch* touch, engine::Event*) { _onTouchEnded(touch); };
     _touchListener->onTouchCancelled = [this](engine::Touch* touch, engine::Event*) { _onTouchEnded(touch); };
-    engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(_touchListener,
+    engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(_touchListener.get(),
                                                                                              _touchPriority);
 }
 
 void Button::onExit() {
     TweenNode::onExit();
-    if (_touchListener != nullptr) {
-        engine::Director::getInstance()->getEventDispatcher()->removeEventListener(_touchListener);
-        _touchListener = nullptr;
+    if (_touchListener) {
+        engine::Director::getInstance()->getEventDispatcher()->removeEventListener(_touchListener.get());
+        _touchListener.reset();
     }
 }
 

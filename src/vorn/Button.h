@@ -6,12 +6,13 @@
 #include <functional>
 #include <vector>
 
+#include "engine/EventListenerTouchOneByOne.h"
+#include "engine/base/RefPtr.h"
 #include "engine/base/Vec2.h"
 #include "vorn/ButtonPressBehaviour.h"
 #include "vorn/TweenNode.h"
 
 namespace engine {
-class EventListenerTouchOneByOne;
 class Touch;
 }  // namespace engine
 
@@ -81,7 +82,9 @@ private:
     engine::Node* _content = nullptr;
     ButtonPressBehaviour _pressBehaviour;
     int32_t _touchPriority = 0;
-    engine::EventListenerTouchOneByOne* _touchListener = nullptr;
+    // Held, because the scene transition removes every listener from the dispatcher while the
+    // button is still on the scene; onExit must not then touch a freed listener.
+    engine::RefPtr<engine::EventListenerTouchOneByOne> _touchListener;
     bool _touching = false;
     bool _inside = false;
     engine::Node* _container = nullptr;

@@ -24,6 +24,8 @@ class GameApplicationTest : public ::testing::Test {
 protected:
     void SetUp() override {
         engine::Director::purge();
+        // Sounds tracked by an earlier test of this process would show up in the recorded calls.
+        SoundEngine::deinit();
         resetGlobals();
         std::filesystem::create_directories(_store.directory() / "resources/data");
         std::ofstream(_store.directory() / "resources/data/locale.csv")
