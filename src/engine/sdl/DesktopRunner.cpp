@@ -61,6 +61,7 @@ bool DesktopRunner::start() {
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     _window = SdlWindow::create(_options, _title);
     if (!_window) return false;
+    if (_textInputTarget) SDL_StartTextInput();
     if (!_options.dataDir.empty()) {
         std::error_code error;
         std::filesystem::create_directories(_options.dataDir, error);
@@ -155,6 +156,12 @@ float DesktopRunner::_nextDeltaTime() {
     const float elapsed = float(double(now - _lastTicks) / double(SDL_GetPerformanceFrequency()));
     _lastTicks = now;
     return frameTime(elapsed, _options.headless);
+}
+
+void DesktopRunner::setTextInputTarget(TextInputTarget* target) {
+    _textInputTarget = target;
+    // SDL only composes text (keyboard layouts, input methods) while text input is on.
+    if (target && _window) SDL_StartTextInput();
 }
 
 bool DesktopRunner::_deliverTextInput(const SDL_Event& event) {

@@ -41,7 +41,7 @@ public:
     void shutdown();
 
     // Not owned; nullptr sends every key to the View again.
-    void setTextInputTarget(TextInputTarget* target) { _textInputTarget = target; }
+    void setTextInputTarget(TextInputTarget* target);
 
     int getFrame() const { return _frame; }
     const RunOptions& getOptions() const { return _options; }

@@ -1,0 +1,339 @@
+// DesktopHost: what the phone platform does for the game, done on a Linux desktop.
+#include "host/desktop/DesktopHost.h"
+
+#include <cctype>
+#include <charconv>
+
+#include "engine/Director.h"
+#include "engine/Scheduler.h"
+#include "engine/base/Log.h"
+#include "host/desktop/BrowserLauncher.h"
+#include "platform/NativeEntryPoints.h"
+#include "util/Base64.h"
+
+namespace {
+
+constexpr const char* WATCH_KEY = "hostMultiplayerWatch";
+constexpr const char* STORAGE_CORRUPTION_TAG = "storageCorruption";
+
+// "requestSuccess" -> "request_success", the shape of the locale keys.
+std::string _snakeCase(const std::string& word) {
+    std::string key;
+    for (const char c : word) {
+        if (std::isupper(static_cast<unsigned char>(c))) {
+            key += '_';
+            key += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        } else {
+            key += c;
+        }
+    }
+    return key;
+}
+
+// Host names and IPv4 addresses only; anything else is a typing mistake.
+bool _isHostName(const std::string& host) {
+    if (host.empty() || host.size() > 253) return false;
+    for (const char c : host) {
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '-') return false;
+    }
+    return true;
+}
+
+std::string _trimmed(const std::string& text) {
+    const size_t start = text.find_first_not_of(" \t");
+    if (start == std::string::npos) return "";
+    return text.substr(start, text.find_last_not_of(" \t") - start + 1);
+}
+
+}  // namespace
+
+DesktopHost::DesktopHost(HostOptions options, HostEventSink sink, CommandRunner runner)
+    : _options(std::move(options)),
+      _sink(sink ? std::move(sink) : HostEventSink(nativeReceiveEvent)),
+      _runner(runner ? std::move(runner) : CommandRunner(BrowserLauncher::spawn)),
+      _videoAd(_dialogs, _sink, [this](const std::string& key) { return _text(key); }),
+      _link(_sink, _options.playerName) {}
+
+DesktopHost::~DesktopHost() {
+    shutdown();
+}
+
+void DesktopHost::shutdown() {
+    _link.stop("");
+    if (_watching) {
+        engine::Director::getInstance()->getScheduler()->unschedule(WATCH_KEY, this);
+        _watching = false;
+    }
+    _videoAd.detach();
+    _dialogs.detach();
+}
+
+std::string DesktopHost::_text(const std::string& key) const {
+    return nativeGetLocaleString(key);
+}
+
+void DesktopHost::_send(const std::string& name, const std::string& a1, const std::string& a2) {
+    _sink(name, a1, a2, "");
+}
+
+void DesktopHost::showMessage(const std::string& text) {
+    HostDialog dialog;
+    dialog.text = text;
+    dialog.buttons.push_back({_text("host_ok"), nullptr});
+    dialog.cancelButton = 0;
+    _dialogs.show(std::move(dialog));
+}
+
+void DesktopHost::setLoadingAnimationVisible(bool visible, int kind) {
+    if (visible) {
+        _loadingKinds.insert(kind);
+    } else {
+        _loadingKinds.erase(kind);
+    }
+    _dialogs.setIndicator(_loadingKinds.empty() ? "" : _text("host_please_wait"));
+}
+
+void DesktopHost::openStorePage() {
+    // The desktop game is not sold through a store.
+    engine::log("DesktopHost: there is no store page on the desktop");
+}
+
+void DesktopHost::openUrl(const std::string& address) {
+    const std::vector<std::string> command = BrowserLauncher::commandFor(address);
+    if (command.empty()) {
+        engine::log("DesktopHost: refused to open a non-web address");
+        return;
+    }
+    if (!_runner(command)) engine::log("DesktopHost: could not start the browser");
+}
+
+void DesktopHost::requestKeyboardInput(const std::string& tag) {
+    HostDialog dialog;
+    dialog.hasField = true;
+    if (tag == STORAGE_CORRUPTION_TAG) {
+        dialog.title = _text("host_storage_corruption_title");
+        dialog.text = _text("host_storage_corruption_text") + "\n\n" + _text("host_storage_corruption_email");
+        dialog.buttons.push_back({_text("host_send"), [this, tag](const std::string& field) {
+                                      const std::string address = _trimmed(field);
+                                      // Nothing typed: ask again rather than send an empty address.
+                                      if (address.empty()) {
+                                          requestKeyboardInput(tag);
+                                      } else {
+                                          _send("keyboardInput", tag, address);
+                                      }
+                                  }});
+        dialog.buttons.push_back({_text("host_reset"), [this, tag](const std::string&) {
+                                      _send("keyboardInput", tag, "__reset");
+                                  }});
+    } else {
+        dialog.buttons.push_back({_text("host_ok"), [this, tag](const std::string& field) {
+                                      _send("keyboardInput", tag, field);
+                                  }});
+    }
+    dialog.buttons.push_back(
+        {_text("host_cancel"), [this, tag](const std::string&) { _send("keyboardInput", tag, "__cancel"); }});
+    dialog.cancelButton = static_cast<int>(dialog.buttons.size()) - 1;
+    _dialogs.show(std::move(dialog));
+}
+
+void DesktopHost::showStorageCorruptionSupportFeedback(const std::string& word) {
+    HostDialog dialog;
+    dialog.title = _text("host_storage_corruption_title");
+    dialog.text = _text("host_feedback_" + _snakeCase(word));
+    dialog.buttons.push_back(
+        {_text("host_ok"), [this](const std::string&) { _send("storageCorruptionSupportFeedback"); }});
+    dialog.cancelButton = 0;
+    _dialogs.show(std::move(dialog));
+}
+
+void DesktopHost::playVideoAd(bool withSound) {
+    engine::log("DesktopHost: reward video stand-in (%s sound)", withSound ? "with" : "without");
+    _videoAd.play();
+}
+
+void DesktopHost::initTuneTracker(const std::string& userId, bool returningPlayer) {
+    engine::log("Tracker: session of user %s (%s player)", userId.c_str(),
+                returningPlayer ? "returning" : "new");
+}
+
+void DesktopHost::trackTuneLevelAchievedEvent(int level) {
+    engine::log("Tracker: level %d reached", level);
+}
+
+void DesktopHost::_sendLoginState() {
+    _send("receivedGameServicesLoginState", _services.loginState());
+}
+
+void DesktopHost::requestGameServicesLoginState() {
+    _sendLoginState();
+}
+
+void DesktopHost::loginToGameServices() {
+    _services.signIn();
+    _sendLoginState();
+}
+
+void DesktopHost::logoutOfGameServices() {
+    _services.signOut();
+    _sendLoginState();
+}
+
+void DesktopHost::_showServicesDialog(const std::string& titleKey, const std::string& text) {
+    HostDialog dialog;
+    dialog.title = _text(titleKey);
+    dialog.text = text;
+    // Closing the screen is the platform's "back to the game": the login state ends the wait.
+    dialog.buttons.push_back({_text("host_close"), [this](const std::string&) { _sendLoginState(); }});
+    dialog.cancelButton = 0;
+    _dialogs.show(std::move(dialog));
+}
+
+void DesktopHost::showLeaderboard() {
+    _showServicesDialog("host_leaderboard_title",
+                        "1.  " + _options.playerName + "  " + std::to_string(_services.getBestScore()));
+}
+
+void DesktopHost::showAchievements() {
+    std::string text;
+    for (const auto& [id, value] : _services.getAchievements()) {
+        text += (text.empty() ? "" : "\n") + id + ": " + std::to_string(value);
+    }
+    _showServicesDialog("host_achievements_title", text.empty() ? "-" : text);
+}
+
+void DesktopHost::uploadScore(int score) {
+    _services.submitScore(score);
+}
+
+void DesktopHost::uploadAchievement(const std::string& id, int value) {
+    _services.reportAchievement(id, value);
+}
+
+void DesktopHost::showSnapshots(int maxLevel, const std::string& storeText) {
+    const std::optional<LocalGameServices::Snapshot> stored = _services.loadSnapshot();
+    HostDialog dialog;
+    dialog.title = _text("host_snapshots_title");
+    dialog.text =
+        stored ? _text("menu_level") + " " + std::to_string(stored->level) + "  (" + stored->savedAt + ")"
+               : "-";
+    dialog.buttons.push_back({_text("host_snapshots_save"), [this, maxLevel, storeText](const std::string&) {
+                                  _services.saveSnapshot(maxLevel, storeText);
+                                  _sendLoginState();
+                              }});
+    if (stored) {
+        dialog.buttons.push_back({_text("host_snapshots_load"), [this](const std::string&) {
+                                      // Read again: the file may have changed while the dialog was open.
+                                      const auto snapshot = _services.loadSnapshot();
+                                      if (snapshot) _send("loadedSnapshot", snapshot->storeText);
+                                      _sendLoginState();
+                                  }});
+    }
+    dialog.buttons.push_back({_text("host_cancel"), [this](const std::string&) { _sendLoginState(); }});
+    dialog.cancelButton = static_cast<int>(dialog.buttons.size()) - 1;
+    _dialogs.show(std::move(dialog));
+}
+
+void DesktopHost::connectMp(bool openInvitations, int maxLevel) {
+    engine::log("DesktopHost: two-player connection (invitations %d, level %d)", openInvitations, maxLevel);
+    if (_link.getState() != MultiplayerLink::State::IDLE) {
+        engine::log("DesktopHost: a two-player connection is already being made");
+        return;
+    }
+    if (_options.mpListen) {
+        _startLink("", _options.mpPort, true);
+    } else if (!_options.mpHost.empty()) {
+        _startLink(_options.mpHost, _options.mpPort, false);
+    } else {
+        _askForPeerAddress();
+    }
+}
+
+void DesktopHost::_askForPeerAddress() {
+    HostDialog dialog;
+    dialog.title = _text("host_multiplayer_title");
+    // An empty address waits for the other player, who then types this machine's address.
+    dialog.text = _text("host_multiplayer_address");
+    dialog.hasField = true;
+    dialog.buttons.push_back(
+        {_text("host_ok"), [this](const std::string& field) { _connectToTypedAddress(field); }});
+    dialog.buttons.push_back(
+        {_text("host_cancel"), [this](const std::string&) { _send("mpConnected", "cancelled"); }});
+    dialog.cancelButton = 1;
+    _dialogs.show(std::move(dialog));
+}
+
+void DesktopHost::_connectToTypedAddress(const std::string& field) {
+    const std::string address = _trimmed(field);
+    if (address.empty()) {
+        _startLink("", _options.mpPort, true);
+        return;
+    }
+    std::string host = address;
+    int port = _options.mpPort;
+    const size_t colon = address.rfind(':');
+    if (colon != std::string::npos) {
+        host = address.substr(0, colon);
+        const std::string digits = address.substr(colon + 1);
+        const auto [end, failure] = std::from_chars(digits.data(), digits.data() + digits.size(), port);
+        if (failure != std::errc() || end != digits.data() + digits.size() || port < 1 || port > 65535)
+            port = 0;
+    }
+    if (port == 0 || !_isHostName(host)) {
+        showMessage(_text("host_multiplayer_address") + ": " + address + "?");
+        _send("mpConnected", "failure");
+        return;
+    }
+    _startLink(host, port, false);
+}
+
+void DesktopHost::_startLink(const std::string& peerHost, int port, bool listen) {
+    const bool started = listen ? _link.listen(port) : _link.connect(peerHost, port);
+    if (!started) return;  // the link has reported the failure
+    HostDialog dialog;
+    dialog.title = _text("host_multiplayer_title");
+    dialog.text =
+        _text("host_multiplayer_waiting") + "\n" +
+        (listen ? "UDP " + std::to_string(_link.getLocalPort()) : peerHost + ":" + std::to_string(port));
+    dialog.buttons.push_back({_text("host_cancel"), [this](const std::string&) {
+                                  _waitingDialog = 0;
+                                  _link.stop("cancelled");
+                              }});
+    dialog.defaultButton = -1;
+    dialog.cancelButton = 0;
+    _waitingDialog = _dialogs.show(std::move(dialog));
+    _watchLink();
+}
+
+void DesktopHost::_watchLink() {
+    if (_watching) return;
+    _watching = true;
+    engine::Director::getInstance()->getScheduler()->schedule(
+        [this](float) {
+            const MultiplayerLink::State state = _link.getState();
+            if (state == MultiplayerLink::State::WAITING) return;
+            // Connected or given up: the waiting dialog has done its job. The game says nothing
+            // about a connection that never came about, so the host does.
+            if (_waitingDialog) {
+                _dialogs.close(_waitingDialog);
+                if (state == MultiplayerLink::State::IDLE)
+                    showMessage(_text("system_multiplayer_connection_lost"));
+            }
+            _waitingDialog = 0;
+            _watching = false;
+            engine::Director::getInstance()->getScheduler()->unschedule(WATCH_KEY, this);
+        },
+        this, 0.0f, false, WATCH_KEY);
+}
+
+void DesktopHost::disconnectMp() {
+    _link.stop("disconnected");
+}
+
+void DesktopHost::sendMpMessageWithData(const std::string& name, const std::string& payload) {
+    std::string bytes;
+    if (!Base64::decode(payload, bytes)) {
+        engine::log("DesktopHost: message %s with a malformed payload not sent", name.c_str());
+        return;
+    }
+    _link.send(name, std::vector<uint8_t>(bytes.begin(), bytes.end()));
+}

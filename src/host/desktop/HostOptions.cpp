@@ -1,0 +1,73 @@
+// HostOptions: the desktop host's own command-line options (resources, two-player link).
+#include "host/desktop/HostOptions.h"
+
+#include <charconv>
+
+#include "host/desktop/MessageFrame.h"
+
+bool HostOptions::extract(int argc, const char* const argv[], HostOptions& options,
+                          std::vector<std::string>& rest, std::string& error) {
+    rest.clear();
+    if (argc > 0) rest.emplace_back(argv[0]);
+    for (int i = 1; i < argc; ++i) {
+        const std::string option = argv[i];
+        const bool takesValue = option == "--resources" || option == "--mp-host" || option == "--mp-port" ||
+                                option == "--mp-name";
+        if (option == "--mp-listen") {
+            options.mpListen = true;
+            continue;
+        }
+        if (!takesValue) {
+            rest.push_back(option);
+            continue;
+        }
+        if (i + 1 >= argc || argv[i + 1][0] == '\0') {
+            error = "missing value for " + option;
+            return false;
+        }
+        const std::string value = argv[++i];
+        if (option == "--resources") {
+            options.resourceRoot = value;
+        } else if (option == "--mp-host") {
+            options.mpHost = value;
+        } else if (option == "--mp-name") {
+            if (!MessageFrame::isValidPlayerName(value)) {
+                error = "bad value for --mp-name (1 to 32 bytes, no control characters)";
+                return false;
+            }
+            options.playerName = value;
+        } else {
+            int port = 0;
+            const auto [end, failure] = std::from_chars(value.data(), value.data() + value.size(), port);
+            if (failure != std::errc() || end != value.data() + value.size() || port < 1 || port > 65535) {
+                error = "bad value for --mp-port (1 to 65535)";
+                return false;
+            }
+            options.mpPort = port;
+        }
+    }
+    if (options.mpListen && !options.mpHost.empty()) {
+        error = "--mp-listen and --mp-host exclude each other";
+        return false;
+    }
+    return true;
+}
+
+std::string HostOptions::usage() {
+    return "Desktop host:\n"
+           "  --resources DIR         the game's built files (default: $" +
+           std::string(RESOURCE_ROOT_VARIABLE) +
+           ", else the build's Resources)\n"
+           "  --mp-listen             two players: wait for the other machine to connect\n"
+           "  --mp-host ADDR          two players: connect to the machine at ADDR\n"
+           "  --mp-port N             two players: UDP port (default " +
+           std::to_string(DEFAULT_MP_PORT) +
+           ")\n"
+           "  --mp-name NAME          two players: the name the other player sees\n";
+}
+
+std::string HostOptions::chooseResourceRoot(const char* environmentValue, const std::string& builtIn) const {
+    if (!resourceRoot.empty()) return resourceRoot;
+    if (environmentValue && *environmentValue) return environmentValue;
+    return builtIn;
+}

@@ -1,0 +1,113 @@
+// LocalGameServices: sign-in, leaderboard, achievements and saved games kept on this computer.
+#include "host/desktop/LocalGameServices.h"
+
+#include <ctime>
+
+#include "engine/base/FileUtils.h"
+#include "engine/base/Log.h"
+
+namespace {
+
+std::string _localTime() {
+    const std::time_t now = std::time(nullptr);
+    std::tm parts{};
+    localtime_r(&now, &parts);
+    char text[32] = {};
+    std::strftime(text, sizeof(text), "%Y-%m-%d %H:%M", &parts);
+    return text;
+}
+
+}  // namespace
+
+std::string LocalGameServices::_path(const char* file) {
+    return engine::FileUtils::getInstance()->getWritablePath() + file;
+}
+
+void LocalGameServices::_load() {
+    if (_loaded) return;
+    _loaded = true;
+    const engine::VariantMap state = engine::FileUtils::getInstance()->getValueMapFromFile(_path(STATE_FILE));
+    const auto value = [&](const char* key) {
+        const auto it = state.find(key);
+        return it == state.end() ? engine::Variant() : it->second;
+    };
+    _signedIn = value("signed_in").asBool();
+    _bestScore = value("best_score").asInt();
+    const engine::Variant achievements = value("achievements");
+    for (const auto& [id, steps] : achievements.asValueMap()) _achievements[id] = steps.asInt();
+}
+
+void LocalGameServices::_save() const {
+    engine::VariantMap achievements;
+    for (const auto& [id, steps] : _achievements) achievements[id] = steps;
+    const engine::VariantMap state{{"signed_in", _signedIn},
+                                   {"best_score", _bestScore},
+                                   {"achievements", engine::Variant(achievements)}};
+    if (!engine::FileUtils::getInstance()->writeValueMapToFile(state, _path(STATE_FILE)))
+        engine::log("LocalGameServices: cannot write %s", _path(STATE_FILE).c_str());
+}
+
+bool LocalGameServices::isSignedIn() {
+    _load();
+    return _signedIn;
+}
+
+std::string LocalGameServices::loginState() {
+    return isSignedIn() ? SIGNED_IN : SIGNED_OUT;
+}
+
+void LocalGameServices::signIn() {
+    _load();
+    _signedIn = true;
+    _save();
+}
+
+void LocalGameServices::signOut() {
+    _load();
+    _signedIn = false;
+    _save();
+}
+
+int LocalGameServices::getBestScore() {
+    _load();
+    return _bestScore;
+}
+
+void LocalGameServices::submitScore(int score) {
+    _load();
+    if (score <= _bestScore) return;
+    _bestScore = score;
+    _save();
+}
+
+void LocalGameServices::reportAchievement(const std::string& id, int value) {
+    _load();
+    const auto it = _achievements.find(id);
+    if (it != _achievements.end() && it->second >= value) return;
+    _achievements[id] = value;
+    _save();
+}
+
+std::map<std::string, int> LocalGameServices::getAchievements() {
+    _load();
+    return _achievements;
+}
+
+bool LocalGameServices::saveSnapshot(int level, const std::string& storeText) {
+    const engine::VariantMap snapshot{{"level", level}, {"saved_at", _localTime()}, {"store", storeText}};
+    if (engine::FileUtils::getInstance()->writeValueMapToFile(snapshot, _path(SNAPSHOT_FILE))) return true;
+    engine::log("LocalGameServices: cannot write %s", _path(SNAPSHOT_FILE).c_str());
+    return false;
+}
+
+std::optional<LocalGameServices::Snapshot> LocalGameServices::loadSnapshot() const {
+    const engine::VariantMap map =
+        engine::FileUtils::getInstance()->getValueMapFromFile(_path(SNAPSHOT_FILE));
+    const auto store = map.find("store");
+    if (store == map.end() || store->second.getType() != engine::Variant::Type::STRING) return std::nullopt;
+    Snapshot snapshot;
+    snapshot.storeText = store->second.asString();
+    if (const auto it = map.find("level"); it != map.end()) snapshot.level = it->second.asInt();
+    if (const auto it = map.find("saved_at"); it != map.end()) snapshot.savedAt = it->second.asString();
+    return snapshot;
+}

@@ -1,0 +1,51 @@
+// LocalGameServices: sign-in, leaderboard, achievements and saved games kept on this computer.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+
+// The desktop has no online game services, so the host keeps what they would keep in the writable
+// directory: whether the player is signed in, the best score, the highest value reported per
+// achievement ("gameservices.plist"), and one saved game ("snapshot.plist"), the whole store file
+// with the level it was saved at. The directory is looked up on every use, because the command line
+// may move it after the host was made.
+class LocalGameServices {
+public:
+    static constexpr const char* STATE_FILE = "gameservices.plist";
+    static constexpr const char* SNAPSHOT_FILE = "snapshot.plist";
+    static constexpr const char* SIGNED_IN = "success";
+    static constexpr const char* SIGNED_OUT = "signedOut";
+
+    struct Snapshot {
+        int level = 0;
+        std::string savedAt;  // local time, "YYYY-MM-DD HH:MM"
+        std::string storeText;
+    };
+
+    bool isSignedIn();
+    // The login state as the game expects it: SIGNED_IN or SIGNED_OUT.
+    std::string loginState();
+    void signIn();
+    void signOut();
+
+    int getBestScore();
+    // Keeps the higher of the stored and the new score.
+    void submitScore(int score);
+    // Keeps the highest value reported for the id (steps of incremental achievements only grow).
+    void reportAchievement(const std::string& id, int value);
+    std::map<std::string, int> getAchievements();
+
+    bool saveSnapshot(int level, const std::string& storeText);
+    std::optional<Snapshot> loadSnapshot() const;
+
+private:
+    void _load();
+    void _save() const;
+    static std::string _path(const char* file);
+
+    bool _loaded = false;
+    bool _signedIn = false;
+    int _bestScore = 0;
+    std::map<std::string, int> _achievements;
+};

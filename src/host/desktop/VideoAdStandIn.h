@@ -1,0 +1,42 @@
+// VideoAdStandIn: a few seconds of "reward video" with the events a phone's video player reports.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "host/desktop/HostEvents.h"
+
+class DialogOverlay;
+
+// There are no video ads on the desktop, but the shop's rewards hang on their events, so the host
+// plays a short countdown instead: "started" at once, then "completed" (the reward) and "ended" when
+// it has run out, or only "ended" when the player closes it early, as with a skipped video.
+class VideoAdStandIn {
+public:
+    static constexpr float DURATION = 5.0f;
+    using TextLookup = std::function<std::string(const std::string& key)>;
+
+    VideoAdStandIn(DialogOverlay& dialogs, HostEventSink sink, TextLookup text);
+    ~VideoAdStandIn();
+    VideoAdStandIn(const VideoAdStandIn&) = delete;
+    VideoAdStandIn& operator=(const VideoAdStandIn&) = delete;
+
+    // Starts the countdown; a second call while one runs is ignored.
+    void play();
+    bool isPlaying() const { return _dialog != 0; }
+    float getRemaining() const { return _remaining; }
+    // Advances the countdown (the host calls it every frame while playing).
+    void update(float dt);
+    // Stops the per-frame callback; the engine is about to go away.
+    void detach();
+
+private:
+    void _finish(bool completed);
+    std::string _countdownText() const;
+
+    DialogOverlay& _dialogs;
+    HostEventSink _sink;
+    TextLookup _text;
+    int _dialog = 0;
+    float _remaining = 0.0f;
+};

@@ -1,0 +1,93 @@
+// Local game services: login state, scores, achievements and saved games in the real writable directory.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "HostFixture.h"
+#include "platform/NativeEntryPoints.h"
+#include "platform/PlatformBridge.h"
+#include "support/ManualMainThreadQueue.h"
+#include "vorn/storage/Storage.h"
+
+namespace {
+
+class GameServicesTest : public HostFixture {
+protected:
+    std::vector<std::string> loginStates() const {
+        std::vector<std::string> states;
+        for (const SentEvent& event : _events.named("receivedGameServicesLoginState"))
+            states.push_back(event.a1);
+        return states;
+    }
+};
+
+TEST_F(GameServicesTest, LoginStateIsAnsweredAndKeptForTheNextStart) {
+    _host->requestGameServicesLoginState();
+    _host->loginToGameServices();
+    _host->requestGameServicesLoginState();
+    EXPECT_EQ(loginStates(), (std::vector<std::string>{"signedOut", "success", "success"}));
+
+    _events.clear();
+    auto next = makeHost({});  // the next start reads the file
+    next->requestGameServicesLoginState();
+    next->logoutOfGameServices();
+    makeHost({})->requestGameServicesLoginState();
+    EXPECT_EQ(loginStates(), (std::vector<std::string>{"success", "signedOut", "signedOut"}));
+}
+
+TEST_F(GameServicesTest, ScoresAndAchievementsKeepTheirBestValues) {
+    for (int score : {12, 40, 25}) _host->uploadScore(score);
+    _host->uploadAchievement("all", 3);
+    _host->uploadAchievement("all", 2);
+    _host->uploadAchievement("leggie", 1);
+    auto next = makeHost({});
+    EXPECT_EQ(next->getGameServices().getBestScore(), 40);
+    EXPECT_EQ(next->getGameServices().getAchievements(),
+              (std::map<std::string, int>{{"all", 3}, {"leggie", 1}}));
+
+    next->showAchievements();
+    EXPECT_EQ(next->getDialogs().current()->text, "all: 3\nleggie: 1");
+    next->getDialogs().press(0);
+    _host->showLeaderboard();
+    EXPECT_EQ(_host->getDialogs().current()->text, "1.  Player  40");
+    tapButton(0);
+    // Closing a services screen reports the state, which ends the game's wait.
+    EXPECT_EQ(loginStates(), (std::vector<std::string>{"signedOut", "signedOut"}));
+}
+
+TEST_F(GameServicesTest, SnapshotRoundTripRestoresTheStoreThroughTheBridge) {
+    ManualMainThreadQueue queue;
+    vorn::Storage::write("max_level", 7);
+    const std::string saved = vorn::Storage::readRaw();
+    _host->showSnapshots(7, saved);
+    ASSERT_EQ(_host->getDialogs().current()->buttons.size(), 2u) << "nothing to load yet";
+    tapButton(0);  // Save
+    EXPECT_TRUE(std::filesystem::exists(_store.directory() / LocalGameServices::SNAPSHOT_FILE));
+
+    vorn::Storage::write("max_level", 9);
+    // The next start offers the saved game; loading it sends its text to the game.
+    _host = makeHost({}, nullptr);
+    _host->showSnapshots(9, vorn::Storage::readRaw());
+    ASSERT_EQ(_host->getDialogs().current()->buttons.size(), 3u);
+    EXPECT_EQ(_host->getDialogs().current()->text.rfind("Level 7  (", 0), 0u)
+        << _host->getDialogs().current()->text;
+    tapButton(1);  // Load
+    const std::vector<SentEvent> loaded = _events.named("loadedSnapshot");
+    ASSERT_EQ(loaded.size(), 1u);
+    EXPECT_EQ(loaded[0].a1, saved);
+
+    nativeReceiveEvent(loaded[0].name, loaded[0].a1, "", "");
+    queue.runPending();
+    EXPECT_EQ(vorn::Storage::read("max_level", 0).asInt(), 7);
+    EXPECT_FALSE(vorn::Storage::isCorrupted());
+}
+
+TEST_F(GameServicesTest, CancelledSnapshotsChangeNothing) {
+    _host->showSnapshots(3, "store text");
+    key(engine::KeyCode::KEY_BACK);
+    EXPECT_FALSE(std::filesystem::exists(_store.directory() / LocalGameServices::SNAPSHOT_FILE));
+    EXPECT_TRUE(_events.named("loadedSnapshot").empty());
+    EXPECT_EQ(loginStates(), (std::vector<std::string>{"signedOut"}));
+}
+
+}  // namespace
