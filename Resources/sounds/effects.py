@@ -1,8 +1,8 @@
 # Recipes of the 46 sound effects: each returns samples; loops are cut to repeat without a seam.
 import numpy as np
 
-from pyravel_assets.synth import (RATE, band, echo, env, fade_edges, note_freq as n, noise, osc, perc, place, samples,
-                                  silence, sweep, tone)
+from pyravel_assets.synth import (band, echo, env, fade_edges, note_freq as n, noise, osc, perc, place, samples,
+                                  silence, sweep, timeline, tone)
 
 # The game's length table (whole seconds); no file may be longer.
 LIMITS = {
@@ -171,14 +171,10 @@ def level_lose():
     seconds = 3.2
     out = silence(seconds)
     for i, (name, length) in enumerate((("G4", 0.45), ("F#4", 0.45), ("F4", 0.45), ("E4", 1.6))):
-        f = n(name) * (1 + 0.01 * np.sin(2 * np.pi * 5 * timeline_local(length)))
+        f = n(name) * (1 + 0.01 * np.sin(2 * np.pi * 5 * timeline(length)))
         note = osc(f, length, "saw") * env(length, 0.03, None, 1, 0.2)
         place(out, band(note, 100, 2000), i * 0.5)
     return out
-
-
-def timeline_local(seconds):
-    return np.arange(samples(seconds)) / RATE
 
 
 def level_win():
@@ -260,7 +256,7 @@ def atom_attack(small=False):
 
 def sukkubus_attack():
     seconds = 2.0
-    t = timeline_local(seconds)
+    t = timeline(seconds)
     # 330 Hz and 4 Hz vibrato both fit a whole number of cycles into the loop.
     hum = tone(330.0 * (1 + 0.004 * np.sin(2 * np.pi * 4 * t)), seconds, "sine", 0.0, None, 1, 0.0,
                harmonics=((1.5, 0.4), (2, 0.2))) * 0.3

@@ -20,11 +20,6 @@ int readAttribute(const std::string& element, const char* suffix) {
     return Player::getInstance()->getAttributeValueAsInt("element_" + element + suffix);
 }
 
-// Percent chances compare against a draw in [0, 1).
-bool drawChance(int percent) {
-    return BattleRandom::unit() <= static_cast<float>(percent) / 100.0f;
-}
-
 }  // namespace
 
 Element::Element(Battle* battle, const std::string& name)
@@ -77,7 +72,7 @@ int Element::_countMonstersOnPathway() const {
 int Element::_drawPierceCount(int monstersOnPathway) const {
     // The number of lucky draws before the first failure, at most one more than there are monsters.
     int pierceCount = 0;
-    while (pierceCount <= monstersOnPathway && drawChance(_pierceChance)) {
+    while (pierceCount <= monstersOnPathway && BattleRandom::chance(_pierceChance)) {
         ++pierceCount;
     }
     return pierceCount;
@@ -136,7 +131,7 @@ Monster* Element::_findNearestMonster(const Shot& shot) const {
 void Element::_strike(Shot& shot, Monster* monster) {
     if (!_battle->isMultiplayerSynced()) {
         int damage = _damage;
-        if (drawChance(_critChance)) {
+        if (BattleRandom::chance(_critChance)) {
             damage *= 2;
             monster->_criticalHits += 1;
         }
@@ -199,7 +194,7 @@ float Element::_calculateTileDamage(float dt, float position) {
         return 0.0f;
     }
     const float damage = dt * static_cast<float>(_tilesDamage);
-    return drawChance(_tilesCritChance) ? 2.0f * damage : damage;
+    return BattleRandom::chance(_tilesCritChance) ? 2.0f * damage : damage;
 }
 
 void Element::_startBurning(float damagePerSecond) {

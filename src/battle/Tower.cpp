@@ -16,10 +16,6 @@ namespace {
 const char* const TOWER_NAMES[] = {"blue", "violet"};
 static_assert(std::size(TOWER_NAMES) == Battle::NUM_TOWERS);
 
-bool drawChance(int percent) {
-    return BattleRandom::unit() <= static_cast<float>(percent) / 100.0f;
-}
-
 bool isHittable(const Monster* monster) {
     return !monster->isDestroyed() && !monster->isCamouflaged() && !monster->isChangingPathwayAsBoss();
 }
@@ -131,7 +127,7 @@ bool Tower::_moveShot(Shot& shot, float dt) const {
 }
 
 void Tower::_hit(Shot& shot) {
-    if (!drawChance(_splashChance)) {
+    if (!BattleRandom::chance(_splashChance)) {
         if (isHittable(shot.target)) {
             _hitOne(shot.target);
         }
@@ -151,7 +147,7 @@ void Tower::_hit(Shot& shot) {
 
 void Tower::_hitOne(Monster* monster) {
     int damage = _damage;
-    if (drawChance(_critChance)) {
+    if (BattleRandom::chance(_critChance)) {
         damage *= 2;
         monster->_criticalHits += 1;
     }

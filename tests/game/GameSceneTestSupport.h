@@ -21,6 +21,7 @@
 #include "engine/base/FileUtils.h"
 #include "engine/base/PropertyList.h"
 #include "platform/PlatformBridge.h"
+#include "support/GameScreen.h"
 #include "support/RecordingAudioEngine.h"
 #include "support/RecordingHost.h"
 #include "support/TemporaryStore.h"
@@ -81,11 +82,7 @@ protected:
 
     void SetUp() override {
         engine::Director::purge();
-        SCREEN_WIDTH = 1024;
-        SCREEN_HEIGHT = 768;
-        U = 10;
-        UI_U = 32;
-        GFX_QUALITY = "sd";
+        setGameScreenGlobals(1024, 768);
         std::filesystem::create_directories(resourcePath("graphics/sd"));
         engine::FileUtils::getInstance()->setResourceRoot(resourcePath(""));
         PlatformBridge::setMainThreadQueue([](std::function<void()> function) {
@@ -108,8 +105,7 @@ protected:
         engine::SpriteFrameCache::destroyInstance();
         engine::Director::purge();
         engine::FileUtils::destroyInstance();
-        SCREEN_WIDTH = SCREEN_HEIGHT = U = UI_U = 0;
-        GFX_QUALITY.clear();
+        clearGameScreenGlobals();
     }
 
     std::string resourcePath(const std::string& relative) const {
@@ -127,8 +123,7 @@ protected:
     // An atlas "<name>.png" with a frame list "<name>.plist" holding the frames side by side.
     void writeAtlas(const std::string& name, const std::vector<std::string>& frames, int frameWidth = 20,
                     int frameHeight = 8) const {
-        const int count = static_cast<int>(frames.empty() ? 1 : frames.size());
-        writeImage(name + ".png", frameWidth * count, frameHeight);
+        writeImage(name + ".png", frameWidth * static_cast<int>(frames.size()), frameHeight);
         engine::VariantMap frameMap;
         for (int i = 0; i < static_cast<int>(frames.size()); ++i) {
             const std::string size =

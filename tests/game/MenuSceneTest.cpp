@@ -14,14 +14,13 @@
 #include "engine/EventDispatcher.h"
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
-#include "engine/SpriteFrame.h"
 #include "engine/SpriteFrameCache.h"
-#include "engine/Texture2D.h"
 #include "engine/View.h"
 #include "engine/base/FileUtils.h"
 #include "player/Player.h"
 #include "scenes/menu/MenuScene.h"
 #include "sound/SoundEngine.h"
+#include "support/BuiltAtlases.h"
 #include "support/RecordingAudioEngine.h"
 #include "support/RecordingHost.h"
 #include "support/TemporaryStore.h"
@@ -44,18 +43,6 @@ constexpr float STEP = 1.0f / 60.0f;
 const char* const LAYER_NAMES[] = {"bg_back",         "bg_mid",         "bg_front",
                                    "bg_element_back", "bg_element_mid", "bg_element_front"};
 
-// Plain frames in place of the art when the build has not made it, so the behaviour still runs.
-void addStandInFrame(const std::string& name, int width, int height) {
-    std::vector<uint8_t> pixels(static_cast<size_t>(width * height * 4), 200);
-    auto* texture = new engine::Texture2D();
-    texture->initWithRGBA(pixels.data(), width, height);
-    engine::SpriteFrameCache::getInstance()->addSpriteFrame(
-        engine::SpriteFrame::createWithTexture(
-            texture, engine::Rect(0, 0, static_cast<float>(width), static_cast<float>(height))),
-        name);
-    texture->release();
-}
-
 // The scenes the menu leads to, as plain scenes carrying their name.
 void registerStandInScene(const std::string& name) {
     SceneDirectory::Entry entry;
@@ -71,15 +58,15 @@ void registerStandInScene(const std::string& name) {
 class MenuSceneTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        if (menu_test::haveRealAtlases()) {
-            menu_test::loadRealAtlases();
+        if (menu_test::ATLASES.areBuilt()) {
+            menu_test::ATLASES.load();
             return;
         }
         for (const char* name : LAYER_NAMES) addStandInFrame(std::string("intro/") + name, 1200, 700);
         addStandInFrame("ui/logo", 640, 320);
     }
     static void TearDownTestSuite() {
-        menu_test::unloadRealAtlases();
+        menu_test::ATLASES.unload();
         for (const char* name : LAYER_NAMES) {
             engine::SpriteFrameCache::getInstance()->removeSpriteFrameByName(std::string("intro/") + name);
         }

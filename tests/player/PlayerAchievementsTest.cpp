@@ -35,11 +35,22 @@ TEST_F(PlayerAchievementsTest, AFreshProfileHasEveryKindLockedAndUploadsNothing)
     EXPECT_THROW(profile.incrementAchievementStep("dragon"), std::out_of_range);
 }
 
-TEST_F(PlayerAchievementsTest, TheFirstKillOfALockedKindOnlyUnlocksIt) {
-    Player& profile = player();
-    EXPECT_EQ(profile.incrementAchievementStep("water"), 0);
-    EXPECT_EQ(profile.getAchievementStep("water"), 0);
-    EXPECT_EQ(_store.entriesOnDisk().at("achievements_water").asInt(), 0);
+TEST_F(PlayerAchievementsTest, UnlockingALockedKindStoresStepZeroWithoutUploads) {
+    // The first kill of a kind only unlocks it; the battle unlocks a kind it shows for the first time.
+    const struct {
+        const char* kind;
+        int (*unlock)(Player&, const std::string&);
+    } ways[] = {
+        {"water", [](Player& p, const std::string& kind) { return p.incrementAchievementStep(kind); }},
+        {"sukkubus", [](Player& p, const std::string& kind) { return p.setAchievementStep(kind, 0); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.kind);
+        Player& profile = player();
+        EXPECT_EQ(way.unlock(profile, way.kind), 0);
+        EXPECT_EQ(profile.getAchievementStep(way.kind), 0);
+        EXPECT_EQ(_store.entriesOnDisk().at(std::string("achievements_") + way.kind).asInt(), 0);
+    }
     EXPECT_TRUE(uploads().empty());
 }
 
@@ -117,14 +128,6 @@ TEST_F(PlayerAchievementsTest, SyncUploadsTheCombinedCounterThenEveryKindWithKil
         upload("200_water_kills", 2),   upload("1000_water_kills", 2),  upload("5000_water_kills", 2),
     };
     EXPECT_EQ(uploads(), expected);
-}
-
-TEST_F(PlayerAchievementsTest, UnlockingByTheBattleStoresTheStepWithoutUploads) {
-    Player& profile = player();
-    EXPECT_EQ(profile.setAchievementStep("sukkubus", 0), 0);
-    EXPECT_EQ(profile.getAchievementStep("sukkubus"), 0);
-    EXPECT_EQ(_store.entriesOnDisk().at("achievements_sukkubus").asInt(), 0);
-    EXPECT_TRUE(uploads().empty());
 }
 
 }  // namespace

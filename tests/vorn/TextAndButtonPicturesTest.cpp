@@ -3,11 +3,12 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <functional>
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
-#include <vector>
+#include <utility>
 
 #include "TextTestFont.h"
 #include "engine/Director.h"
@@ -16,8 +17,9 @@
 #include "engine/Sprite.h"
 #include "engine/View.h"
 #include "engine/sdl/RunOptions.h"
-#include "engine/sdl/SdlRenderer.h"
 #include "engine/sdl/SdlWindow.h"
+#include "support/FramePixels.h"
+#include "support/OffscreenPicture.h"
 #include "vorn/Button.h"
 #include "vorn/Text.h"
 
@@ -38,7 +40,7 @@ const Color3B ORANGE(240, 150, 40);
 constexpr int LEFT_X = 100;
 constexpr int RIGHT_X = 380;
 
-// The design area equals the frame, so design point (x, y) is pixel (x, HEIGHT - y).
+// The design area equals the frame, so design point (x, y) is pixel (x, HEIGHT - 1 - y).
 class TextAndButtonPicturesTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -53,15 +55,10 @@ protected:
 
     void SetUp() override {
         Director::purge();
-        engine::RunOptions options;
-        options.headless = true;
-        options.width = WIDTH;
-        options.height = HEIGHT;
-        _window = engine::SdlWindow::create(options, "pictures");
-        ASSERT_NE(_window, nullptr);
-        _renderer = std::make_unique<engine::SdlRenderer>(_window->getRenderer());
+        _picture = std::make_unique<OffscreenPicture>(WIDTH, HEIGHT);
+        ASSERT_TRUE(_picture->isReady());
         Director* director = Director::getInstance();
-        director->setRenderer(_renderer.get());
+        director->setRenderer(&_picture->renderer());
         director->getView()->setFrameSize(WIDTH, HEIGHT);
         director->getView()->setDesignResolutionSize(WIDTH, HEIGHT, engine::ResolutionPolicy::SHOW_ALL);
         _scene = engine::Scene::create();
@@ -71,39 +68,17 @@ protected:
     void TearDown() override {
         Director::getInstance()->setRenderer(nullptr);
         Director::purge();
-        _renderer.reset();
-        _window.reset();
+        _picture.reset();
     }
 
-    void frames(int count) {
-        for (int i = 0; i < count; ++i) {
-            _renderer->beginFrame();
-            Director::getInstance()->mainLoop(engine::RunOptions::HEADLESS_STEP);
-            _renderer->endFrame();
-        }
-        _pixels.assign(static_cast<size_t>(WIDTH * HEIGHT * 4), 0);
-        SDL_RenderReadPixels(_window->getRenderer(), nullptr, SDL_PIXELFORMAT_RGBA32, _pixels.data(),
-                             WIDTH * 4);
-    }
-    void save(const std::string& name) {
-        const auto dir = std::filesystem::path(PYRAVEL_BINARY_DIR) / "pictures" / "vorn";
-        std::filesystem::create_directories(dir);
-        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(_pixels.data(), WIDTH, HEIGHT, 32,
-                                                                  WIDTH * 4, SDL_PIXELFORMAT_RGBA32);
-        EXPECT_EQ(IMG_SavePNG(surface, (dir / name).string().c_str()), 0);
-        SDL_FreeSurface(surface);
-    }
-    Color4B pixel(int x, int designY) const {
-        const int y = HEIGHT - 1 - designY;
-        const uint8_t* p = &_pixels[(static_cast<size_t>(y) * WIDTH + static_cast<size_t>(x)) * 4];
-        return Color4B(p[0], p[1], p[2], 255);
-    }
+    void frames(int count) { _pixels = _picture->draw(count, engine::RunOptions::HEADLESS_STEP); }
+    void save(const std::string& name) const { EXPECT_TRUE(_pixels.save("vorn", name)); }
     // Pixels in the design box [x0, x1) x [y0, y1) close to the colour.
     int count(int x0, int x1, int y0, int y1, const Color3B& c, int tolerance = 12) const {
         int n = 0;
         for (int y = y0; y < y1; ++y) {
             for (int x = x0; x < x1; ++x) {
-                const Color4B p = pixel(x, y);
+                const Color4B p = _pixels.atDesign(x, y);
                 if (std::abs(p.r - c.r) <= tolerance && std::abs(p.g - c.g) <= tolerance &&
                     std::abs(p.b - c.b) <= tolerance) {
                     ++n;
@@ -118,10 +93,7 @@ protected:
         int last = -1;
         for (int y = y0; y < y1; ++y) {
             for (int x = 0; x < WIDTH; ++x) {
-                const Color4B p = pixel(x, y);
-                if (std::abs(p.r - BACKGROUND.r) + std::abs(p.g - BACKGROUND.g) +
-                        std::abs(p.b - BACKGROUND.b) >
-                    30) {
+                if (colourDistance(_pixels.atDesign(x, y), BACKGROUND) > 30) {
                     first = std::min(first, x);
                     last = std::max(last, x);
                 }
@@ -136,10 +108,9 @@ protected:
         return label;
     }
 
-    std::unique_ptr<engine::SdlWindow> _window;
-    std::unique_ptr<engine::SdlRenderer> _renderer;
+    std::unique_ptr<OffscreenPicture> _picture;
     engine::Scene* _scene = nullptr;
-    std::vector<uint8_t> _pixels;
+    FramePixels _pixels;
 };
 
 TEST_F(TextAndButtonPicturesTest, Labels) {
@@ -159,7 +130,7 @@ TEST_F(TextAndButtonPicturesTest, Labels) {
     save("labels.png");
 
     // One call for the background, one for every glyph and outline image of all five labels.
-    EXPECT_EQ(_renderer->getFrameStats().drawCalls, 2u);
+    EXPECT_EQ(_picture->renderer().getFrameStats().drawCalls, 2u);
     EXPECT_GT(count(100, 380, 265, 305, Color3B::WHITE), 300) << "white glyphs";
     EXPECT_GT(count(100, 380, 265, 305, OUTLINE), 300) << "dark outline";
     EXPECT_GT(count(100, 380, 205, 245, GREEN), 300) << "green italic glyphs";

@@ -57,11 +57,11 @@ constexpr uint8_t START_LABEL_OPACITY = 160;
 constexpr uint8_t START_LABEL_DIM_OPACITY = 80;
 
 // The landscape from back to front; the element layers stand on the front layer.
-struct LayerSpec {
+struct LayerEntry {
     const char* name;
     bool onFrontLayer;
 };
-constexpr LayerSpec LAYERS[] = {
+constexpr LayerEntry LAYERS[] = {
     {"bg_back", false},        {"bg_mid", false},        {"bg_front", false},
     {"bg_element_back", true}, {"bg_element_mid", true}, {"bg_element_front", true},
 };
@@ -132,11 +132,11 @@ Node* MenuScene::createAndPlaceBackground() {
     const float unit = static_cast<float>(U);
     Node* root = Node::create();
     Node* front = nullptr;
-    for (const LayerSpec& spec : LAYERS) {
-        engine::Sprite* layer = engine::Sprite::createWithSpriteFrameName(std::string("intro/") + spec.name);
+    for (const LayerEntry& entry : LAYERS) {
+        engine::Sprite* layer = engine::Sprite::createWithSpriteFrameName(std::string("intro/") + entry.name);
         if (!layer) continue;  // the cache has logged the missing frame
-        layer->setName(spec.name);
-        if (spec.onFrontLayer) {
+        layer->setName(entry.name);
+        if (entry.onFrontLayer) {
             if (!front) continue;
             front->addChild(layer);
             const float worldHeight = vorn::getNodeWorldHeight(layer);
@@ -145,11 +145,12 @@ Node* MenuScene::createAndPlaceBackground() {
             continue;
         }
         const float contentWidth = layer->getContentSize().width;
-        if (contentWidth > 0.0f)
+        if (contentWidth > 0.0f) {
             layer->setScale((static_cast<float>(SCREEN_WIDTH) + 4.0f * unit) / contentWidth);
+        }
         root->addChild(layer);
         const float worldHeight = vorn::getNodeWorldHeight(layer);
-        if (std::string(spec.name) == "bg_front") {
+        if (std::string(entry.name) == "bg_front") {
             layer->setPosition(static_cast<float>(halfWidth), worldHeight / 2.0f - unit);
             front = layer;
         } else {

@@ -1,16 +1,12 @@
 // An offscreen window with the SDL renderer installed in the Director, for pixel tests.
 #pragma once
 
-#include <SDL.h>
-
-#include <memory>
 #include <string>
-#include <vector>
 
 #include "engine/base/Color.h"
-#include "engine/base/Vec2.h"
 #include "engine/sdl/SdlRenderer.h"
-#include "engine/sdl/SdlWindow.h"
+#include "support/FramePixels.h"
+#include "support/OffscreenPicture.h"
 
 namespace engine {
 class Scene;
@@ -27,21 +23,19 @@ public:
     HeadlessScreen();
     ~HeadlessScreen();
 
-    bool isReady() const { return _window != nullptr; }
-    engine::SdlRenderer& renderer() { return *_renderer; }
+    bool isReady() const { return _picture.isReady(); }
+    engine::SdlRenderer& renderer() { return _picture.renderer(); }
     // Runs the scene for the given number of frames (fixed step) and reads the last picture back.
     void show(engine::Scene* scene, int frames = 2);
-    // Frame pixel (origin top-left) and design point (y up) of the last picture.
-    engine::Color4B framePixel(int x, int y) const;
+    // Design point (y up) of the last picture.
     engine::Color4B designPixel(float x, float y) const;
-    bool savePng(const std::string& path) const;
+    bool savePng(const std::string& path) const { return _pixels.savePng(path); }
 
     // A solid-colour PNG in the test's temporary folder; returns its path.
     static std::string solidImage(const std::string& name, int width, int height,
                                   const engine::Color4B& color);
 
 private:
-    std::unique_ptr<engine::SdlWindow> _window;
-    std::unique_ptr<engine::SdlRenderer> _renderer;
-    std::vector<uint8_t> _pixels;
+    OffscreenPicture _picture{FRAME_SIZE, FRAME_SIZE};
+    FramePixels _pixels;
 };

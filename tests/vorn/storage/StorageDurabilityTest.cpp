@@ -56,17 +56,42 @@ TEST_F(StorageDurabilityTest, WriterKilledAtRandomMomentsLeavesTheOldOrTheNewSto
     std::uniform_int_distribution<int> delayMicroseconds(0, 3000);
     int last = 0;
     for (int round = 0; round < 200; ++round) {
+        // In the first round the writer reports its first finished write before the clock starts, so
+        // that at least one new value is known to have reached the file however slow the disk is.
+        int firstWrite[2] = {-1, -1};
+        if (round == 0) {
+            ASSERT_EQ(pipe(firstWrite), 0);
+        }
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
+            if (firstWrite[0] >= 0) {
+                close(firstWrite[0]);
+            }
             for (int value = last + 1;; ++value) {
                 Storage::write("counter", Variant(value));
+                if (firstWrite[1] >= 0) {
+                    const char done = 1;
+                    if (write(firstWrite[1], &done, 1) != 1) {
+                        _exit(1);
+                    }
+                    close(firstWrite[1]);
+                    firstWrite[1] = -1;
+                }
             }
+        }
+        bool firstWriteDone = true;
+        if (round == 0) {
+            close(firstWrite[1]);
+            char done = 0;
+            firstWriteDone = read(firstWrite[0], &done, 1) == 1;
+            close(firstWrite[0]);
         }
         usleep(static_cast<useconds_t>(delayMicroseconds(random)));
         kill(child, SIGKILL);
         int status = 0;
         waitpid(child, &status, 0);
+        ASSERT_TRUE(firstWriteDone);
         ASSERT_TRUE(WIFSIGNALED(status));
 
         const int counter = counterAtNextStart();

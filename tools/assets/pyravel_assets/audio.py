@@ -21,12 +21,6 @@ def _recipe(name):
     raise SystemExit("unknown sound " + name)
 
 
-def all_names():
-    import effects
-    import music
-    return sorted(effects.LIMITS) + sorted(music.LIMITS)
-
-
 def _write_wav(path, data):
     pcm = np.clip(np.round(data * 32767), -32768, 32767).astype("<i2")
     with wave.open(path, "wb") as out:

@@ -1,0 +1,322 @@
+// BattleScene: building the battlefield, the frame update, the battle's life cycle and the way out.
+#include "scenes/battle/BattleScene.h"
+
+#include <cmath>
+#include <string>
+
+#include "battle/Battle.h"
+#include "battle/Element.h"
+#include "battle/Monster.h"
+#include "battle/Tower.h"
+#include "engine/ActionManager.h"
+#include "engine/Animation.h"
+#include "engine/BlendFunc.h"
+#include "engine/DelayTime.h"
+#include "engine/EventDispatcher.h"
+#include "engine/EventListenerKeyboard.h"
+#include "engine/EventListenerTouchOneByOne.h"
+#include "engine/InstantActions.h"
+#include "engine/Scheduler.h"
+#include "engine/Sequence.h"
+#include "engine/Sprite.h"
+#include "engine/base/Log.h"
+#include "platform/PlatformBridge.h"
+#include "player/Player.h"
+#include "scenes/battle/BattleHud.h"
+#include "scenes/battle/BattleHudStyle.h"
+#include "scenes/battle/ElementNode.h"
+#include "scenes/battle/MonsterNode.h"
+#include "scenes/battle/TowerNode.h"
+#include "sound/SoundEngine.h"
+#include "util/Globals.h"
+#include "util/Util.h"
+#include "util/scene/ActionUtil.h"
+#include "util/scene/MemoryHelper.h"
+#include "util/scene/SceneDirectory.h"
+
+using engine::Node;
+using engine::Vec2;
+
+namespace {
+
+const char* const BATTLE_MUSIC = "music_battle";
+const char* const LOW_MEMORY_KEY = "listenToLowMemory";
+constexpr float LOW_MEMORY_POLL_INTERVAL = 0.5f;
+constexpr int BOSS_Z_ORDER = 1;
+constexpr int NUM_BOSS_ESCORTS = 3;
+// Lock ids of the scene's buttons.
+constexpr int LOCK_SCENE_START = 0;
+constexpr int LOCK_END = 1;
+
+// Frame rates of the spell animations, in effect index order.
+float effectAnimationFps(const std::string& name) {
+    if (name == "healing") return 25.0f;
+    if (name == "frost") return 15.0f;
+    return 9.0f;
+}
+
+}  // namespace
+
+BattleScene::BattleScene() = default;
+
+BattleScene::~BattleScene() {
+    // The views hold the battles, the HUD and the private scheduler by plain pointer: they go first.
+    removeAllChildrenWithCleanup(true);
+}
+
+BattleScene* BattleScene::create() {
+    auto* scene = new BattleScene();
+    if (scene->_init()) {
+        scene->autorelease();
+        return scene;
+    }
+    delete scene;
+    return nullptr;
+}
+
+engine::Sprite* BattleScene::createAndPlaceBackground() {
+    engine::Sprite* background = engine::Sprite::create("graphics/bg_battle.jpg");
+    if (!background) {
+        engine::log("battle: missing background graphics/bg_battle.jpg");
+        background = engine::Sprite::create();
+    }
+    const engine::Size& size = background->getContentSize();
+    if (size.width > 0.0f && size.height > 0.0f) {
+        background->setScale(static_cast<float>(SCREEN_WIDTH) / size.width,
+                             static_cast<float>(SCREEN_HEIGHT) / size.height);
+    }
+    background->setPosition(static_cast<float>(SCREEN_WIDTH) / 2.0f,
+                            static_cast<float>(SCREEN_HEIGHT) / 2.0f);
+    background->setBlendFunc(engine::BlendFunc::ALPHA_PREMULTIPLIED);
+    return background;
+}
+
+bool BattleScene::_init() {
+    if (!Scene::init()) return false;
+    _multiplayer = Battle::isMultiplayerInitiated();
+    _level = _multiplayer ? 1 : Player::getInstance()->getMaxLevel();
+    addChild(createAndPlaceBackground());
+
+    _hud = std::make_unique<BattleHud>(this);
+    _hud->build(
+        _level, _multiplayer, [this] { _onPauseButton(); }, [this] { _onManaButton(); });
+
+    _battle = std::make_unique<Battle>(_level, false);
+    if (_multiplayer) {
+        _opponentBattle = std::make_unique<Battle>(_level, true);
+        Battle::setMultiplayerInitiated(false);
+    }
+    _hud->takeSnapshots(*_battle);
+
+    const float height = static_cast<float>(SCREEN_HEIGHT);
+    _pathwayHeight = static_cast<int>(std::trunc((0.14f - 0.0125f * battle_hud::aspectFactor()) * height));
+    for (int i = 0; i < NUM_PATHWAYS; ++i) {
+        _pathwayPositions[static_cast<size_t>(i)] = static_cast<int>(std::trunc(
+            0.475f * height - (static_cast<float>(i) - 1.5f) * static_cast<float>(_pathwayHeight)));
+    }
+
+    _createLayers(this, _layers);
+    auto* actionManager = new engine::ActionManager();
+    _battleObjectsActionManager = actionManager;
+    actionManager->release();
+    auto* scheduler = new engine::Scheduler();
+    _battleObjectsScheduler = scheduler;
+    scheduler->release();
+
+    _createBattleObjectViews();
+    _createEffectAreaMarker();
+    _loadEffectAnimations();
+    _createPausePopup();
+    return true;
+}
+
+void BattleScene::_createLayers(Node* parent, std::map<std::string, Node*>& layers) {
+    for (const char* name : LAYER_NAMES) {
+        Node* layer = Node::create();
+        layer->setName(name);
+        parent->addChild(layer, 0);
+        layers[name] = layer;
+    }
+}
+
+Node* BattleScene::getLayer(const std::string& name) const {
+    return _layers.at(name);
+}
+
+Node* BattleScene::getMultiplayerWindowLayer(const std::string& name) const {
+    const auto layer = _multiplayerWindowLayers.find(name);
+    return layer == _multiplayerWindowLayers.end() ? nullptr : layer->second;
+}
+
+void BattleScene::_createBattleObjectViews() {
+    Node* objects = getLayer("objects");
+    for (int i = 0; i < NUM_PATHWAYS; ++i) {
+        Element* element = _battle->getElement(Element::indexToName(i));
+        _elementNodes[static_cast<size_t>(i)] = ElementNode::create(_battle.get(), element, this);
+        objects->addChild(_elementNodes[static_cast<size_t>(i)]);
+    }
+    for (int i = 0; i < Battle::NUM_TOWERS; ++i) {
+        Tower* tower = _battle->getTower(Tower::indexToName(i));
+        _towerNodes[static_cast<size_t>(i)] = TowerNode::create(_battle.get(), tower, this);
+        objects->addChild(_towerNodes[static_cast<size_t>(i)]);
+    }
+}
+
+void BattleScene::_createEffectAreaMarker() {
+    _effectAreaMarker =
+        battle_hud::createScaledSprite("battle_ui/effect_area", 2.0f * static_cast<float>(_pathwayHeight));
+    _effectAreaMarker->setVisible(false);
+    _effectAreaMarker->setOpacity(0);
+    getLayer("effects")->addChild(_effectAreaMarker);
+    _selectedEffect = -1;
+}
+
+void BattleScene::_loadEffectAnimations() {
+    for (int i = 0; i < Battle::NUM_EFFECTS; ++i) {
+        const std::string name = Battle::effectIndexToName(i);
+        _effectAnimations[static_cast<size_t>(i)] =
+            ActionUtil::loadFrameAnimation("effects/" + name, effectAnimationFps(name));
+    }
+}
+
+void BattleScene::onEnter() {
+    Scene::onEnter();
+    engine::EventDispatcher* dispatcher = getEventDispatcher();
+    _touchListener = engine::EventListenerTouchOneByOne::create();
+    _touchListener->onTouchBegan = [this](engine::Touch* touch, engine::Event* event) {
+        return _onTouchBegan(touch, event);
+    };
+    _touchListener->onTouchMoved = [this](engine::Touch* touch, engine::Event* event) {
+        _onTouchMoved(touch, event);
+    };
+    _touchListener->onTouchEnded = [this](engine::Touch* touch, engine::Event* event) {
+        _onTouchEnded(touch, event);
+    };
+    _touchListener->setEnabled(false);
+    dispatcher->addEventListenerWithFixedPriority(_touchListener, TOUCH_PRIORITY);
+    _keyboardListener = engine::EventListenerKeyboard::create();
+    _keyboardListener->onKeyReleased = [this](engine::KeyCode key, engine::Event* event) {
+        _onKeyReleased(key, event);
+    };
+    _keyboardListener->setEnabled(false);
+    dispatcher->addEventListenerWithFixedPriority(_keyboardListener, TOUCH_PRIORITY);
+
+    Util::setLockOnAllDescendantButtons(this, true, LOCK_SCENE_START);
+    runAction(engine::Sequence::create(engine::DelayTime::create(START_DELAY),
+                                       engine::CallFunc::create([this] { _startAfterEntering(); })));
+    if (SoundEngine::getRunningMusicFile() != BATTLE_MUSIC)
+        SoundEngine::playSound(BATTLE_MUSIC, true, true, false);
+    schedule(
+        [](float) {
+            if (MemoryHelper::readLowMemoryFlag()) MemoryHelper::unloadSceneTextures("shop");
+        },
+        LOW_MEMORY_POLL_INTERVAL, LOW_MEMORY_KEY);
+}
+
+void BattleScene::onExit() {
+    Scene::onExit();
+    PlatformBridge::MultiplayerClient::disconnect();
+    engine::EventDispatcher* dispatcher = getEventDispatcher();
+    dispatcher->removeEventListener(_touchListener);
+    dispatcher->removeEventListener(_keyboardListener);
+}
+
+void BattleScene::_startAfterEntering() {
+    _startBattle();
+    _touchListener->setEnabled(true);
+    _keyboardListener->setEnabled(true);
+    Util::setLockOnAllDescendantButtons(this, false, LOCK_SCENE_START);
+    scheduleUpdate();
+}
+
+void BattleScene::_startBattle() {
+    _battle->start();
+    const std::string name = Monster::getFirstOccuringForLevel(_level);
+    if (name.empty()) return;
+    // A kind met for the first time becomes known, so that its achievement counts from now on.
+    Player* player = Player::getInstance();
+    if (player->getAchievementStep(name) == -1) player->setAchievementStep(name, 0);
+}
+
+void BattleScene::update(float dt) {
+    // The battle stands still from the pause until the popup has gone again.
+    if (_isPausePopupShown() && !_multiplayer) return;
+    _battleObjectsActionManager->update(dt);
+    _battleObjectsScheduler->update(dt);
+    _battle->tick(dt);
+    if (_opponentBattle && !_battle->hasFinished()) _opponentBattle->tick(dt);
+    _handleEventFlag(_battle->readEventFlag());
+
+    if (_battle->getLevel() != _level) {
+        _level = _battle->getLevel();
+        _hud->setLevel(_level);
+    }
+    _hud->refresh(*_battle);
+    _fireHeldElementShot();
+    _hud->showNewAchievements();
+    _hud->countDownToastDelay(dt);
+}
+
+void BattleScene::_handleEventFlag(int eventFlag) {
+    switch (eventFlag) {
+        case Battle::EVENT_WAVE_STARTED:
+            _addMonsterNodes(_battle->getMonstersOfCurrentWave().size(), 0);
+            break;
+        case Battle::EVENT_BOSS_APPEARED:
+            _addMonsterNodes(1, BOSS_Z_ORDER);
+            _hud->showBossWarning();
+            break;
+        case Battle::EVENT_BOSS_ESCORTS_APPEARED:
+            _addMonsterNodes(NUM_BOSS_ESCORTS, 0);
+            break;
+        case Battle::EVENT_WON:
+        case Battle::EVENT_LOST:
+        case Battle::EVENT_CONNECTION_LOST:
+            _returnAfterBattle();
+            break;
+        default:
+            break;
+    }
+}
+
+void BattleScene::_addMonsterNodes(size_t fromEnd, int zOrder) {
+    const std::vector<Monster*>& monsters = _battle->getMonstersOfCurrentWave();
+    Node* objects = getLayer("objects");
+    const size_t first = monsters.size() > fromEnd ? monsters.size() - fromEnd : 0;
+    for (size_t i = first; i < monsters.size(); ++i) {
+        if (MonsterNode* view = MonsterNode::create(_battle.get(), monsters[i], this))
+            objects->addChild(view, zOrder);
+    }
+}
+
+void BattleScene::_returnAfterBattle() {
+    if (_returning) return;
+    _returning = true;
+    _selectedEffect = -1;
+    _showOrHideEffectAreaMarker(Vec2(), Vec2());
+    _touchDown.fill(false);
+    Util::setLockOnAllDescendantButtons(this, true, LOCK_END);
+    runAction(engine::Sequence::create(
+        engine::DelayTime::create(RETURN_DELAY), engine::CallFunc::create([this] {
+            std::string target = Player::getInstance()->getMaxLevel() == 1 ? "menu" : "shop";
+            if (!SceneDirectory::find(target)) target = "menu";
+            Util::replaceSceneWithTransition([this] { onLeavingTransition(); }, target);
+        })));
+}
+
+void BattleScene::onEnteringTransition() {
+    _hud->onEnteringTransition();
+}
+
+void BattleScene::onLeavingTransition() {
+    _hud->onLeavingTransition();
+}
+
+void BattleScene::onApplicationBackFromBackground() {
+    if (!_keyboardListener || !_keyboardListener->isEnabled() || _returning) return;
+    if (_paused) {
+        SoundEngine::pauseSounds(false);
+    } else if (!_multiplayer) {
+        _displayPausePopup();
+    }
+}

@@ -1,0 +1,161 @@
+// BattleScene: the scene in which one level is played, with its battlefield, HUD and input.
+#pragma once
+
+#include <array>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "engine/KeyCode.h"
+#include "engine/Scene.h"
+#include "engine/Sprite.h"
+#include "engine/base/RefPtr.h"
+#include "engine/base/Vec2.h"
+
+namespace engine {
+class ActionManager;
+class Animation;
+class Event;
+class EventListenerKeyboard;
+class EventListenerTouchOneByOne;
+class Scheduler;
+class Touch;
+}  // namespace engine
+
+class Battle;
+class BattleHud;
+class ElementNode;
+class TowerNode;
+
+// Owns the battle model (and, in a two-player game, the mirror of the opponent's battle), advances
+// it every frame together with a private action manager and scheduler that every battle object runs
+// on, so that pausing the scene freezes the whole battlefield at once while the HUD keeps moving.
+// Touches on a pathway fire its element; dragging from a spell button onto a pathway casts the spell.
+class BattleScene : public engine::Scene {
+public:
+    static constexpr const char* NAME = "battle";
+    // Atlases of the scene's own texture group ("battle_0" … "battle_4").
+    static constexpr int NUM_TEXTURES = 5;
+    static constexpr int NUM_PATHWAYS = 4;
+    // Priority of the scene's touch and keyboard listeners.
+    static constexpr int TOUCH_PRIORITY = 1;
+    // Seconds after entering before the battle starts and input counts.
+    static constexpr float START_DELAY = 0.3f;
+    // The battlefield layers, bottom to top.
+    static constexpr std::array<const char*, 7> LAYER_NAMES{"element_tiles", "sukkubus_effects", "objects",
+                                                            "element_shots", "tower_shots",      "effects",
+                                                            "messages"};
+    // Seconds from the model's end event to the way back (until the end popup takes over).
+    static constexpr float RETURN_DELAY = 2.0f;
+
+    static BattleScene* create();
+    // The battlefield background alone (also the transition picture).
+    static engine::Sprite* createAndPlaceBackground();
+
+    ~BattleScene() override;
+
+    void onEnter() override;
+    void onExit() override;
+    void update(float dt) override;
+
+    // The own battlefield's layer by name; the name must be one of LAYER_NAMES.
+    engine::Node* getLayer(const std::string& name) const;
+    // The opponent miniature's layer by name; null in a one-player battle.
+    engine::Node* getMultiplayerWindowLayer(const std::string& name) const;
+    // Centre y of pathway index (0 is the top one) and the height of a pathway, in design pixels.
+    int getPathwayPosition(int index) const { return _pathwayPositions[index]; }
+    int getPathwayHeight() const { return _pathwayHeight; }
+    // Every battle object runs its actions and callbacks on these; only update() advances them.
+    engine::ActionManager* getBattleObjectsActionManager() const { return _battleObjectsActionManager.get(); }
+    engine::Scheduler* getBattleObjectsScheduler() const { return _battleObjectsScheduler.get(); }
+
+    // HUD slide-in and slide-out, called by the scene transition.
+    void onEnteringTransition();
+    void onLeavingTransition();
+    // The application came back from the background: pause a running battle.
+    void onApplicationBackFromBackground();
+
+    // The player's own battle.
+    Battle* getBattle() const { return _battle.get(); }
+    // The mirror of the opponent's battle; null in a one-player battle.
+    Battle* getOpponentBattle() const { return _opponentBattle.get(); }
+    bool isMultiplayer() const { return _multiplayer; }
+    int getLevel() const { return _level; }
+
+    BattleHud* getHud() const { return _hud.get(); }
+    ElementNode* getElementNode(int index) const { return _elementNodes[index]; }
+    TowerNode* getTowerNode(int index) const { return _towerNodes[index]; }
+    engine::Sprite* getEffectAreaMarker() const { return _effectAreaMarker; }
+    // Index of the spell being dragged, -1 for none.
+    int getSelectedEffect() const { return _selectedEffect; }
+    // The spell animations in effect index order.
+    engine::Animation* getEffectAnimation(int index) const { return _effectAnimations[index].get(); }
+    bool isPaused() const { return _paused; }
+    engine::Node* getPausePopup() const { return _pausePopup; }
+
+    // Pathway under a design point, -1 for none; lenient accepts half a pathway above and below.
+    int _getPathwayOnTouchLocation(const engine::Vec2& point, bool lenient) const;
+
+private:
+    BattleScene();
+
+    bool _init();
+    void _createLayers(engine::Node* parent, std::map<std::string, engine::Node*>& layers);
+    void _createBattleObjectViews();
+    void _createEffectAreaMarker();
+    void _loadEffectAnimations();
+    void _startBattle();
+    void _startAfterEntering();
+
+    void _updateBattle(float dt);
+    void _handleEventFlag(int eventFlag);
+    void _addMonsterNodes(size_t fromEnd, int zOrder);
+    void _fireHeldElementShot();
+    void _returnAfterBattle();
+
+    bool _onTouchBegan(engine::Touch* touch, engine::Event* event);
+    void _onTouchMoved(engine::Touch* touch, engine::Event* event);
+    void _onTouchEnded(engine::Touch* touch, engine::Event* event);
+    void _onKeyReleased(engine::KeyCode key, engine::Event* event);
+    bool _onSpellButtonTouched(int index, const engine::Vec2& point);
+    void _touchPathway(const engine::Vec2& point);
+    void _castSelectedEffect(const engine::Vec2& point);
+    void _showOrHideEffectAreaMarker(const engine::Vec2& point, const engine::Vec2& previous);
+    bool _isAnyElementNodePreparingShot() const;
+    bool _canFireElement(int pathway) const;
+    void _createPausePopup();
+    void _onManaButton();
+    void _onPauseButton();
+    // Paused, or the popup still on its way in or out.
+    bool _isPausePopupShown() const;
+    void _displayPausePopup();
+    void _hidePausePopup();
+
+    int _level = 1;
+    bool _multiplayer = false;
+    std::unique_ptr<Battle> _battle;
+    std::unique_ptr<Battle> _opponentBattle;
+    std::unique_ptr<BattleHud> _hud;
+
+    std::map<std::string, engine::Node*> _layers;
+    std::map<std::string, engine::Node*> _multiplayerWindowLayers;
+    std::array<int, NUM_PATHWAYS> _pathwayPositions{};
+    int _pathwayHeight = 0;
+    engine::RefPtr<engine::ActionManager> _battleObjectsActionManager;
+    engine::RefPtr<engine::Scheduler> _battleObjectsScheduler;
+
+    std::array<ElementNode*, NUM_PATHWAYS> _elementNodes{};
+    std::array<TowerNode*, 2> _towerNodes{};
+    engine::Sprite* _effectAreaMarker = nullptr;
+    int _selectedEffect = -1;
+    std::array<engine::RefPtr<engine::Animation>, 3> _effectAnimations;
+
+    std::array<bool, 2> _touchDown{};
+    std::array<engine::Vec2, 2> _touchPosition{};
+    engine::Node* _pausePopup = nullptr;
+    bool _paused = false;
+    bool _returning = false;
+
+    engine::RefPtr<engine::EventListenerTouchOneByOne> _touchListener;
+    engine::RefPtr<engine::EventListenerKeyboard> _keyboardListener;
+};

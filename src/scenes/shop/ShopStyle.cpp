@@ -1,0 +1,58 @@
+// ShopStyle: the shop's measures, sprites and standard labels.
+#include "scenes/shop/ShopStyle.h"
+
+#include <algorithm>
+
+#include "engine/Sprite.h"
+#include "engine/SpriteFrameCache.h"
+#include "engine/base/Log.h"
+#include "util/Globals.h"
+#include "vorn/Text.h"
+
+namespace shop_style {
+
+float hudSize() {
+    return std::min(7.0f * static_cast<float>(U), 2.5f * static_cast<float>(UI_U));
+}
+
+float itemSize() {
+    const float width = static_cast<float>(SCREEN_WIDTH);
+    const float height = static_cast<float>(SCREEN_HEIGHT);
+    return std::min(0.11f * width, (0.9f * height - 2.0f * (static_cast<float>(U) + hudSize())) / 4.0f);
+}
+
+float textSize() {
+    return 0.31f * itemSize();
+}
+
+float decimalTextSize() {
+    return 0.85f * textSize();
+}
+
+engine::Sprite* createSprite(const std::string& frame) {
+    engine::Sprite* sprite = nullptr;
+    if (engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(frame)) {
+        sprite = engine::Sprite::createWithSpriteFrameName(frame);
+    }
+    if (!sprite) {
+        engine::log("shop: missing frame %s", frame.c_str());
+        sprite = engine::Sprite::create();
+    }
+    return sprite;
+}
+
+engine::Sprite* createScaledSprite(const std::string& frame, float height) {
+    engine::Sprite* sprite = createSprite(frame);
+    const float contentHeight = sprite->getContentSize().height;
+    if (contentHeight > 0.0f) sprite->setScale(height / contentHeight);
+    return sprite;
+}
+
+vorn::Text* createLabel(const std::string& text, float size, const engine::Color3B& color,
+                        float letterSpacing) {
+    vorn::Text* label = vorn::Text::create(text, FONT, size, color, letterSpacing);
+    label->setOutline(1, OUTLINE_COLOR, 255);
+    return label;
+}
+
+}  // namespace shop_style

@@ -1,0 +1,38 @@
+// ShopStyle: the shop's measures, sprites and standard labels.
+#pragma once
+
+#include <string>
+
+#include "engine/base/Color.h"
+
+namespace engine {
+class Sprite;
+}
+namespace vorn {
+class Text;
+}
+
+namespace shop_style {
+
+constexpr const char* FONT = "default";
+inline const engine::Color3B OUTLINE_COLOR{26, 36, 59};
+// Favourable numbers (the gain of an upgrade).
+inline const engine::Color3B GAIN_COLOR{26, 187, 91};
+
+// HUD size S = min(7 U, 2.5 UI_U).
+float hudSize();
+// Height of an item box: min(0.11 W, (0.9 H - 2 (U + S)) / 4).
+float itemSize();
+// Value text sizes: T for integer items, T' = 0.85 T for decimal ones.
+float textSize();
+float decimalTextSize();
+
+// The frame from the sprite-frame cache; a missing frame is logged and gives an empty sprite.
+engine::Sprite* createSprite(const std::string& frame);
+// The same, scaled to the given height.
+engine::Sprite* createScaledSprite(const std::string& frame, float height);
+// A label in the game's font with the standard outline.
+vorn::Text* createLabel(const std::string& text, float size, const engine::Color3B& color,
+                        float letterSpacing = 0.0f);
+
+}  // namespace shop_style
