@@ -76,7 +76,8 @@ void Monster::_setTemplateAttributes(const MonsterTemplate& monsterTemplate) {
 }
 
 void Monster::_initBoss() {
-    const int kind = (_level / Battle::BOSS_LEVEL_PERIOD - 1) % 7;
+    // Bosses come every tenth level; the wrap keeps the index inside the table for any level.
+    const int kind = ((_level / Battle::BOSS_LEVEL_PERIOD - 1) % 7 + 7) % 7;
     const MonsterTemplate& monsterTemplate = _MONSTER_TEMPLATES.at(BOSS_KINDS[kind]);
     _setTemplateAttributes(monsterTemplate);
     // A retry meets the same boss: its health is kept in the store until the level is won.
