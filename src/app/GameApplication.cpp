@@ -11,6 +11,7 @@
 #include "engine/View.h"
 #include "platform/PlatformBridge.h"
 #include "player/Player.h"
+#include "scenes/battle/BattleScene.h"
 #include "sound/SoundEngine.h"
 #include "util/Globals.h"
 #include "util/LocaleTable.h"
@@ -68,6 +69,11 @@ void GameApplication::applicationDidEnterBackground() {
 }
 
 void GameApplication::applicationWillEnterForeground() {
-    engine::Director::getInstance()->startAnimation();
+    engine::Director* director = engine::Director::getInstance();
+    director->startAnimation();
     SoundEngine::resumeSounds(true);
+    // Only a battle reacts: it pauses itself, so the player is not overrun on returning.
+    if (auto* battle = dynamic_cast<BattleScene*>(director->getRunningScene())) {
+        battle->onApplicationBackFromBackground();
+    }
 }

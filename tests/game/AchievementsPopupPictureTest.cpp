@@ -10,7 +10,6 @@
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
 #include "engine/base/Color.h"
-#include "engine/sdl/RunOptions.h"
 #include "player/Player.h"
 #include "scenes/shop/AchievementsPopup.h"
 #include "sound/SoundEngine.h"
@@ -49,11 +48,6 @@ protected:
         achievements_test::resetScreen();
     }
 
-    static void advance(float seconds) {
-        for (float t = 0; t < seconds; t += engine::RunOptions::HEADLESS_STEP) {
-            Director::getInstance()->mainLoop(engine::RunOptions::HEADLESS_STEP);
-        }
-    }
     static int brightness(const FramePixels& pixels, int x, int designY) {
         const engine::Color4B p = pixels.atDesign(x, designY);
         return p.r + p.g + p.b;
@@ -83,10 +77,10 @@ TEST_F(AchievementsPopupPictureTest, ShadedScreenWithClippedRows) {
     AchievementsPopup* popup = AchievementsPopup::create(scene);
     scene->addChild(popup);
     Director::getInstance()->runWithScene(scene);
-    advance(0.1f);
+    _picture->advance(0.1f);
     const FramePixels shop = _picture->draw();
     popup->display();
-    advance(0.6f);
+    _picture->advance(0.6f);
     const FramePixels top = _picture->draw();
     EXPECT_TRUE(top.save("game", "achievements_popup.png"));
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "BattleSceneTestSupport.h"
+#include "app/GameApplication.h"
 #include "battle/Battle.h"
 #include "battle/Element.h"
 #include "battle/Monster.h"
@@ -104,6 +105,9 @@ TEST_F(BattleSceneTest, SevenLayersInDrawingOrderAndNoMiniature) {
         previousIndex = index;
         EXPECT_EQ(scene->getMultiplayerWindowLayer(name), nullptr);
     }
+    const size_t children = scene->getChildrenCount();
+    EXPECT_EQ(scene->getLayer("tiles"), nullptr) << "an unknown name creates no layer";
+    EXPECT_EQ(scene->getChildrenCount(), children);
     EXPECT_FALSE(scene->isMultiplayer());
     EXPECT_EQ(scene->getOpponentBattle(), nullptr);
     // Four elements and two towers stand in the objects layer from the start.
@@ -369,3 +373,12 @@ TEST_F(BattleSceneTest, LevelTextAndProgressFollowTheBattle) {
 }
 
 }  // namespace
+
+TEST_F(BattleSceneTest, ReturningFromTheBackgroundPausesARunningBattle) {
+    BattleScene* scene = startBattle(3);
+    ASSERT_FALSE(scene->isPaused());
+    GameApplication application;
+    application.applicationDidEnterBackground();
+    application.applicationWillEnterForeground();
+    EXPECT_TRUE(scene->isPaused());
+}

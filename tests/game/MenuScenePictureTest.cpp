@@ -10,7 +10,6 @@
 #include "engine/Director.h"
 #include "engine/Scene.h"
 #include "engine/base/Rect.h"
-#include "engine/sdl/RunOptions.h"
 #include "player/Player.h"
 #include "scenes/menu/MenuScene.h"
 #include "sound/SoundEngine.h"
@@ -58,13 +57,6 @@ protected:
         LOCALE.clear();
     }
 
-    // Advances without drawing; the software renderer is only asked for the frames we look at.
-    static void advance(float seconds) {
-        for (float t = 0; t < seconds; t += engine::RunOptions::HEADLESS_STEP) {
-            Director::getInstance()->mainLoop(engine::RunOptions::HEADLESS_STEP);
-        }
-    }
-
     TemporaryStore _store;
     RecordingAudioEngine _audio;
     std::unique_ptr<OffscreenPicture> _picture;
@@ -72,12 +64,12 @@ protected:
 
 TEST_F(MenuScenePictureTest, LandscapeWithLogoInvitationAndLinks) {
     Director::getInstance()->runWithScene(engine::Scene::create());
-    advance(0.1f);
+    _picture->advance(0.1f);
     Util::replaceSceneWithTransition(nullptr, "menu");
-    advance(0.9f);
+    _picture->advance(0.9f);
     auto* menu = dynamic_cast<MenuScene*>(Director::getInstance()->getRunningScene());
     ASSERT_NE(menu, nullptr);
-    advance(2.6f);  // everything has faded in; the invitation is bright
+    _picture->advance(2.6f);  // everything has faded in; the invitation is bright
     const FramePixels full = _picture->draw();
     EXPECT_TRUE(full.save("game", "menu.png"));
 

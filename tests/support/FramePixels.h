@@ -23,8 +23,6 @@ public:
     FramePixels(int width, int height, std::vector<uint8_t> rgba)
         : _width(width), _height(height), _rgba(std::move(rgba)) {}
 
-    int width() const { return _width; }
-    int height() const { return _height; }
     // RGBA bytes, rows from the top.
     const std::vector<uint8_t>& rgba() const { return _rgba; }
 

@@ -41,10 +41,14 @@ public:
     OffscreenPicture& operator=(const OffscreenPicture&) = delete;
 
     bool isReady() const { return _renderer != nullptr; }
-    int width() const { return _width; }
-    int height() const { return _height; }
     engine::SdlRenderer& renderer() { return *_renderer; }
 
+    // Runs the game on by the given time in fixed steps without drawing anything.
+    static void advance(float seconds) {
+        for (float t = 0; t < seconds; t += engine::RunOptions::HEADLESS_STEP) {
+            engine::Director::getInstance()->mainLoop(engine::RunOptions::HEADLESS_STEP);
+        }
+    }
     // Draws the given number of frames, each moving the game on by step seconds (0: nothing
     // moves), and reads the last one back.
     FramePixels draw(int frames = 1, float step = 0.0f) {

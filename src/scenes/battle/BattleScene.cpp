@@ -140,7 +140,10 @@ void BattleScene::_createLayers(Node* parent, std::map<std::string, Node*>& laye
 }
 
 Node* BattleScene::getLayer(const std::string& name) const {
-    return _layers.at(name);
+    const auto layer = _layers.find(name);
+    if (layer != _layers.end()) return layer->second;
+    engine::log("battle: no layer %s", name.c_str());
+    return nullptr;
 }
 
 Node* BattleScene::getMultiplayerWindowLayer(const std::string& name) const {

@@ -58,7 +58,7 @@ public:
     void onExit() override;
     void update(float dt) override;
 
-    // The own battlefield's layer by name; the name must be one of LAYER_NAMES.
+    // The own battlefield's layer by name; the name must be one of LAYER_NAMES (else logged, null).
     engine::Node* getLayer(const std::string& name) const;
     // The opponent miniature's layer by name; null in a one-player battle.
     engine::Node* getMultiplayerWindowLayer(const std::string& name) const;
@@ -94,6 +94,7 @@ public:
     engine::Node* getPausePopup() const { return _pausePopup; }
 
     // Pathway under a design point, -1 for none; lenient accepts half a pathway above and below.
+    // Public for the tutorial and the tests, which aim at pathways the way a finger does.
     int _getPathwayOnTouchLocation(const engine::Vec2& point, bool lenient) const;
 
 private:
@@ -107,7 +108,6 @@ private:
     void _startBattle();
     void _startAfterEntering();
 
-    void _updateBattle(float dt);
     void _handleEventFlag(int eventFlag);
     void _addMonsterNodes(size_t fromEnd, int zOrder);
     void _fireHeldElementShot();
@@ -138,6 +138,7 @@ private:
     std::unique_ptr<BattleHud> _hud;
 
     std::map<std::string, engine::Node*> _layers;
+    // The opponent miniature's layers (two-player only).
     std::map<std::string, engine::Node*> _multiplayerWindowLayers;
     std::array<int, NUM_PATHWAYS> _pathwayPositions{};
     int _pathwayHeight = 0;
@@ -154,6 +155,7 @@ private:
     std::array<engine::Vec2, 2> _touchPosition{};
     engine::Node* _pausePopup = nullptr;
     bool _paused = false;
+    // The battle has ended and the scene is on its way out.
     bool _returning = false;
 
     engine::RefPtr<engine::EventListenerTouchOneByOne> _touchListener;

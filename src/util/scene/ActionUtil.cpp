@@ -220,12 +220,13 @@ void ActionUtil::runBackgroundHoveringAnimation(Node* image, float amplitude) {
 Animation* ActionUtil::_animationFromFrames(const std::string& framePrefix, float fps) {
     Vector<SpriteFrame*> frames;
     SpriteFrameCache* cache = SpriteFrameCache::getInstance();
+    // The first missing number ends the animation; probing quietly keeps that normal end out of the log.
     for (int i = 0;; ++i) {
-        SpriteFrame* frame = cache->getSpriteFrameByName(framePrefix + vorn::intToString(i));
-        if (frame == nullptr) {
+        const std::string name = framePrefix + vorn::intToString(i);
+        if (!cache->hasSpriteFrame(name)) {
             break;
         }
-        frames.pushBack(frame);
+        frames.pushBack(cache->getSpriteFrameByName(name));
     }
     return Animation::createWithSpriteFrames(frames, 1.0f / fps, 1);
 }
