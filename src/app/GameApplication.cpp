@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "app/GameHostEvents.h"
 #include "app/GameScenes.h"
 #include "app/PreloadScene.h"
 #include "app/StorageSupport.h"
@@ -48,6 +49,7 @@ bool GameApplication::applicationDidFinishLaunching() {
     });
     MemoryHelper::listenToHostLowMemoryEvent();
     StorageSupport::listenToHostEvents();
+    GameHostEvents::listen();
     GameScenes::registerAll();
 
     std::vector<Util::CSVRow> rows;
