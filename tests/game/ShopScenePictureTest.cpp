@@ -154,9 +154,14 @@ TEST_F(ShopScenePictureTest, HudPagesAndPopupsOverTheShopPicture) {
     shop->hideTooExpensivePopups();
     advance(0.3f);
     const FramePixels before = _picture->draw();
+    shop->getCoinsVideoButton()->trigger();
     shop->onReceivedVideoAdEvent("completed");
+    shop->onReceivedVideoAdEvent("ended");
     const Node* toast = shop->getChildren().back();
     advance(0.7f);
+    const Node* text = toast->getChildren().at(2);
+    EXPECT_LE(text->getPositionX() + vorn::getNodeWorldWidth(text), 0.5f * toast->getContentSize().width)
+        << "the left-aligned text ends inside the toast";
     const FramePixels rewarded = _picture->draw();
     EXPECT_TRUE(rewarded.save("game", "shop_video_reward.png"));
     EXPECT_GT(changedPixelsOf(before, rewarded, toast), areaOf(toast) / 3);

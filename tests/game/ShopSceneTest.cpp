@@ -264,6 +264,20 @@ TEST_F(ShopSceneCase, LoadedSnapshotReturnsToTheMenuWithAMessage) {
     EXPECT_EQ(enteredScenes(), std::vector<std::string>{"menu"});
 }
 
+TEST_F(ShopSceneCase, HelpIsUpOnlyWhileTheFingerRestsOnTheHelpButton) {
+    setUpPlayer(5, 100, 10);
+    ShopScene* shop = enterShopAndSettle();
+    ASSERT_NE(shop, nullptr);
+    const Vec2 help = worldPosition(shop->getHelpButton());
+    touch(help, true);
+    EXPECT_TRUE(shop->isHelpShown());
+    step(framesFor(0.5f));
+    EXPECT_TRUE(shop->isHelpShown()) << "still held";
+    touch(help, false);
+    EXPECT_FALSE(shop->isHelpShown());
+    EXPECT_FALSE(Util::isReplacingScene());
+}
+
 // --- Counters -----------------------------------------------------------------------------------
 
 class ShopSceneCounterTest : public ShopSceneCase, public ::testing::WithParamInterface<bool> {};
@@ -416,7 +430,7 @@ TEST_P(ShopSceneRateMeTest, RequestFollowsLevelSettingCounterAndLastBattle) {
     ASSERT_NE(shop, nullptr);
     EXPECT_EQ(shop->isRateMePopupShown(), c.shown);
     EXPECT_EQ(shop->getRateMePopup()->isVisible(), c.shown);
-    const engine::Variant& count = vorn::Storage::read(ShopScene::COUNT_TILL_RATE_ME_KEY, engine::Variant());
+    const engine::Variant count = vorn::Storage::read(ShopScene::COUNT_TILL_RATE_ME_KEY, engine::Variant());
     if (c.countAfter) {
         EXPECT_EQ(count.asInt(), *c.countAfter);
     } else {

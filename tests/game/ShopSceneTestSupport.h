@@ -127,15 +127,24 @@ protected:
     }
 
     // Finger down and up at a design point (the design area is the 1024 x 768 frame, y down).
-    static void tap(const engine::Vec2& point) {
+    static void touch(const engine::Vec2& point, bool down) {
         intptr_t finger = 1;
         float xs[] = {point.x};
         float ys[] = {768.0f - point.y};
         engine::View* view = engine::Director::getInstance()->getView();
-        view->handleTouchesBegin(1, &finger, xs, ys);
+        if (down) {
+            view->handleTouchesBegin(1, &finger, xs, ys);
+        } else {
+            view->handleTouchesEnd(1, &finger, xs, ys);
+        }
         step();
-        view->handleTouchesEnd(1, &finger, xs, ys);
-        step();
+    }
+    static void tap(const engine::Vec2& point) {
+        touch(point, true);
+        touch(point, false);
+    }
+    static engine::Vec2 worldPosition(const engine::Node* node) {
+        return node->getParent()->convertToWorldSpace(node->getPosition());
     }
     static void tap(const engine::Node* node) {
         tap(node->getParent()->convertToWorldSpace(node->getPosition()));

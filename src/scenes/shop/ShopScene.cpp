@@ -3,13 +3,10 @@
 
 #include <algorithm>
 
-#include "engine/DelayTime.h"
 #include "engine/EaseActions.h"
 #include "engine/EventDispatcher.h"
 #include "engine/EventListenerKeyboard.h"
-#include "engine/InstantActions.h"
 #include "engine/MoveActions.h"
-#include "engine/Sequence.h"
 #include "engine/Sprite.h"
 #include "engine/base/Log.h"
 #include "platform/PlatformBridge.h"
@@ -344,7 +341,8 @@ void ShopScene::_decideRateMe() {
         return;
     }
     const bool won = Player::getInstance()->hasWonLastLevel();
-    const engine::Variant& stored = vorn::Storage::read(COUNT_TILL_RATE_ME_KEY, engine::Variant());
+    // A copy: for an absent key the store hands back the temporary default itself.
+    const engine::Variant stored = vorn::Storage::read(COUNT_TILL_RATE_ME_KEY, engine::Variant());
     if (stored.isNull()) {
         if (won) _displayRateMePopup();
         vorn::Storage::write(COUNT_TILL_RATE_ME_KEY, engine::Variant(0));

@@ -40,12 +40,10 @@ public:
     // Atlases of the "shop" texture group.
     static constexpr int NUM_TEXTURES = 4;
 
-    // Lock ids held on the scene's buttons.
+    // Lock ids held on the scene's buttons. The others in use: 1 a complete item's upgrade button,
+    // 6 a tutorial step, 7 the achievements list, 10 to 13 the game-services panel and its entries.
     static constexpr int LOCK_ENTERING = 0;
-    static constexpr int LOCK_TUTORIAL = 6;
-    static constexpr int LOCK_ACHIEVEMENTS_POPUP = 7;
     static constexpr int LOCK_RATE_ME_POPUP = 8;
-    static constexpr int LOCK_GAME_SERVICES_POPUP = 10;
     static constexpr int LOCK_VIDEO_AD = 14;
 
     // Action tags.

@@ -34,6 +34,8 @@ constexpr float POPUP_BUTTON_DELAY = 0.25f;
 constexpr int TOAST_Z_ORDER = 100;
 // The rate-me title stays clear of the close button, which reaches in to 0.31 w from the centre.
 constexpr float TITLE_WIDTH_FACTOR = 0.6f;
+// The reward text ends a little inside the toast's right edge.
+constexpr float TOAST_TEXT_WIDTH_FACTOR = 0.64f;
 
 float screenWidth() {
     return static_cast<float>(SCREEN_WIDTH);
@@ -128,8 +130,10 @@ void ShopScene::_addRateMePopup() {
     const float w = vorn::getNodeWorldWidth(back);
     const float h = vorn::getNodeWorldHeight(back);
     _rateMePopup->setContentSize(engine::Size(w, h));
-    _rateMePopup->setPosition(static_cast<float>(SCREEN_WIDTH / 2),
-                              static_cast<float>(SCREEN_HEIGHT / 2) + 0.1f * h);
+    // Centred on whole pixels, like every full-screen popup.
+    const int halfWidth = SCREEN_WIDTH / 2;
+    const int halfHeight = SCREEN_HEIGHT / 2;
+    _rateMePopup->setPosition(static_cast<float>(halfWidth), static_cast<float>(halfHeight) + 0.1f * h);
 
     vorn::Text* title = shop_style::createLabel(PlatformBridge::getLocaleString("menu_shop_rate_me_title"),
                                                 0.09f * h, engine::Color3B::WHITE);
@@ -234,6 +238,9 @@ void ShopScene::_displayVideoAdRewardToast() {
     vorn::Text* label = shop_style::createLabel(text, 0.27f * ch, engine::Color3B::WHITE, -0.5f);
     label->setAlignment(-1);
     label->setPositionX(-0.2f * cw);
+    // Left-aligned from -0.2 cw, a long text would run over the toast's right edge.
+    const float labelWidth = label->getContentSize().width;
+    if (labelWidth > TOAST_TEXT_WIDTH_FACTOR * cw) label->setScale(TOAST_TEXT_WIDTH_FACTOR * cw / labelWidth);
     toast->addChild(label);
 
     toast->setPosition(screenWidth() / 2.0f, screenHeight() - ch);
