@@ -518,6 +518,32 @@ TEST_F(ShopSceneCase, LoginStateNamesTheGameServicesButtonAndUploadsTheScoreOnSi
     EXPECT_EQ(shop->getGameServicesLabel()->getText(), "Online");
 }
 
+TEST_F(ShopSceneCase, GameServicesButtonOpensThePanelOrWithoutServicesTheAchievements) {
+    setUpPlayer(7, 100, 10);
+    ShopScene* shop = enterShopAndSettle();
+    ASSERT_NE(shop, nullptr);
+
+    sendEvent("receivedGameServicesLoginState", "unavailable");
+    shop->getGameServicesButton()->trigger();
+    step(framesFor(0.5f));
+    EXPECT_TRUE(shop->getAchievementsPopup()->isShown());
+    EXPECT_FALSE(shop->getGameServicesPopup()->isShown());
+    EXPECT_TRUE(shop->isModalPopupShown());
+    releaseBackKey();
+    step(framesFor(0.5f));
+    EXPECT_FALSE(shop->getAchievementsPopup()->isShown());
+    EXPECT_FALSE(shop->getGameServicesPopup()->isShown()) << "no panel without game services";
+
+    sendEvent("receivedGameServicesLoginState", "success");
+    shop->getGameServicesButton()->trigger();
+    step(framesFor(0.5f));
+    EXPECT_TRUE(shop->getGameServicesPopup()->isShown());
+    releaseBackKey();
+    step(framesFor(0.5f));
+    EXPECT_FALSE(shop->getGameServicesPopup()->isShown());
+    EXPECT_EQ(runningShop(), shop) << "the back key closed the panel, not the shop";
+}
+
 struct SeedCase {
     const char* name;
     int peerOffset;

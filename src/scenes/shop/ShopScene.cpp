@@ -145,7 +145,7 @@ bool ShopScene::_init() {
     _addHelpButton();
     _addTooExpensivePopups();
     _addRateMePopup();
-    // The achievements popup, the game-services panel and the tutorial join the scene here.
+    _addGameServicesPopups();
 
     _handshake.setSeedAgreedCallback([this](int32_t) { _goToBattle(); });
     scheduleUpdate();
@@ -198,9 +198,13 @@ void ShopScene::_addGameServicesButton(float cursor) {
     _invitationBadge->setPosition(-0.4f * size.width, -0.4f * size.height);
     _invitationBadge->setVisible(false);
     content->addChild(_invitationBadge);
-    // Opens the game-services panel, or the achievements list without game services, once those
-    // popups are part of the shop.
-    _gameServicesButton = _createButton([this] { _hideTooExpensivePopup(); }, content, 1.075f);
+    _gameServicesButton = _createButton(
+        [this] {
+            _hideTooExpensivePopup();
+            // Without game services the achievements list is all there is to show.
+            _gameServicesUnavailable ? _achievementsPopup->display() : _gameServicesPopup->display();
+        },
+        content, 1.075f);
     _gameServicesButton->setPosition(cursor + size.width / 2.0f,
                                      screenHeight() - unit() - s / 2.0f - 0.8f * 0.17f * s);
     _gameServicesButton->setVisible(_level >= ONLINE_FEATURES_LEVEL);
@@ -422,8 +426,13 @@ void ShopScene::_goToBattle() {
 
 void ShopScene::_onKeyReleased(engine::KeyCode key, engine::Event*) {
     if (key != engine::KeyCode::KEY_BACK || _videoAdRunning) return;
-    if (_rateMePopupShown) {
+    if (_achievementsPopup->isShown()) {
+        _achievementsPopup->hide();
+        if (!_gameServicesUnavailable) _gameServicesPopup->display();
+    } else if (_rateMePopupShown) {
         _hideRateMePopup();
+    } else if (_gameServicesPopup->isShown()) {
+        _gameServicesPopup->hide();
     } else if (!_tooExpensivePopupShown[0] && !_tooExpensivePopupShown[1]) {
         Util::replaceSceneWithTransition([this] { onLeavingTransition(); }, "menu");
     } else {

@@ -12,6 +12,8 @@
 #include "engine/base/RefPtr.h"
 #include "multiplayer/BridgeMultiplayerLink.h"
 #include "multiplayer/MultiplayerHandshake.h"
+#include "scenes/shop/AchievementsPopup.h"
+#include "scenes/shop/GameServicesPopup.h"
 #include "scenes/shop/ShopSceneInterface.h"
 
 namespace engine {
@@ -91,7 +93,9 @@ public:
     // ShopSceneInterface.
     bool isHelpShown() const override;
     bool hasTutorial() const override { return false; }
-    bool isModalPopupShown() const override { return _rateMePopupShown; }
+    bool isModalPopupShown() const override {
+        return _rateMePopupShown || _achievementsPopup->isShown() || _gameServicesPopup->isShown();
+    }
     void displayTooExpensivePopup(bool coins) override { _displayTooExpensivePopup(coins); }
     void hideTooExpensivePopups() override { _hideTooExpensivePopup(); }
 
@@ -101,6 +105,8 @@ public:
     vorn::Button* getGameServicesButton() const { return _gameServicesButton; }
     vorn::Text* getGameServicesLabel() const { return _gameServicesLabel; }
     engine::Sprite* getInvitationBadge() const { return _invitationBadge; }
+    AchievementsPopup* getAchievementsPopup() const { return _achievementsPopup; }
+    GameServicesPopup* getGameServicesPopup() const { return _gameServicesPopup; }
     vorn::Button* getCoinsCounter() const { return _coinsCounter; }
     vorn::Button* getCoinsVideoButton() const { return _coinsVideoButton; }
     vorn::Button* getGemsCounter() const { return _gemsCounter; }
@@ -159,6 +165,7 @@ private:
     // Popups (ShopScenePopups.cpp).
     void _addTooExpensivePopups();
     void _addRateMePopup();
+    void _addGameServicesPopups();
     void _displayTooExpensivePopup(bool coins);
     void _hideTooExpensivePopup();
     void _displayRateMePopup();
@@ -178,6 +185,8 @@ private:
     vorn::Button* _gameServicesButton = nullptr;
     vorn::Text* _gameServicesLabel = nullptr;
     engine::Sprite* _invitationBadge = nullptr;
+    AchievementsPopup* _achievementsPopup = nullptr;
+    GameServicesPopup* _gameServicesPopup = nullptr;
     vorn::Button* _coinsCounter = nullptr;
     vorn::Button* _coinsVideoButton = nullptr;
     vorn::Button* _gemsCounter = nullptr;

@@ -258,3 +258,15 @@ void ShopScene::_displayVideoAdRewardToast() {
         engine::RemoveSelf::create()));
     ActionUtil::bindPopupSwingAnimation(toast, {}, 3.0f, 6.0f);
 }
+
+void ShopScene::_addGameServicesPopups() {
+    // Leaving the achievements list returns to the panel it was opened from.
+    _achievementsPopup = AchievementsPopup::create(this, [this] {
+        if (!_gameServicesUnavailable) _gameServicesPopup->display();
+    });
+    addChild(_achievementsPopup);
+    _gameServicesPopup =
+        GameServicesPopup::create(this, _achievementsPopup, _handshake, &ShopScene::getMultiplayerInvitationCount);
+    addChild(_gameServicesPopup);
+    _gameServicesPopup->bindInvitationBadge(_invitationBadge);
+}
