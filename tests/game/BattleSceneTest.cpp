@@ -382,3 +382,19 @@ TEST_F(BattleSceneTest, ReturningFromTheBackgroundPausesARunningBattle) {
     application.applicationWillEnterForeground();
     EXPECT_TRUE(scene->isPaused());
 }
+
+TEST_F(BattleSceneTest, NewKindIsIntroducedByAHintWhileTheBattleStandsStill) {
+    BattleScene* scene = startBattle(2);
+    ASSERT_NE(scene->getHintPopup(), nullptr) << "pinkie is new at level 2";
+    const float elapsed = scene->getBattle()->getElapsedTime();
+    advance(1.0f);
+    EXPECT_EQ(scene->getBattle()->getElapsedTime(), elapsed);
+    releaseBackKey();  // the popup's own listener closes it; the scene does not pause
+    advance(1.0f);
+    EXPECT_EQ(scene->getHintPopup(), nullptr);
+    EXPECT_FALSE(scene->isPaused());
+    EXPECT_GT(scene->getBattle()->getElapsedTime(), elapsed);
+
+    BattleScene* known = startBattle(3);
+    EXPECT_EQ(known->getHintPopup(), nullptr) << "no new kind at level 3";
+}

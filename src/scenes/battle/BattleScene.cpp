@@ -28,6 +28,7 @@
 #include "scenes/battle/MonsterNode.h"
 #include "scenes/battle/TowerNode.h"
 #include "sound/SoundEngine.h"
+#include "tutorial/HintPopup.h"
 #include "util/Globals.h"
 #include "util/Util.h"
 #include "util/scene/ActionUtil.h"
@@ -236,6 +237,11 @@ void BattleScene::_startBattle() {
     _battle->start();
     const std::string name = Monster::getFirstOccuringForLevel(_level);
     if (name.empty()) return;
+    // A new kind is introduced before it walks in; the battle stands still while the popup is up.
+    if (_level > 1) {
+        _hintPopup = HintPopup::createAndDisplay(Hint::NEW_MONSTER, name, HINT_POPUP_Z_ORDER,
+                                                 [this] { _hintPopup = nullptr; });
+    }
     // A kind met for the first time becomes known, so that its achievement counts from now on.
     Player* player = Player::getInstance();
     if (player->getAchievementStep(name) == -1) player->setAchievementStep(name, 0);
@@ -243,7 +249,7 @@ void BattleScene::_startBattle() {
 
 void BattleScene::update(float dt) {
     // The battle stands still from the pause until the popup has gone again.
-    if (_isPausePopupShown() && !_multiplayer) return;
+    if ((_isPausePopupShown() && !_multiplayer) || _hintPopup) return;
     _battleObjectsActionManager->update(dt);
     _battleObjectsScheduler->update(dt);
     _battle->tick(dt);
@@ -316,7 +322,7 @@ void BattleScene::onLeavingTransition() {
 }
 
 void BattleScene::onApplicationBackFromBackground() {
-    if (!_keyboardListener || !_keyboardListener->isEnabled() || _returning) return;
+    if (!_keyboardListener || !_keyboardListener->isEnabled() || _returning || _hintPopup) return;
     if (_paused) {
         SoundEngine::pauseSounds(false);
     } else if (!_multiplayer) {

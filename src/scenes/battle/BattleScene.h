@@ -47,6 +47,8 @@ public:
                                                             "messages"};
     // Seconds from the model's end event to the way back (until the end popup takes over).
     static constexpr float RETURN_DELAY = 2.0f;
+    // The new-monster hint sits above the HUD and the popups.
+    static constexpr int HINT_POPUP_Z_ORDER = 10;
 
     static BattleScene* create();
     // The battlefield background alone (also the transition picture).
@@ -92,6 +94,7 @@ public:
     engine::Animation* getEffectAnimation(int index) const { return _effectAnimations[index].get(); }
     bool isPaused() const { return _paused; }
     engine::Node* getPausePopup() const { return _pausePopup; }
+    engine::Node* getHintPopup() const { return _hintPopup; }
 
     // Pathway under a design point, -1 for none; lenient accepts half a pathway above and below.
     // Public for the tutorial and the tests, which aim at pathways the way a finger does.
@@ -154,6 +157,8 @@ private:
     std::array<bool, 2> _touchDown{};
     std::array<engine::Vec2, 2> _touchPosition{};
     engine::Node* _pausePopup = nullptr;
+    // The new-monster hint while it is shown; its closing callback forgets it.
+    engine::Node* _hintPopup = nullptr;
     bool _paused = false;
     // The battle has ended and the scene is on its way out.
     bool _returning = false;

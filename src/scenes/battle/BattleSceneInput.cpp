@@ -84,7 +84,9 @@ void BattleScene::_fireHeldElementShot() {
 
 bool BattleScene::_onTouchBegan(engine::Touch* touch, engine::Event*) {
     const int id = touch->getId();
-    if (id < 0 || id > 1 || !_battle->hasStarted() || _isPausePopupShown() || _returning) return false;
+    if (id < 0 || id > 1 || !_battle->hasStarted() || _isPausePopupShown() || _returning || _hintPopup) {
+        return false;
+    }
     const Vec2 point = touch->getLocation();
     _touchDown[static_cast<size_t>(id)] = true;
     _touchPosition[static_cast<size_t>(id)] = point;
@@ -167,7 +169,7 @@ void BattleScene::_castSelectedEffect(const Vec2& point) {
 }
 
 void BattleScene::_onKeyReleased(engine::KeyCode key, engine::Event*) {
-    if (key != engine::KeyCode::KEY_BACK || _returning) return;
+    if (key != engine::KeyCode::KEY_BACK || _returning || _hintPopup) return;
     if (_paused) {
         _hidePausePopup();
     } else {
