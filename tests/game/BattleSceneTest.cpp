@@ -398,3 +398,13 @@ TEST_F(BattleSceneTest, NewKindIsIntroducedByAHintWhileTheBattleStandsStill) {
     BattleScene* known = startBattle(3);
     EXPECT_EQ(known->getHintPopup(), nullptr) << "no new kind at level 3";
 }
+
+TEST_F(BattleSceneTest, PausePopupWaitsAtHalfScaleWithItsFullSizedContent) {
+    BattleScene* scene = startBattle(3);
+    engine::Node* popup = scene->getPausePopup();
+    const engine::Node* sprite = popup->getChildByTag(0);
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_FLOAT_EQ(popup->getScale(), 0.5f);
+    EXPECT_NEAR(popup->getContentSize().width, sprite->getContentSize().width * sprite->getScaleX(), 0.01f);
+    EXPECT_NEAR(popup->getContentSize().height, sprite->getContentSize().height * sprite->getScaleY(), 0.01f);
+}

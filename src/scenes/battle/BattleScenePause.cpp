@@ -39,7 +39,6 @@ void BattleScene::_createPausePopup() {
     _pausePopup->setPosition(width / 2.0f, height / 2.0f);
     _pausePopup->setVisible(false);
     _pausePopup->setOpacity(0);
-    _pausePopup->setScale(0.5f);
     engine::LayerColor* veil =
         engine::LayerColor::create(engine::Color4B(0, 0, 0, 128), 2.0f * width, 2.0f * height);
     veil->setPosition(-width, -height);
@@ -48,8 +47,11 @@ void BattleScene::_createPausePopup() {
     engine::Sprite* sprite = battle_hud::createScaledSprite(
         "ui/popup", std::min(15.0f * static_cast<float>(UI_U), 0.65f * height));
     _pausePopup->addChild(sprite, 0, 0);
+    // Measured at full size: the popup waits at half scale until it is shown.
+    _pausePopup->setScale(1.0f);
     _pausePopup->setContentSize(
         engine::Size(vorn::getNodeWorldWidth(sprite), vorn::getNodeWorldHeight(sprite)));
+    _pausePopup->setScale(0.5f);
     ActionUtil::bindPopupSwingAnimation(_pausePopup, {}, 3.0f, 6.0f);
     addChild(_pausePopup, battle_hud::PAUSE_BUTTON_Z_ORDER - 1);
 }
