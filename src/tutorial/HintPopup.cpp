@@ -21,6 +21,7 @@
 #include "util/Globals.h"
 #include "util/Util.h"
 #include "util/scene/ActionUtil.h"
+#include "util/scene/FrameSprite.h"
 #include "vorn/Button.h"
 #include "vorn/NodeHelpers.h"
 #include "vorn/Text.h"
@@ -109,7 +110,7 @@ void HintPopup::_addBackdrop() {
     veil->setBlendFunc(engine::BlendFunc::ALPHA_PREMULTIPLIED);
     addChild(veil);
 
-    engine::Sprite* background = battle_hud::createScaledSprite(
+    engine::Sprite* background = FrameSprite::createScaled(
         "ui/popup", std::min(15.0f * static_cast<float>(UI_U), 0.65f * screenHeight));
     addChild(background);
     _width = vorn::getNodeWorldWidth(background);
@@ -121,7 +122,7 @@ void HintPopup::_addOkButton() {
     const float uiUnit = static_cast<float>(UI_U);
     vorn::TweenNode* content = vorn::TweenNode::create();
     content->setCascadeOpacityEnabled(true);
-    engine::Sprite* back = battle_hud::createScaledSprite("ui/button", 1.8f * uiUnit);
+    engine::Sprite* back = FrameSprite::createScaled("ui/button", 1.8f * uiUnit);
     content->addChild(back);
     content->setContentSize(engine::Size(vorn::getNodeWorldWidth(back), vorn::getNodeWorldHeight(back)));
     content->addChild(createText("menu_ok", 1.05f * uiUnit, engine::Color3B::WHITE, OUTLINE_COLOR));

@@ -17,6 +17,7 @@
 #include "tutorial/HintPopup.h"
 #include "util/Globals.h"
 #include "util/scene/ActionUtil.h"
+#include "util/scene/FrameSprite.h"
 
 using engine::Sprite;
 using engine::Vec2;
@@ -75,7 +76,7 @@ void HintPopup::_buildDemo() {
 }
 
 Sprite* HintPopup::_addIce() {
-    Sprite* ice = battle_hud::createScaledSprite("elements/ice_idle_0", 2.75f * static_cast<float>(UI_U));
+    Sprite* ice = FrameSprite::createScaled("elements/ice_idle_0", 2.75f * static_cast<float>(UI_U));
     ice->setPosition(-0.2f * _width, 0.1f * _height);
     _demoNode->addChild(ice, 0, ICE_TAG);
     ActionUtil::replaceAction(ice, ICE_IDLE_ACTION_TAG, animateForever("elements/ice_idle", ICE_FPS));
@@ -84,7 +85,7 @@ Sprite* HintPopup::_addIce() {
 
 Sprite* HintPopup::_addMonster(float scale) {
     const std::string walk = "monsters/" + _monsterName + "_walk";
-    Sprite* monster = battle_hud::createSprite(walk + "_0");
+    Sprite* monster = FrameSprite::create(walk + "_0");
     monster->setScale(scale);
     monster->setPosition(0.2f * _width, 0.1f * _height);
     _demoNode->addChild(monster, 0, MONSTER_TAG);
@@ -160,7 +161,7 @@ void HintPopup::_shootIce(Sprite* ice, bool venom) {
         engine::EaseSineOut::create(engine::MoveBy::create(0.15f, Vec2(-recoil, 0.0f))),
         engine::EaseSineInOut::create(engine::MoveBy::create(0.15f, Vec2(recoil, 0.0f)))));
 
-    Sprite* shot = battle_hud::createSprite("elements/ice_shot");
+    Sprite* shot = FrameSprite::create("elements/ice_shot");
     shot->setScale(0.8f * ice->getScale());
     shot->setAnchorPoint(Vec2(0.25f, 1.0f));
     shot->setPosition(ice->getPosition());
@@ -173,7 +174,7 @@ void HintPopup::_shootIce(Sprite* ice, bool venom) {
 }
 
 void HintPopup::_addVenom(Sprite* ice) {
-    Sprite* venom = battle_hud::createSprite("elements/venom");
+    Sprite* venom = FrameSprite::create("elements/venom");
     venom->setScale(0.8f * ice->getScale());
     venom->setAnchorPoint(Vec2(1.0f, 1.0f));
     venom->setPosition(ice->getPosition());
@@ -187,7 +188,7 @@ void HintPopup::_addVenom(Sprite* ice) {
 }
 
 void HintPopup::_fireSpike(Sprite* monster) {
-    Sprite* spike = battle_hud::createSprite("monsters/spike_shot");
+    Sprite* spike = FrameSprite::create("monsters/spike_shot");
     spike->setScale(monster->getScale());
     spike->setPosition(monster->getPosition());
     spike->setOpacity(0);
@@ -202,7 +203,7 @@ void HintPopup::_splitAtom(Sprite* monster) {
         engine::Sequence::create(engine::Animate::create(dying), engine::RemoveSelf::create()));
     _playDemoSound("monster_atom_die", false);
 
-    Sprite* splitter = battle_hud::createSprite("monsters/atomsplitter_walk_0");
+    Sprite* splitter = FrameSprite::create("monsters/atomsplitter_walk_0");
     splitter->setScale(monster->getScale());
     splitter->setPosition(monster->getPosition());
     splitter->setVisible(false);
@@ -220,7 +221,7 @@ void HintPopup::_splitAtom(Sprite* monster) {
 
 void HintPopup::_addSukkubusAura(Sprite* monster) {
     const float s = _walkDuration;
-    Sprite* aura = battle_hud::createSprite("monsters/sukkubus_effect_0");
+    Sprite* aura = FrameSprite::create("monsters/sukkubus_effect_0");
     aura->setFlippedY(true);
     aura->setScale(monster->getScale());
     aura->setAnchorPoint(Vec2(0.5f, 0.6f));

@@ -13,6 +13,7 @@
 #include "scenes/battle/BattleScene.h"
 #include "util/Globals.h"
 #include "util/scene/ActionUtil.h"
+#include "util/scene/FrameSprite.h"
 #include "vorn/Button.h"
 #include "vorn/NodeHelpers.h"
 #include "vorn/Text.h"
@@ -66,7 +67,7 @@ float BattleHud::_topBarY() const {
 }
 
 void BattleHud::_buildLevelBox(int level) {
-    Sprite* box = battle_hud::createScaledSprite("ui/level_number", 0.83f * _size);
+    Sprite* box = FrameSprite::createScaled("ui/level_number", 0.83f * _size);
     _levelBox = Node::create();
     _levelBox->setCascadeOpacityEnabled(true);
     _levelBox->addChild(box);
@@ -89,8 +90,8 @@ void BattleHud::setLevel(int level) {
 void BattleHud::_buildPauseButton(std::function<void()> onPause) {
     const float unit = static_cast<float>(U);
     vorn::TweenNode* content = vorn::TweenNode::create();
-    Sprite* circle = battle_hud::createScaledSprite("ui/button_circle", _size);
-    Sprite* icon = battle_hud::createSprite("battle_ui/pause_icon");
+    Sprite* circle = FrameSprite::createScaled("ui/button_circle", _size);
+    Sprite* icon = FrameSprite::create("battle_ui/pause_icon");
     icon->setScale(circle->getScale());
     content->addChild(circle);
     content->addChild(icon);
@@ -105,7 +106,7 @@ void BattleHud::_buildPauseButton(std::function<void()> onPause) {
 }
 
 Node* BattleHud::_buildCurrencyBox(const std::string& frame, int value, vorn::Text*& text) {
-    Sprite* sprite = battle_hud::createScaledSprite(frame, 0.83f * _size);
+    Sprite* sprite = FrameSprite::createScaled(frame, 0.83f * _size);
     Node* box = Node::create();
     box->setCascadeOpacityEnabled(true);
     box->addChild(sprite);
@@ -126,7 +127,7 @@ void BattleHud::_buildLevelProgress() {
     _levelProgressHolder = Node::create();
     Node* inner = Node::create();
     _levelProgressHolder->addChild(inner);
-    Sprite* bar = battle_hud::createScaledSprite("battle_ui/level_progress_back", 0.83f * _size);
+    Sprite* bar = FrameSprite::createScaled("battle_ui/level_progress_back", 0.83f * _size);
     inner->addChild(bar);
     const float fullWidth = std::trunc(vorn::getNodeWorldWidth(bar));
     const float contentWidth = bar->getContentSize().width;
@@ -139,7 +140,7 @@ void BattleHud::_buildLevelProgress() {
     _levelProgressHolder->setPosition(_left + 0.1f * fullWidth + width / 2.0f, _topBarY());
     _progressStartX = static_cast<int>(std::trunc(-width / 2.0f));
     _progressEndX = static_cast<int>(std::trunc(width / 2.0f));
-    _progressIcon = battle_hud::createSprite("battle_ui/level_progress_icon");
+    _progressIcon = FrameSprite::create("battle_ui/level_progress_icon");
     _progressIcon->setScale(bar->getScaleY());
     _progressIcon->setPosition(static_cast<float>(_progressStartX), bar->getPositionY());
     inner->addChild(_progressIcon);
@@ -158,15 +159,15 @@ void BattleHud::_buildSpellButton(int index) {
     tween->addChild(spell.pulse);
     spell.pulse->addChild(spell.scale);
     spell.scale->addChild(spell.back);
-    Sprite* backSprite = battle_hud::createScaledSprite("battle_ui/button_effect", 1.5f * _size);
+    Sprite* backSprite = FrameSprite::createScaled("battle_ui/button_effect", 1.5f * _size);
     spell.back->addChild(backSprite);
     spell.overlay = Node::create();
     spell.overlay->setCascadeOpacityEnabled(true);
     spell.back->addChild(spell.overlay);
     const float scale = backSprite->getScale();
-    spell.ring = battle_hud::createSprite("battle_ui/button_effect_ring_f23");
-    spell.glow = battle_hud::createSprite("battle_ui/button_effect_glow");
-    spell.icon = battle_hud::createSprite("battle_ui/button_effect_icon_" + Battle::effectIndexToName(index));
+    spell.ring = FrameSprite::create("battle_ui/button_effect_ring_f23");
+    spell.glow = FrameSprite::create("battle_ui/button_effect_glow");
+    spell.icon = FrameSprite::create("battle_ui/button_effect_icon_" + Battle::effectIndexToName(index));
     for (Sprite* sprite : {spell.ring, spell.glow, spell.icon}) {
         sprite->setScale(scale);
         spell.overlay->addChild(sprite);
@@ -187,7 +188,7 @@ void BattleHud::_buildManaButton(std::function<void()> onMana) {
     _manaHolder = Node::create();
     _manaHolder->setCascadeOpacityEnabled(true);
     tween->addChild(_manaHolder);
-    Sprite* back = battle_hud::createScaledSprite("battle_ui/button_mana_back", 0.83f * _size);
+    Sprite* back = FrameSprite::createScaled("battle_ui/button_mana_back", 0.83f * _size);
     const float scale = back->getScale();
     const float width = vorn::getNodeWorldWidth(back);
     const float height = vorn::getNodeWorldHeight(back);
@@ -196,19 +197,19 @@ void BattleHud::_buildManaButton(std::function<void()> onMana) {
 
     Node* fillHolder = Node::create();
     fillHolder->setScale(scale);
-    _manaFill = battle_hud::createSprite("battle_ui/button_mana_fill");
+    _manaFill = FrameSprite::create("battle_ui/button_mana_fill");
     _manaFill->setAnchorPoint(Vec2(0.0f, 0.5f));
     fillHolder->addChild(_manaFill);
     fillHolder->setPositionX(-vorn::getNodeWorldWidth(_manaFill) / 2.0f);
     _manaHolder->addChild(fillHolder);
 
-    Sprite* front = battle_hud::createSprite("battle_ui/button_mana_front");
+    Sprite* front = FrameSprite::create("battle_ui/button_mana_front");
     front->setScale(scale);
     _manaHolder->addChild(front);
     _manaText = battle_hud::createOutlinedText("100%", 0.4f * _size);
     _manaText->setPosition(-0.08f * width, 0.05f * height);
     _manaHolder->addChild(_manaText);
-    Sprite* buy = battle_hud::createSprite("battle_ui/button_mana_buy");
+    Sprite* buy = FrameSprite::create("battle_ui/button_mana_buy");
     buy->setScale(scale);
     buy->setPositionX((width - vorn::getNodeWorldWidth(buy)) / 2.0f);
     _manaHolder->addChild(buy);
@@ -227,7 +228,7 @@ void BattleHud::_buildCooldownDisplay() {
     _cooldownHolder = Node::create();
     Node* inner = Node::create();
     _cooldownHolder->addChild(inner);
-    _cooldownBack = battle_hud::createScaledSprite("battle_ui/cooldown_back", 0.83f * 0.85f * _size);
+    _cooldownBack = FrameSprite::createScaled("battle_ui/cooldown_back", 0.83f * 0.85f * _size);
     _cooldownBack->setCascadeOpacityEnabled(true);
     const Size& content = _cooldownBack->getContentSize();
     const Size holderSize(content.width * _cooldownBack->getScale(),
@@ -237,16 +238,16 @@ void BattleHud::_buildCooldownDisplay() {
     inner->setPositionX(holderSize.width / 2.0f);
     inner->addChild(_cooldownBack);
 
-    _cooldownFill = battle_hud::createSprite("battle_ui/cooldown_fill");
+    _cooldownFill = FrameSprite::create("battle_ui/cooldown_fill");
     _cooldownFill->setAnchorPoint(Vec2(0.0f, 0.5f));
     // The fill starts where the track inside the frame starts.
     _cooldownFill->setPosition((content.width - _cooldownFill->getContentSize().width) / 2.0f,
                                content.height / 2.0f);
     _cooldownBack->addChild(_cooldownFill);
-    Sprite* front = battle_hud::createSprite("battle_ui/cooldown_front");
+    Sprite* front = FrameSprite::create("battle_ui/cooldown_front");
     front->setPosition(content.width / 2.0f, content.height / 2.0f);
     _cooldownBack->addChild(front);
-    _cooldownGlow = battle_hud::createSprite("battle_ui/cooldown_glow");
+    _cooldownGlow = FrameSprite::create("battle_ui/cooldown_glow");
     _cooldownGlow->setPosition(0.93f * content.width, content.height / 2.0f);
     _cooldownBack->addChild(_cooldownGlow);
 

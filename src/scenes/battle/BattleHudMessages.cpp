@@ -26,6 +26,7 @@
 #include "sound/SoundEngine.h"
 #include "util/Globals.h"
 #include "util/scene/ActionUtil.h"
+#include "util/scene/FrameSprite.h"
 #include "vorn/NodeHelpers.h"
 #include "vorn/Text.h"
 
@@ -111,12 +112,12 @@ void BattleHud::_showAchievementToast(const std::string& key) {
     const Player* player = Player::getInstance();
     Node* toast = Node::create();
     toast->setCascadeOpacityEnabled(true);
-    Sprite* back = battle_hud::createScaledSprite("ui/toast", 0.15f * static_cast<float>(SCREEN_HEIGHT));
+    Sprite* back = FrameSprite::createScaled("ui/toast", 0.15f * static_cast<float>(SCREEN_HEIGHT));
     toast->addChild(back);
     const Size size(vorn::getNodeWorldWidth(back), vorn::getNodeWorldHeight(back));
     toast->setContentSize(size);
 
-    Sprite* picture = battle_hud::createSprite("ui/achievements_monster_" + key);
+    Sprite* picture = FrameSprite::create("ui/achievements_monster_" + key);
     picture->setScale(0.95f * back->getScale());
     picture->setAnchorPoint(Vec2(0.5f, 0.45f));
     picture->setPositionX(-0.35f * size.width);
@@ -124,12 +125,12 @@ void BattleHud::_showAchievementToast(const std::string& key) {
     const int reachedStep = _reachedAchievements[key];
     for (int j = 0; j < 3; ++j) {
         const float x = (-0.18f + 0.105f * static_cast<float>(j)) * size.width;
-        Sprite* starBack = battle_hud::createSprite("ui/achievements_star_back");
+        Sprite* starBack = FrameSprite::create("ui/achievements_star_back");
         starBack->setScale(picture->getScale());
         starBack->setPositionX(x);
         toast->addChild(starBack);
         if (j >= reachedStep) continue;
-        Sprite* star = battle_hud::createSprite(STAR_FRAMES[j]);
+        Sprite* star = FrameSprite::create(STAR_FRAMES[j]);
         star->setScale(picture->getScale());
         star->setPositionX(x);
         toast->addChild(star);

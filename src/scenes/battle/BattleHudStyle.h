@@ -1,11 +1,7 @@
-// BattleHudStyle: the battle HUD's shared measures and the way it makes its sprites and labels.
+// BattleHudStyle: the battle HUD's shared measures and the way it makes its labels.
 #pragma once
 
 #include <string>
-
-namespace engine {
-class Sprite;
-}  // namespace engine
 
 namespace vorn {
 class Text;
@@ -21,11 +17,6 @@ constexpr int PAUSE_BUTTON_Z_ORDER = 2;
 float hudSize();
 // 0 on a 4:3 screen, 1 on 16:9.
 float aspectFactor();
-// The frame's sprite; an empty sprite (logged) when the frame is missing, so that a missing
-// picture never takes the battle down.
-engine::Sprite* createSprite(const std::string& frame);
-// The frame's sprite scaled uniformly to the given height.
-engine::Sprite* createScaledSprite(const std::string& frame, float height);
 // A white label in the default font with the standard dark outline.
 vorn::Text* createOutlinedText(const std::string& text, float size);
 

@@ -32,6 +32,7 @@
 #include "util/Globals.h"
 #include "util/Util.h"
 #include "util/scene/ActionUtil.h"
+#include "util/scene/FrameSprite.h"
 #include "util/scene/MemoryHelper.h"
 #include "util/scene/SceneDirectory.h"
 
@@ -168,7 +169,7 @@ void BattleScene::_createBattleObjectViews() {
 
 void BattleScene::_createEffectAreaMarker() {
     _effectAreaMarker =
-        battle_hud::createScaledSprite("battle_ui/effect_area", 2.0f * static_cast<float>(_pathwayHeight));
+        FrameSprite::createScaled("battle_ui/effect_area", 2.0f * static_cast<float>(_pathwayHeight));
     _effectAreaMarker->setVisible(false);
     _effectAreaMarker->setOpacity(0);
     getLayer("effects")->addChild(_effectAreaMarker);

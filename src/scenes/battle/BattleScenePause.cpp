@@ -17,6 +17,7 @@
 #include "util/Globals.h"
 #include "util/Util.h"
 #include "util/scene/ActionUtil.h"
+#include "util/scene/FrameSprite.h"
 #include "vorn/Button.h"
 #include "vorn/NodeHelpers.h"
 
@@ -44,8 +45,8 @@ void BattleScene::_createPausePopup() {
     veil->setPosition(-width, -height);
     veil->setBlendFunc(engine::BlendFunc::ALPHA_PREMULTIPLIED);
     _pausePopup->addChild(veil);
-    engine::Sprite* sprite = battle_hud::createScaledSprite(
-        "ui/popup", std::min(15.0f * static_cast<float>(UI_U), 0.65f * height));
+    engine::Sprite* sprite =
+        FrameSprite::createScaled("ui/popup", std::min(15.0f * static_cast<float>(UI_U), 0.65f * height));
     _pausePopup->addChild(sprite, 0, 0);
     // Measured at full size: the popup waits at half scale until it is shown.
     _pausePopup->setScale(1.0f);

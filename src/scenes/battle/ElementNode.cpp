@@ -10,6 +10,7 @@
 #include "engine/Animation.h"
 #include "engine/Sprite.h"
 #include "engine/base/Log.h"
+#include "scenes/battle/BattleHudStyle.h"
 #include "scenes/battle/BattleScene.h"
 #include "sound/SoundEngine.h"
 #include "util/Globals.h"
@@ -40,11 +41,6 @@ float shotHeightFactor(const std::string& name) {
     if (name == "nature") return -0.12f;
     if (name == "stone") return -0.24f;
     return -0.16f;
-}
-
-// 0 on a 4:3 screen, 1 on a 16:9 one: wider screens move the element and its bar off the edge.
-float aspectFactor() {
-    return (static_cast<float>(SCREEN_WIDTH) / static_cast<float>(SCREEN_HEIGHT) - 1.3333334f) / 0.44444442f;
 }
 
 // Shots grow while they leave the element, to full size from 0.2 screen widths on.
@@ -95,7 +91,7 @@ bool ElementNode::_init(Battle* battle, Element* element, BattleScene* scene) {
     _runIdleAnimation();
     _createHealthBar();
 
-    const float aspectOffset = 0.2f * aspectFactor() * getContentSize().width;
+    const float aspectOffset = 0.2f * battle_hud::aspectFactor() * getContentSize().width;
     setPosition(aspectOffset + 0.85f * getContentSize().width,
                 static_cast<float>(scene->getPathwayPosition(Element::nameToIndex(element->getName()))));
     _createTiles();
@@ -164,7 +160,7 @@ void ElementNode::_createHealthBar() {
         return;
     }
     const float width = getContentSize().width;
-    const float aspectOffset = 0.2f * aspectFactor() * width;
+    const float aspectOffset = 0.2f * battle_hud::aspectFactor() * width;
     const Size& backSize = _healthBack->getContentSize();
     _adopt(_healthBack);
     _healthBack->setName("health_back");

@@ -25,6 +25,7 @@
 #include "util/Globals.h"
 #include "util/Util.h"
 #include "util/scene/ActionUtil.h"
+#include "util/scene/FrameSprite.h"
 #include "vorn/Button.h"
 #include "vorn/NodeHelpers.h"
 #include "vorn/Text.h"
@@ -118,7 +119,7 @@ void GameServicesPopup::_addBackdrop() {
     shade->setPosition(-screenWidth(), -screenHeight());
     shade->setBlendFunc(engine::BlendFunc::ALPHA_PREMULTIPLIED);
     addChild(shade);
-    engine::Sprite* background = shop_style::createScaledSprite(
+    engine::Sprite* background = FrameSprite::createScaled(
         "ui/popup", std::min(19.0f * static_cast<float>(UI_U), 0.95f * screenHeight()));
     addChild(background);
     _width = vorn::getNodeWorldWidth(background);
@@ -132,7 +133,7 @@ void GameServicesPopup::_addEntry(const std::string& name, int index) {
     vorn::TweenNode* content = vorn::TweenNode::create();
     content->setCascadeOpacityEnabled(true);
     engine::Sprite* back =
-        shop_style::createScaledSprite(backFrame(name), (invitations ? 0.122f : 0.105f) * _height);
+        FrameSprite::createScaled(backFrame(name), (invitations ? 0.122f : 0.105f) * _height);
     content->addChild(back);
     const float cw = vorn::getNodeWorldWidth(back);
     const float ch = vorn::getNodeWorldHeight(back);
@@ -148,8 +149,8 @@ void GameServicesPopup::_addEntry(const std::string& name, int index) {
     Parts parts{{BACK_PART, back}, {LABEL_PART, label}};
     if (invitations) label->setPosition(0.22f * cw, -0.22f * ch);
     if (!ok) {
-        engine::Sprite* icon = shop_style::createScaledSprite("shop_ui/icon_game_services_" + name,
-                                                              (invitations ? 0.75f : 0.87f) * ch);
+        engine::Sprite* icon = FrameSprite::createScaled("shop_ui/icon_game_services_" + name,
+                                                         (invitations ? 0.75f : 0.87f) * ch);
         if (!invitations) {
             icon->setPosition(-0.37f * cw, -0.04f * ch);
             label->setAlignment(-1);

@@ -15,6 +15,7 @@
 #include "sound/SoundEngine.h"
 #include "util/Globals.h"
 #include "util/scene/ActionUtil.h"
+#include "util/scene/FrameSprite.h"
 #include "vorn/Button.h"
 #include "vorn/NodeHelpers.h"
 #include "vorn/TweenNode.h"
@@ -135,7 +136,7 @@ void RotaryLayer::_addPreviewButton(Node* preview, int index, float& cursor) {
 void RotaryLayer::_addArrowButtons() {
     for (const int direction : {+1, -1}) {
         const bool left = direction > 0;
-        engine::Sprite* image = shop_style::createSprite("shop_ui/button_pagination");
+        engine::Sprite* image = FrameSprite::create("shop_ui/button_pagination");
         const float imageWidth = image->getContentSize().width;
         if (imageWidth > 0.0f) image->setScale(0.065f * screenWidth() / imageWidth);
         image->setFlippedX(!left);

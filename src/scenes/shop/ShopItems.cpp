@@ -18,6 +18,7 @@
 #include "sound/SoundEngine.h"
 #include "util/Globals.h"
 #include "util/scene/ActionUtil.h"
+#include "util/scene/FrameSprite.h"
 #include "vorn/Button.h"
 #include "vorn/NodeHelpers.h"
 #include "vorn/StringHelpers.h"
@@ -106,7 +107,7 @@ Node* ShopItems::_createPage(const std::string& page) {
     const float height = static_cast<float>(SCREEN_HEIGHT);
     Node* pageNode = createHolder();
     pageNode->setName(page);
-    engine::Sprite* picture = shop_style::createScaledSprite("shop_ui/page_preview_" + page, 0.75f * height);
+    engine::Sprite* picture = FrameSprite::createScaled("shop_ui/page_preview_" + page, 0.75f * height);
     picture->setPosition(0.2f * width, -0.05f * height);
     pageNode->addChild(picture);
 
@@ -127,7 +128,7 @@ Node* ShopItems::_createPagePreview(const std::string& page) {
     const float height = std::min(0.85f * static_cast<float>(SCREEN_WIDTH) / ShopPageTable::NUM_PAGES,
                                   1.25f * shop_style::hudSize());
     Node* preview = createHolder();
-    engine::Sprite* picture = shop_style::createScaledSprite("shop_ui/page_preview_" + page, height);
+    engine::Sprite* picture = FrameSprite::createScaled("shop_ui/page_preview_" + page, height);
     preview->addChild(picture);
     preview->setContentSize(
         engine::Size(vorn::getNodeWorldWidth(picture), vorn::getNodeWorldHeight(picture)));
@@ -144,12 +145,12 @@ Node* ShopItems::_createItemBox(const std::string& key, const std::string& attri
 
     Node* container = createHolder();
     parts["container"] = container;
-    engine::Sprite* box = shop_style::createScaledSprite("shop_ui/itembox", itemSize);
+    engine::Sprite* box = FrameSprite::createScaled("shop_ui/itembox", itemSize);
     container->addChild(box);
     const float boxWidth = vorn::getNodeWorldWidth(box);
     const float boxScale = box->getScale();
 
-    engine::Sprite* icon = shop_style::createSprite("shop_ui/item_" + attributeName);
+    engine::Sprite* icon = FrameSprite::create("shop_ui/item_" + attributeName);
     icon->setScale(boxScale);
     icon->setPositionX(-0.36f * boxWidth);
     container->addChild(icon);
@@ -191,7 +192,7 @@ Node* ShopItems::_createItemBox(const std::string& key, const std::string& attri
     buttonContent->setCascadeOpacityEnabled(true);
     const bool coins = attribute->getCosts().paidInCoins;
     engine::Sprite* buttonImage =
-        shop_style::createSprite(std::string("shop_ui/button_upgrade_") + (coins ? "coin" : "gem"));
+        FrameSprite::create(std::string("shop_ui/button_upgrade_") + (coins ? "coin" : "gem"));
     buttonImage->setScale(boxScale);
     buttonContent->addChild(buttonImage);
     buttonContent->setContentSize(
@@ -214,7 +215,7 @@ Node* ShopItems::_createItemBox(const std::string& key, const std::string& attri
     helpLayer->setVisible(false);
     helpLayer->setOpacity(0);
     helpLayer->setScale(0.0f, 0.75f);
-    engine::Sprite* textbox = shop_style::createSprite("shop_ui/textbox");
+    engine::Sprite* textbox = FrameSprite::create("shop_ui/textbox");
     textbox->setScale(boxScale);
     textbox->setPositionX(0.5f * boxWidth);
     helpLayer->addChild(textbox);
@@ -330,7 +331,7 @@ void ShopItems::_completeItem(ItemParts& parts, bool animated) {
     // The badge sits in a holder so that its pop-in ends at the icon's scale, not at scale 1.
     Node* icon = part(parts, "icon");
     Node* badge = createHolder();
-    engine::Sprite* image = shop_style::createSprite("shop_ui/item_upgrade_complete_icon");
+    engine::Sprite* image = FrameSprite::create("shop_ui/item_upgrade_complete_icon");
     image->setScale(icon->getScale());
     badge->addChild(image);
     badge->setPosition(icon->getPosition() +

@@ -18,6 +18,7 @@
 #include "util/Globals.h"
 #include "util/Util.h"
 #include "util/scene/ActionUtil.h"
+#include "util/scene/FrameSprite.h"
 #include "util/scene/MemoryHelper.h"
 #include "vorn/Button.h"
 #include "vorn/NodeHelpers.h"
@@ -156,7 +157,7 @@ void ShopScene::_addLevelNode(float& cursor) {
     const float s = hudSize();
     _levelNode = Node::create();
     _levelNode->setCascadeOpacityEnabled(true);
-    engine::Sprite* image = shop_style::createScaledSprite("ui/level_number", 0.83f * s);
+    engine::Sprite* image = FrameSprite::createScaled("ui/level_number", 0.83f * s);
     _levelNode->addChild(image);
     vorn::Text* label = createStandardLabel(
         PlatformBridge::getLocaleString("menu_level") + " " + vorn::intToString(_level), 0.4f * s);
@@ -170,7 +171,7 @@ void ShopScene::_addLevelNode(float& cursor) {
 
 void ShopScene::_addBattleButton(float& cursor) {
     const float s = hudSize();
-    vorn::TweenNode* content = _createButtonContent(shop_style::createScaledSprite("ui/button", s));
+    vorn::TweenNode* content = _createButtonContent(FrameSprite::createScaled("ui/button", s));
     content->addChild(createStandardLabel(PlatformBridge::getLocaleString("menu_go"), 0.65f * s));
     _battleButton = _createButton(
         [this] {
@@ -186,15 +187,15 @@ void ShopScene::_addBattleButton(float& cursor) {
 
 void ShopScene::_addGameServicesButton(float cursor) {
     const float s = hudSize();
-    vorn::TweenNode* content = _createButtonContent(shop_style::createScaledSprite("ui/button", s));
+    vorn::TweenNode* content = _createButtonContent(FrameSprite::createScaled("ui/button", s));
     const engine::Size size = content->getContentSize();
     _gameServicesLabel = createStandardLabel("", 0.65f * s);
     content->addChild(_gameServicesLabel);
-    engine::Sprite* icon = shop_style::createScaledSprite("shop_ui/icon_game_services", 0.65f * size.height);
+    engine::Sprite* icon = FrameSprite::createScaled("shop_ui/icon_game_services", 0.65f * size.height);
     icon->setPosition(0.45f * size.width, -0.4f * size.height);
     content->addChild(icon);
     _invitationBadge =
-        shop_style::createScaledSprite("shop_ui/icon_game_services_mp_invitations", 0.42f * size.height);
+        FrameSprite::createScaled("shop_ui/icon_game_services_mp_invitations", 0.42f * size.height);
     _invitationBadge->setPosition(-0.4f * size.width, -0.4f * size.height);
     _invitationBadge->setVisible(false);
     content->addChild(_invitationBadge);
@@ -216,7 +217,7 @@ void ShopScene::_addCurrencyCounters() {
     float cursor = screenWidth() - 2.0f * unit();
     for (const bool coins : {false, true}) {
         const std::string currency = coins ? "coins" : "gems";
-        engine::Sprite* image = shop_style::createScaledSprite("ui/" + currency, 0.83f * s);
+        engine::Sprite* image = FrameSprite::createScaled("ui/" + currency, 0.83f * s);
         vorn::TweenNode* content = _createButtonContent(image);
         vorn::Text* amount =
             createStandardLabel(vorn::intToString(coins ? _shownCoins : _shownGems), 0.4f * s);
@@ -229,7 +230,7 @@ void ShopScene::_addCurrencyCounters() {
         cursor -= 2.0f * unit() + width;
 
         vorn::Button* video = _createButton([this, coins] { _startVideoAd(coins); },
-                                            _createButtonContent(shop_style::createScaledSprite(
+                                            _createButtonContent(FrameSprite::createScaled(
                                                 "shop_ui/button_" + currency + "_video", 0.83f * s)),
                                             1.05f);
         video->setPosition(counter->getPositionX(), screenHeight() - unit() - 1.5f * s);
@@ -254,7 +255,7 @@ void ShopScene::_addPages() {
 
 void ShopScene::_addHelpButton() {
     const float s = hudSize();
-    vorn::TweenNode* content = _createButtonContent(shop_style::createScaledSprite("ui/button_circle", s));
+    vorn::TweenNode* content = _createButtonContent(FrameSprite::createScaled("ui/button_circle", s));
     const engine::Size size = content->getContentSize();
     vorn::Text* mark = createStandardLabel("?", 0.8f * size.height);
     mark->setPosition(0.1f * size.width, 0.04f * size.height);

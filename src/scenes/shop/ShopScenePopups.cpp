@@ -17,6 +17,7 @@
 #include "util/Globals.h"
 #include "util/Util.h"
 #include "util/scene/ActionUtil.h"
+#include "util/scene/FrameSprite.h"
 #include "vorn/Button.h"
 #include "vorn/NodeHelpers.h"
 #include "vorn/StringHelpers.h"
@@ -71,12 +72,12 @@ void ShopScene::_addTooExpensivePopups() {
         Node* popup = Node::create();
         popup->setCascadeOpacityEnabled(true);
         popup->setPosition(0.7f * screenWidth(), 0.5f * screenHeight());
-        engine::Sprite* back = shop_style::createScaledSprite("shop_ui/popup_too_expensive", height);
+        engine::Sprite* back = FrameSprite::createScaled("shop_ui/popup_too_expensive", height);
         back->setCascadeOpacityEnabled(true);
         popup->addChild(back);
         popup->setContentSize(
             engine::Size(vorn::getNodeWorldWidth(back) / 1.15f, vorn::getNodeWorldHeight(back) / 1.15f));
-        engine::Sprite* icon = shop_style::createSprite("shop_ui/popup_too_expensive_icon_no_" + currency);
+        engine::Sprite* icon = FrameSprite::create("shop_ui/popup_too_expensive_icon_no_" + currency);
         icon->setAnchorPoint(Vec2(0.5f, 0.0f));
         icon->setPositionX(0.5f * back->getContentSize().width);
         back->addChild(icon);
@@ -124,7 +125,7 @@ void ShopScene::_addRateMePopup() {
     _rateMePopup = Node::create();
     _rateMePopup->setCascadeOpacityEnabled(true);
     _rateMePopup->addChild(createDarkening());
-    engine::Sprite* back = shop_style::createScaledSprite(
+    engine::Sprite* back = FrameSprite::createScaled(
         "shop_ui/popup_rate_me", std::min(15.0f * static_cast<float>(UI_U), 0.65f * screenHeight()));
     _rateMePopup->addChild(back);
     const float w = vorn::getNodeWorldWidth(back);
@@ -148,7 +149,7 @@ void ShopScene::_addRateMePopup() {
     text->setPositionY(0.31f * h);
     _rateMePopup->addChild(text);
 
-    engine::Sprite* yesImage = shop_style::createSprite("shop_ui/button_rate_me");
+    engine::Sprite* yesImage = FrameSprite::create("shop_ui/button_rate_me");
     yesImage->setScale(back->getScale());
     vorn::TweenNode* yesContent = _createButtonContent(yesImage);
     vorn::Text* yesLabel =
@@ -166,7 +167,7 @@ void ShopScene::_addRateMePopup() {
     _rateMeYesButton->setPositionY(-0.55f * h);
     _rateMePopup->addChild(_rateMeYesButton);
 
-    engine::Sprite* closeImage = shop_style::createSprite("shop_ui/popup_payment_button_close");
+    engine::Sprite* closeImage = FrameSprite::create("shop_ui/popup_payment_button_close");
     const float closeWidth = closeImage->getContentSize().width;
     if (closeWidth > 0.0f) closeImage->setScale(0.19f * w / closeWidth);
     _rateMeCloseButton =
@@ -219,13 +220,13 @@ void ShopScene::_displayVideoAdRewardToast() {
     const bool coins = _videoRewardIsCoins;
     Node* toast = Node::create();
     toast->setCascadeOpacityEnabled(true);
-    engine::Sprite* back = shop_style::createScaledSprite("ui/toast", 0.15f * screenHeight());
+    engine::Sprite* back = FrameSprite::createScaled("ui/toast", 0.15f * screenHeight());
     toast->addChild(back);
     const float cw = vorn::getNodeWorldWidth(back);
     const float ch = vorn::getNodeWorldHeight(back);
     toast->setContentSize(engine::Size(cw, ch));
 
-    engine::Sprite* icon = shop_style::createSprite(coins ? "ui/coin" : "ui/gem");
+    engine::Sprite* icon = FrameSprite::create(coins ? "ui/coin" : "ui/gem");
     icon->setScale(0.95f * back->getScale());
     icon->setAnchorPoint(Vec2(0.5f, 0.45f));
     icon->setPositionX(-0.35f * cw);
@@ -265,8 +266,8 @@ void ShopScene::_addGameServicesPopups() {
         if (!_gameServicesUnavailable) _gameServicesPopup->display();
     });
     addChild(_achievementsPopup);
-    _gameServicesPopup =
-        GameServicesPopup::create(this, _achievementsPopup, _handshake, &ShopScene::getMultiplayerInvitationCount);
+    _gameServicesPopup = GameServicesPopup::create(this, _achievementsPopup, _handshake,
+                                                   &ShopScene::getMultiplayerInvitationCount);
     addChild(_gameServicesPopup);
     _gameServicesPopup->bindInvitationBadge(_invitationBadge);
 }

@@ -3,9 +3,6 @@
 
 #include <algorithm>
 
-#include "engine/Sprite.h"
-#include "engine/SpriteFrameCache.h"
-#include "engine/base/Log.h"
 #include "util/Globals.h"
 #include "vorn/Text.h"
 
@@ -27,25 +24,6 @@ float textSize() {
 
 float decimalTextSize() {
     return 0.85f * textSize();
-}
-
-engine::Sprite* createSprite(const std::string& frame) {
-    engine::Sprite* sprite = nullptr;
-    if (engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(frame)) {
-        sprite = engine::Sprite::createWithSpriteFrameName(frame);
-    }
-    if (!sprite) {
-        engine::log("shop: missing frame %s", frame.c_str());
-        sprite = engine::Sprite::create();
-    }
-    return sprite;
-}
-
-engine::Sprite* createScaledSprite(const std::string& frame, float height) {
-    engine::Sprite* sprite = createSprite(frame);
-    const float contentHeight = sprite->getContentSize().height;
-    if (contentHeight > 0.0f) sprite->setScale(height / contentHeight);
-    return sprite;
 }
 
 vorn::Text* createLabel(const std::string& text, float size, const engine::Color3B& color,

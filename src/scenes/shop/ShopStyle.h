@@ -1,13 +1,10 @@
-// ShopStyle: the shop's measures, sprites and standard labels.
+// ShopStyle: the shop's measures and standard labels.
 #pragma once
 
 #include <string>
 
 #include "engine/base/Color.h"
 
-namespace engine {
-class Sprite;
-}
 namespace vorn {
 class Text;
 }
@@ -27,10 +24,6 @@ float itemSize();
 float textSize();
 float decimalTextSize();
 
-// The frame from the sprite-frame cache; a missing frame is logged and gives an empty sprite.
-engine::Sprite* createSprite(const std::string& frame);
-// The same, scaled to the given height.
-engine::Sprite* createScaledSprite(const std::string& frame, float height);
 // A label in the game's font with the standard outline.
 vorn::Text* createLabel(const std::string& text, float size, const engine::Color3B& color,
                         float letterSpacing = 0.0f);
