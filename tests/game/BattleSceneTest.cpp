@@ -408,3 +408,32 @@ TEST_F(BattleSceneTest, PausePopupWaitsAtHalfScaleWithItsFullSizedContent) {
     EXPECT_NEAR(popup->getContentSize().width, sprite->getContentSize().width * sprite->getScaleX(), 0.01f);
     EXPECT_NEAR(popup->getContentSize().height, sprite->getContentSize().height * sprite->getScaleY(), 0.01f);
 }
+
+TEST_F(BattleSceneTest, CastSpellsAreDrawnWhereTheyLandAndLeaveWhenDone) {
+    if (!_atlases) GTEST_SKIP() << "the spell buttons need their pictures to be touched";
+    BattleScene* scene = startBattle(3);
+    const struct {
+        int spell;
+        const char* name;
+        size_t sprites;
+    } cases[] = {{2, "tornado", 2}, {0, "healing", 1}, {1, "frost", 1}};
+    for (const auto& c : cases) {
+        scene->getBattle()->refillMana();
+        const Vec2 button = scene->getHud()->getSpellButton(c.spell).button->getPosition();
+        const float y = static_cast<float>(scene->getPathwayPosition(1));
+        touchDown(button.x, button.y);
+        touchMove(600.0f, y);
+        touchUp(600.0f, y);
+        step(2);
+        size_t drawn = 0;
+        for (Node* child : scene->getLayer("effects")->getChildren()) {
+            if (child->getName() == c.name) {
+                ++drawn;
+                EXPECT_NEAR(child->getPositionY(), y, 0.5f) << c.name;
+            }
+        }
+        EXPECT_EQ(drawn, c.sprites) << c.name;
+        advance(8.0f);
+        EXPECT_EQ(scene->getLayer("effects")->getChildByName(c.name), nullptr) << c.name << " leaves when done";
+    }
+}

@@ -123,6 +123,8 @@ private:
     bool _onSpellButtonTouched(int index, const engine::Vec2& point);
     void _touchPathway(const engine::Vec2& point);
     void _castSelectedEffect(const engine::Vec2& point);
+    // Draws a cast spell on the own battlefield, or with mirror in the opponent miniature.
+    void _showEffectAnimation(const std::string& name, int pathway, float position, bool mirror);
     void _showOrHideEffectAreaMarker(const engine::Vec2& point, const engine::Vec2& previous);
     bool _isAnyElementNodePreparingShot() const;
     bool _canFireElement(int pathway) const;

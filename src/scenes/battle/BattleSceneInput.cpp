@@ -165,7 +165,8 @@ void BattleScene::_castSelectedEffect(const Vec2& point) {
     if (pathway == -1 || _returning) return;
     const float position =
         (point.x - static_cast<float>(_pathwayHeight) / 2.0f) / static_cast<float>(SCREEN_WIDTH);
-    _battle->runEffect(Battle::effectIndexToName(_selectedEffect), pathway, position);
+    const BattleEffect* effect = _battle->runEffect(Battle::effectIndexToName(_selectedEffect), pathway, position);
+    if (effect) _showEffectAnimation(effect->name, effect->pathway, effect->position, false);
 }
 
 void BattleScene::_onKeyReleased(engine::KeyCode key, engine::Event*) {
