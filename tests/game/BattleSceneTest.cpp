@@ -7,6 +7,7 @@
 
 #include "BattleSceneTestSupport.h"
 #include "app/GameApplication.h"
+#include "tutorial/Tutorial.h"
 #include "battle/Battle.h"
 #include "battle/Element.h"
 #include "battle/Monster.h"
@@ -161,6 +162,7 @@ TEST_F(BattleSceneTest, HeldFingerFiresAgainWhenTheCooldownRunsOut) {
 }
 
 TEST_F(BattleSceneTest, BattleObjectsMoveOnlyWithTheScenesUpdate) {
+    Player::getInstance()->setMaxLevel(3);  // past the guided battles
     BattleScene* scene = BattleScene::create();
     Director::getInstance()->runWithScene(scene);
     Node* probe = Node::create();
@@ -384,8 +386,8 @@ TEST_F(BattleSceneTest, ReturningFromTheBackgroundPausesARunningBattle) {
 }
 
 TEST_F(BattleSceneTest, NewKindIsIntroducedByAHintWhileTheBattleStandsStill) {
-    BattleScene* scene = startBattle(2);
-    ASSERT_NE(scene->getHintPopup(), nullptr) << "pinkie is new at level 2";
+    BattleScene* scene = startBattle(8);
+    ASSERT_NE(scene->getHintPopup(), nullptr) << "the bomb is new at level 8";
     const float elapsed = scene->getBattle()->getElapsedTime();
     advance(1.0f);
     EXPECT_EQ(scene->getBattle()->getElapsedTime(), elapsed);
@@ -436,4 +438,76 @@ TEST_F(BattleSceneTest, CastSpellsAreDrawnWhereTheyLandAndLeaveWhenDone) {
         advance(8.0f);
         EXPECT_EQ(scene->getLayer("effects")->getChildByName(c.name), nullptr) << c.name << " leaves when done";
     }
+}
+
+TEST_F(BattleSceneTest, FirstBattleIsGuidedStepByStep) {
+    if (!_atlases) GTEST_SKIP() << "the tutorial needs its pictures";
+    BattleScene* scene = startBattle(1);
+    Tutorial* tutorial = scene->getTutorial();
+    ASSERT_NE(tutorial, nullptr);
+    EXPECT_FALSE(scene->getHud()->getSpellButton(0).button->isVisible()) << "the first battle has no spells";
+    advance(BattleScene::TUTORIAL_START_DELAY + 0.1f);
+    ASSERT_TRUE(tutorial->isVisible());
+    EXPECT_EQ(tutorial->getStep(), 0);
+    EXPECT_FALSE(scene->getBattle()->hasStarted()) << "the welcome comes before the battle";
+
+    advance(Tutorial::REACTION_DELAY);
+    releaseBackKey();  // the tutorial's own key: it ends the welcome, the scene does not pause
+    advance(1.0f);
+    EXPECT_FALSE(scene->isPaused());
+    EXPECT_TRUE(scene->getBattle()->hasStarted());
+    EXPECT_EQ(tutorial->getStep(), 1);
+
+    // The next step waits for a monster on screen and freezes the battle while it is shown.
+    for (int i = 0; i < 20 * 60 && !tutorial->isVisible(); ++i) step();
+    ASSERT_TRUE(tutorial->isVisible());
+    const float elapsed = scene->getBattle()->getElapsedTime();
+    advance(Tutorial::REACTION_DELAY + 0.1f);
+    EXPECT_EQ(scene->getBattle()->getElapsedTime(), elapsed);
+    const float y = static_cast<float>(scene->getPathwayPosition(1));
+    touchDown(600.0f, y);
+    touchUp(600.0f, y);
+    advance(1.0f);
+    EXPECT_EQ(tutorial->getStep(), 2);
+    EXPECT_GT(scene->getBattle()->getElapsedTime(), elapsed) << "the battle goes on after the step";
+}
+
+TEST_F(BattleSceneTest, SecondBattleTeachesTheTornadoOnTheFirstMonster) {
+    if (!_atlases) GTEST_SKIP() << "the tutorial needs its pictures";
+    BattleScene* scene = startBattle(2);
+    Tutorial* tutorial = scene->getTutorial();
+    ASSERT_NE(tutorial, nullptr);
+    advance(BattleScene::TUTORIAL_START_DELAY + Tutorial::REACTION_DELAY + 0.1f);
+    ASSERT_EQ(tutorial->getStep(), 6);
+    releaseBackKey();
+    advance(1.0f);
+    ASSERT_TRUE(scene->getBattle()->hasStarted());
+    if (scene->getHintPopup()) {
+        advance(Tutorial::REACTION_DELAY);
+        releaseBackKey();  // pinkie's hint
+        advance(1.0f);
+    }
+    for (int i = 0; i < 20 * 60 && !tutorial->isVisible(); ++i) step();
+    ASSERT_TRUE(tutorial->isVisible());
+    ASSERT_EQ(tutorial->getStep(), 7);
+    advance(Tutorial::REACTION_DELAY + 0.1f);
+
+    const vorn::Button* tornado = scene->getHud()->getSpellButton(2).button;
+    EXPECT_FALSE(tornado->isLocked()) << "the tornado is the one button that answers";
+    EXPECT_TRUE(scene->getHud()->getSpellButton(1).button->isLocked());
+    const Monster* first = scene->getBattle()->getMonstersOfCurrentWave().front();
+    const float x = first->getPosition() * static_cast<float>(SCREEN_WIDTH) + scene->getPathwayHeight() / 2.0f;
+    const float y = static_cast<float>(scene->getPathwayPosition(first->getPathway() >= 2 ? first->getPathway() : 2));
+    // A cast far from the first monster does not count.
+    const Vec2 button = tornado->getPosition();
+    touchDown(button.x, button.y);
+    touchMove(x, static_cast<float>(scene->getPathwayPosition(0)));
+    touchUp(x, static_cast<float>(scene->getPathwayPosition(0)));
+    step();
+    EXPECT_TRUE(scene->getBattle()->getRunningEffects().empty());
+    touchDown(button.x, button.y);
+    touchMove(x, y);
+    touchUp(x, y);
+    advance(1.0f);
+    EXPECT_EQ(scene->getTutorial(), nullptr) << "the tutorial is over once the tornado is cast";
 }

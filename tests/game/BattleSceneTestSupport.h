@@ -37,6 +37,9 @@ inline std::string atlasList(const char* atlas) {
     return std::string("graphics/sd/") + atlas + ".plist";
 }
 
+// The tutorial's bubble pieces live in the one atlas outside the quality folders.
+constexpr const char* NOSCALE_ATLAS = "graphics/general_noscale_1.plist";
+
 // Whether the build has made the art (the asset pipeline's output in the build folder).
 inline bool haveRealAtlases() {
     for (const char* atlas : ATLASES) {
@@ -80,6 +83,7 @@ protected:
             for (const char* atlas : ATLASES) {
                 engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(atlasList(atlas));
             }
+            engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(NOSCALE_ATLAS);
         }
     }
     void TearDown() override {
@@ -89,6 +93,7 @@ protected:
             for (const char* atlas : ATLASES) {
                 engine::SpriteFrameCache::getInstance()->removeSpriteFramesFromFile(atlasList(atlas));
             }
+            engine::SpriteFrameCache::getInstance()->removeSpriteFramesFromFile(NOSCALE_ATLAS);
         }
         SoundEngine::deinit();
         Player::destroyInstance();

@@ -129,6 +129,7 @@ bool BattleScene::_init() {
     _createEffectAreaMarker();
     _loadEffectAnimations();
     _createPausePopup();
+    _createTutorial();
     return true;
 }
 
@@ -227,7 +228,13 @@ void BattleScene::onExit() {
 }
 
 void BattleScene::_startAfterEntering() {
-    _startBattle();
+    if (_tutorial) {
+        runAction(engine::Sequence::create(engine::DelayTime::create(TUTORIAL_START_DELAY),
+                                           engine::CallFunc::create([this] { _startTutorialStep(); }),
+                                           nullptr));
+    } else {
+        _startBattle();
+    }
     _touchListener->setEnabled(true);
     _keyboardListener->setEnabled(true);
     Util::setLockOnAllDescendantButtons(this, false, LOCK_SCENE_START);
@@ -250,7 +257,7 @@ void BattleScene::_startBattle() {
 
 void BattleScene::update(float dt) {
     // The battle stands still from the pause until the popup has gone again.
-    if ((_isPausePopupShown() && !_multiplayer) || _hintPopup) return;
+    if ((_isPausePopupShown() && !_multiplayer) || _hintPopup || _isTutorialShown()) return;
     _battleObjectsActionManager->update(dt);
     _battleObjectsScheduler->update(dt);
     _battle->tick(dt);
@@ -263,6 +270,7 @@ void BattleScene::update(float dt) {
     }
     _hud->refresh(*_battle);
     _fireHeldElementShot();
+    _watchTutorial();
     _hud->showNewAchievements();
     _hud->countDownToastDelay(dt);
 }
@@ -323,7 +331,9 @@ void BattleScene::onLeavingTransition() {
 }
 
 void BattleScene::onApplicationBackFromBackground() {
-    if (!_keyboardListener || !_keyboardListener->isEnabled() || _returning || _hintPopup) return;
+    if (!_keyboardListener || !_keyboardListener->isEnabled() || _returning || _hintPopup ||
+        _isTutorialShown())
+        return;
     if (_paused) {
         SoundEngine::pauseSounds(false);
     } else if (!_multiplayer) {

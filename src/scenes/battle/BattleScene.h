@@ -31,6 +31,8 @@ class TowerNode;
 // it every frame together with a private action manager and scheduler that every battle object runs
 // on, so that pausing the scene freezes the whole battlefield at once while the HUD keeps moving.
 // Touches on a pathway fire its element; dragging from a spell button onto a pathway casts the spell.
+class Tutorial;
+
 class BattleScene : public engine::Scene {
 public:
     static constexpr const char* NAME = "battle";
@@ -41,6 +43,8 @@ public:
     static constexpr int TOUCH_PRIORITY = 1;
     // Seconds after entering before the battle starts and input counts.
     static constexpr float START_DELAY = 0.3f;
+    // With a tutorial its first step follows the entering a little later.
+    static constexpr float TUTORIAL_START_DELAY = 0.25f;
     // The battlefield layers, bottom to top.
     static constexpr std::array<const char*, 7> LAYER_NAMES{"element_tiles", "sukkubus_effects", "objects",
                                                             "element_shots", "tower_shots",      "effects",
@@ -95,6 +99,7 @@ public:
     bool isPaused() const { return _paused; }
     engine::Node* getPausePopup() const { return _pausePopup; }
     engine::Node* getHintPopup() const { return _hintPopup; }
+    Tutorial* getTutorial() const { return _tutorial; }
 
     // Pathway under a design point, -1 for none; lenient accepts half a pathway above and below.
     // Public for the tutorial and the tests, which aim at pathways the way a finger does.
@@ -123,6 +128,15 @@ private:
     bool _onSpellButtonTouched(int index, const engine::Vec2& point);
     void _touchPathway(const engine::Vec2& point);
     void _castSelectedEffect(const engine::Vec2& point);
+    void _createTutorial();
+    bool _isTutorialShown() const;
+    void _removeTutorial();
+    // Shows the tutorial's current step, with what the scene does around it.
+    void _startTutorialStep();
+    // Starts the steps that wait for a moment of the battle.
+    void _watchTutorial();
+    // The tornado step accepts a cast only where it helps against the first monster.
+    bool _isTutorialCastAllowed(int pathway, float position) const;
     // Draws a cast spell on the own battlefield, or with mirror in the opponent miniature.
     void _showEffectAnimation(const std::string& name, int pathway, float position, bool mirror);
     void _showOrHideEffectAreaMarker(const engine::Vec2& point, const engine::Vec2& previous);
@@ -161,6 +175,8 @@ private:
     engine::Node* _pausePopup = nullptr;
     // The new-monster hint while it is shown; its closing callback forgets it.
     engine::Node* _hintPopup = nullptr;
+    // The guided steps of the first battles; owned by the scene as its child.
+    Tutorial* _tutorial = nullptr;
     bool _paused = false;
     // The battle has ended and the scene is on its way out.
     bool _returning = false;

@@ -13,6 +13,7 @@
 #include "scenes/battle/BattleHud.h"
 #include "scenes/battle/BattleScene.h"
 #include "scenes/battle/ElementNode.h"
+#include "tutorial/Tutorial.h"
 #include "util/Globals.h"
 #include "util/scene/ActionUtil.h"
 #include "vorn/Button.h"
@@ -76,7 +77,8 @@ bool BattleScene::_canFireElement(int pathway) const {
 }
 
 void BattleScene::_fireHeldElementShot() {
-    if (!_touchDown[0] || _selectedEffect != -1 || _battle->getElementCooldown() != 0.0f || _returning)
+    if (!_touchDown[0] || _selectedEffect != -1 || _battle->getElementCooldown() != 0.0f || _returning ||
+        _tutorial)
         return;
     const int pathway = _getPathwayOnTouchLocation(_touchPosition[0], false);
     if (_canFireElement(pathway)) _elementNodes[static_cast<size_t>(pathway)]->triggerShot();
@@ -87,6 +89,8 @@ bool BattleScene::_onTouchBegan(engine::Touch* touch, engine::Event*) {
     if (id < 0 || id > 1 || !_battle->hasStarted() || _isPausePopupShown() || _returning || _hintPopup) {
         return false;
     }
+    // During the guided steps only the tornado step lets the player act, and only with spells.
+    if (_tutorial && !(_isTutorialShown() && _tutorial->getStep() == 7)) return false;
     const Vec2 point = touch->getLocation();
     _touchDown[static_cast<size_t>(id)] = true;
     _touchPosition[static_cast<size_t>(id)] = point;
@@ -106,6 +110,7 @@ bool BattleScene::_onTouchBegan(engine::Touch* touch, engine::Event*) {
         _touchPosition[0] = Vec2();
         return false;
     }
+    if (_tutorial) return false;
     _touchPathway(point);
     return true;
 }
@@ -165,12 +170,14 @@ void BattleScene::_castSelectedEffect(const Vec2& point) {
     if (pathway == -1 || _returning) return;
     const float position =
         (point.x - static_cast<float>(_pathwayHeight) / 2.0f) / static_cast<float>(SCREEN_WIDTH);
-    const BattleEffect* effect = _battle->runEffect(Battle::effectIndexToName(_selectedEffect), pathway, position);
+    if (!_isTutorialCastAllowed(pathway, position)) return;
+    const BattleEffect* effect =
+        _battle->runEffect(Battle::effectIndexToName(_selectedEffect), pathway, position);
     if (effect) _showEffectAnimation(effect->name, effect->pathway, effect->position, false);
 }
 
 void BattleScene::_onKeyReleased(engine::KeyCode key, engine::Event*) {
-    if (key != engine::KeyCode::KEY_BACK || _returning || _hintPopup) return;
+    if (key != engine::KeyCode::KEY_BACK || _returning || _hintPopup || _isTutorialShown()) return;
     if (_paused) {
         _hidePausePopup();
     } else {
