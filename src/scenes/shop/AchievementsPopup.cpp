@@ -9,7 +9,6 @@
 #include "battle/Monster.h"
 #include "engine/BlendFunc.h"
 #include "engine/ClippingNode.h"
-#include "engine/DelayTime.h"
 #include "engine/EaseActions.h"
 #include "engine/EventDispatcher.h"
 #include "engine/EventListenerTouchOneByOne.h"
@@ -17,12 +16,12 @@
 #include "engine/LayerColor.h"
 #include "engine/MoveActions.h"
 #include "engine/Sequence.h"
-#include "engine/Spawn.h"
 #include "engine/Sprite.h"
 #include "engine/Touch.h"
 #include "platform/PlatformBridge.h"
 #include "player/AchievementData.h"
 #include "player/Player.h"
+#include "scenes/shop/ModalPopup.h"
 #include "sound/SoundEngine.h"
 #include "util/Globals.h"
 #include "util/Util.h"
@@ -43,7 +42,6 @@ const char* const STAR_NAMES[] = {"bronze", "silver", "gold"};
 const char* const BUTTON_SOUND = "button";
 constexpr float BUTTON_PRESS_DURATION = 0.1f;
 constexpr float BUTTON_PRESS_SCALE = 1.075f;
-constexpr float OWN_BUTTONS_DELAY = 0.25f;
 constexpr float FLING_DURATION = 0.5f;
 constexpr float FLING_FACTOR = 0.3f;
 // After this long without a noticeable move the finger is resting, and letting go does not fling.
@@ -294,29 +292,15 @@ vorn::Button* AchievementsPopup::_createButton(const std::string& localeKey, boo
 
 void AchievementsPopup::display() {
     _shown = true;
-    Util::setLockOnAllDescendantButtons(_scene, true, LOCK_ID);
-    ActionUtil::replaceAction(
-        this, SHOW_ACTION_TAG,
-        engine::Spawn::create(
-            ActionUtil::createPopupShowAnimation(true),
-            engine::Sequence::create(engine::DelayTime::create(OWN_BUTTONS_DELAY),
-                                     engine::CallFunc::create([this] { _setOwnButtonsLocked(false); }))));
+    modal_popup::show(this, _scene, LOCK_ID, SHOW_ACTION_TAG,
+                      [this](bool locked) { _setOwnButtonsLocked(locked); });
 }
 
 void AchievementsPopup::hide() {
     if (!_shown) return;
-    ActionUtil::replaceAction(this, SHOW_ACTION_TAG,
-                              engine::Sequence::create(ActionUtil::createPopupShowAnimation(false),
-                                                       engine::CallFunc::create([this] {
-                                                           Util::setLockOnAllDescendantButtons(_scene, false,
-                                                                                               LOCK_ID);
-                                                           // The scene's unlock reaches the popup's own
-                                                           // buttons too; they stay locked until the popup is
-                                                           // shown again.
-                                                           _setOwnButtonsLocked(true);
-                                                       })));
     _shown = false;
-    _setOwnButtonsLocked(true);
+    modal_popup::hide(this, _scene, LOCK_ID, SHOW_ACTION_TAG,
+                      [this](bool locked) { _setOwnButtonsLocked(locked); });
 }
 
 void AchievementsPopup::_setOwnButtonsLocked(bool locked) {

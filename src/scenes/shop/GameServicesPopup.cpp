@@ -14,12 +14,12 @@
 #include "engine/RepeatActions.h"
 #include "engine/RotateActions.h"
 #include "engine/Sequence.h"
-#include "engine/Spawn.h"
 #include "engine/Sprite.h"
 #include "multiplayer/MultiplayerHandshake.h"
 #include "platform/PlatformBridge.h"
 #include "player/Player.h"
 #include "scenes/shop/AchievementsPopup.h"
+#include "scenes/shop/ModalPopup.h"
 #include "scenes/shop/ShopStyle.h"
 #include "sound/SoundEngine.h"
 #include "util/Globals.h"
@@ -49,7 +49,6 @@ const char* const ONLINE_ENTRIES[] = {GameServicesPopup::LEADERBOARDS, GameServi
                                       GameServicesPopup::ACHIEVEMENTS_ONLINE};
 constexpr float BUTTON_PRESS_DURATION = 0.1f;
 constexpr float BUTTON_PRESS_SCALE = 1.075f;
-constexpr float OWN_BUTTONS_DELAY = 0.25f;
 constexpr float ENTRY_SPACING = 0.1375f;
 constexpr float INVITATIONS_OFFSET = 0.39f;
 constexpr uint8_t SIGNED_OUT_OPACITY = 128;
@@ -325,28 +324,15 @@ vorn::Button* GameServicesPopup::getEntryButton(const std::string& entry) const 
 
 void GameServicesPopup::display() {
     _shown = true;
-    Util::setLockOnAllDescendantButtons(_scene, true, LOCK_ID);
-    ActionUtil::replaceAction(
-        this, SHOW_ACTION_TAG,
-        engine::Spawn::create(
-            ActionUtil::createPopupShowAnimation(true),
-            engine::Sequence::create(engine::DelayTime::create(OWN_BUTTONS_DELAY),
-                                     engine::CallFunc::create([this] { _setOwnButtonsLocked(false); }))));
+    modal_popup::show(this, _scene, LOCK_ID, SHOW_ACTION_TAG,
+                      [this](bool locked) { _setOwnButtonsLocked(locked); });
 }
 
 void GameServicesPopup::hide() {
     if (!_shown) return;
-    ActionUtil::replaceAction(this, SHOW_ACTION_TAG,
-                              engine::Sequence::create(ActionUtil::createPopupShowAnimation(false),
-                                                       engine::CallFunc::create([this] {
-                                                           Util::setLockOnAllDescendantButtons(_scene, false,
-                                                                                               LOCK_ID);
-                                                           // The scene's unlock reaches the panel's own
-                                                           // buttons too; they wait for the next show.
-                                                           _setOwnButtonsLocked(true);
-                                                       })));
     _shown = false;
-    _setOwnButtonsLocked(true);
+    modal_popup::hide(this, _scene, LOCK_ID, SHOW_ACTION_TAG,
+                      [this](bool locked) { _setOwnButtonsLocked(locked); });
 }
 
 void GameServicesPopup::_setOwnButtonsLocked(bool locked) {
