@@ -35,6 +35,7 @@
 #include "util/scene/FrameSprite.h"
 #include "util/scene/MemoryHelper.h"
 #include "util/scene/SceneDirectory.h"
+#include "util/scene/SceneInput.h"
 
 using engine::Node;
 using engine::Vec2;
@@ -187,25 +188,13 @@ void BattleScene::_loadEffectAnimations() {
 
 void BattleScene::onEnter() {
     Scene::onEnter();
-    engine::EventDispatcher* dispatcher = getEventDispatcher();
-    _touchListener = engine::EventListenerTouchOneByOne::create();
-    _touchListener->onTouchBegan = [this](engine::Touch* touch, engine::Event* event) {
-        return _onTouchBegan(touch, event);
-    };
-    _touchListener->onTouchMoved = [this](engine::Touch* touch, engine::Event* event) {
-        _onTouchMoved(touch, event);
-    };
-    _touchListener->onTouchEnded = [this](engine::Touch* touch, engine::Event* event) {
-        _onTouchEnded(touch, event);
-    };
-    _touchListener->setEnabled(false);
-    dispatcher->addEventListenerWithFixedPriority(_touchListener, TOUCH_PRIORITY);
-    _keyboardListener = engine::EventListenerKeyboard::create();
-    _keyboardListener->onKeyReleased = [this](engine::KeyCode key, engine::Event* event) {
-        _onKeyReleased(key, event);
-    };
-    _keyboardListener->setEnabled(false);
-    dispatcher->addEventListenerWithFixedPriority(_keyboardListener, TOUCH_PRIORITY);
+    _touchListener = SceneInput::addDisabledTouchListener(
+        TOUCH_PRIORITY,
+        [this](engine::Touch* touch, engine::Event* event) { return _onTouchBegan(touch, event); },
+        [this](engine::Touch* touch, engine::Event* event) { _onTouchMoved(touch, event); },
+        [this](engine::Touch* touch, engine::Event* event) { _onTouchEnded(touch, event); });
+    _keyboardListener = SceneInput::addDisabledKeyboardListener(
+        TOUCH_PRIORITY, [this](engine::KeyCode key, engine::Event* event) { _onKeyReleased(key, event); });
 
     Util::setLockOnAllDescendantButtons(this, true, LOCK_SCENE_START);
     runAction(engine::Sequence::create(engine::DelayTime::create(START_DELAY),

@@ -29,6 +29,7 @@
 #include "util/Util.h"
 #include "util/scene/ActionUtil.h"
 #include "util/scene/MemoryHelper.h"
+#include "util/scene/SceneInput.h"
 #include "vorn/Button.h"
 #include "vorn/NodeHelpers.h"
 #include "vorn/Text.h"
@@ -277,27 +278,14 @@ void MenuScene::_addLinks() {
 
 void MenuScene::onEnter() {
     Scene::onEnter();
-    engine::EventDispatcher* dispatcher = getEventDispatcher();
 
-    _touchListener = engine::EventListenerTouchOneByOne::create();
-    _touchListener->onTouchBegan = [this](engine::Touch* touch, engine::Event* event) {
-        return _onTouchBegan(touch, event);
-    };
-    _touchListener->onTouchMoved = [this](engine::Touch* touch, engine::Event* event) {
-        _onTouchMoved(touch, event);
-    };
-    _touchListener->onTouchEnded = [this](engine::Touch* touch, engine::Event* event) {
-        _onTouchEnded(touch, event);
-    };
-    _touchListener->setEnabled(false);
-    dispatcher->addEventListenerWithFixedPriority(_touchListener, TOUCH_PRIORITY);
-
-    _keyboardListener = engine::EventListenerKeyboard::create();
-    _keyboardListener->onKeyReleased = [this](engine::KeyCode key, engine::Event* event) {
-        _onKeyReleased(key, event);
-    };
-    _keyboardListener->setEnabled(false);
-    dispatcher->addEventListenerWithFixedPriority(_keyboardListener, TOUCH_PRIORITY);
+    _touchListener = SceneInput::addDisabledTouchListener(
+        TOUCH_PRIORITY,
+        [this](engine::Touch* touch, engine::Event* event) { return _onTouchBegan(touch, event); },
+        [this](engine::Touch* touch, engine::Event* event) { _onTouchMoved(touch, event); },
+        [this](engine::Touch* touch, engine::Event* event) { _onTouchEnded(touch, event); });
+    _keyboardListener = SceneInput::addDisabledKeyboardListener(
+        TOUCH_PRIORITY, [this](engine::KeyCode key, engine::Event* event) { _onKeyReleased(key, event); });
 
     scheduleOnce(
         [this](float) {

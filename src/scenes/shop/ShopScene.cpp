@@ -20,6 +20,7 @@
 #include "util/scene/ActionUtil.h"
 #include "util/scene/FrameSprite.h"
 #include "util/scene/MemoryHelper.h"
+#include "util/scene/SceneInput.h"
 #include "vorn/Button.h"
 #include "vorn/NodeHelpers.h"
 #include "vorn/StringHelpers.h"
@@ -282,12 +283,8 @@ void ShopScene::onEnter() {
             _handshake.onMessage(name, data);
         });
 
-    _keyboardListener = engine::EventListenerKeyboard::create();
-    _keyboardListener->onKeyReleased = [this](engine::KeyCode key, engine::Event* event) {
-        _onKeyReleased(key, event);
-    };
-    _keyboardListener->setEnabled(false);
-    getEventDispatcher()->addEventListenerWithFixedPriority(_keyboardListener, KEYBOARD_PRIORITY);
+    _keyboardListener = SceneInput::addDisabledKeyboardListener(
+        KEYBOARD_PRIORITY, [this](engine::KeyCode key, engine::Event* event) { _onKeyReleased(key, event); });
 
     Util::setLockOnAllDescendantButtons(this, true, LOCK_ENTERING);
     scheduleOnce([this](float) { _startCheck(); }, INPUT_DELAY, START_CHECK_KEY);
