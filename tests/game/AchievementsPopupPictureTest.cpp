@@ -6,17 +6,13 @@
 #include <utility>
 
 #include "AchievementsPopupTestSupport.h"
+#include "ShopPopupPictureFixture.h"
 #include "engine/Director.h"
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
-#include "engine/base/Color.h"
 #include "player/Player.h"
 #include "scenes/shop/AchievementsPopup.h"
-#include "sound/SoundEngine.h"
 #include "support/FramePixels.h"
-#include "support/OffscreenPicture.h"
-#include "support/RecordingAudioEngine.h"
-#include "support/TemporaryStore.h"
 
 using engine::Director;
 
@@ -25,40 +21,11 @@ namespace {
 using achievements_test::HEIGHT;
 using achievements_test::WIDTH;
 
-// The design area equals the frame, so design point (x, y) is pixel (x, HEIGHT - 1 - y).
-class AchievementsPopupPictureTest : public ::testing::Test {
+class AchievementsPopupPictureTest : public ShopPopupPictureFixture {
 protected:
-    void SetUp() override {
-        if (!achievements_test::ATLASES.areBuilt()) GTEST_SKIP() << "the build has not made the art";
-        _picture = std::make_unique<OffscreenPicture>(WIDTH, HEIGHT);
-        ASSERT_TRUE(_picture->isReady());
-        Director::purge();
-        achievements_test::loadFrames();
-        achievements_test::setUpScreen();
-        Player::destroyInstance();
-    }
-    void TearDown() override {
-        if (!_picture) return;
-        achievements_test::unloadFrames();
-        SoundEngine::deinit();
-        Player::destroyInstance();
-        Director::getInstance()->setRenderer(nullptr);
-        Director::purge();
-        _picture.reset();
-        achievements_test::resetScreen();
-    }
-
-    static int brightness(const FramePixels& pixels, int x, int designY) {
-        const engine::Color4B p = pixels.atDesign(x, designY);
-        return p.r + p.g + p.b;
-    }
     static bool differs(const FramePixels& a, const FramePixels& b, int x, int designY) {
         return colourDistance(a.atDesign(x, designY), b.atDesign(x, designY)) > 30;
     }
-
-    TemporaryStore _store;
-    RecordingAudioEngine _audio;
-    std::unique_ptr<OffscreenPicture> _picture;
 };
 
 TEST_F(AchievementsPopupPictureTest, ShadedScreenWithClippedRows) {

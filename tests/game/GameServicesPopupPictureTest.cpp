@@ -6,6 +6,7 @@
 
 #include "AchievementsPopupTestSupport.h"
 #include "GameServicesPopupTestSupport.h"
+#include "ShopPopupPictureFixture.h"
 #include "engine/Director.h"
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
@@ -14,11 +15,7 @@
 #include "multiplayer/MultiplayerHandshake.h"
 #include "player/Player.h"
 #include "scenes/shop/GameServicesPopup.h"
-#include "sound/SoundEngine.h"
 #include "support/FramePixels.h"
-#include "support/OffscreenPicture.h"
-#include "support/RecordingAudioEngine.h"
-#include "support/TemporaryStore.h"
 
 using engine::Director;
 
@@ -27,32 +24,10 @@ namespace {
 using achievements_test::HEIGHT;
 using achievements_test::WIDTH;
 
-class GameServicesPopupPictureTest : public ::testing::Test {
+class GameServicesPopupPictureTest : public ShopPopupPictureFixture {
 protected:
-    void SetUp() override {
-        if (!achievements_test::ATLASES.areBuilt()) GTEST_SKIP() << "the build has not made the art";
-        _picture = std::make_unique<OffscreenPicture>(WIDTH, HEIGHT);
-        ASSERT_TRUE(_picture->isReady());
-        Director::purge();
-        achievements_test::loadFrames();
-        game_services_test::setUpLocale();
-        Player::destroyInstance();
-    }
-    void TearDown() override {
-        if (!_picture) return;
-        achievements_test::unloadFrames();
-        SoundEngine::deinit();
-        Player::destroyInstance();
-        Director::getInstance()->setRenderer(nullptr);
-        Director::purge();
-        _picture.reset();
-        achievements_test::resetScreen();
-    }
+    void setUpTexts() override { game_services_test::setUpLocale(); }
 
-    static int brightness(const FramePixels& pixels, int x, int designY) {
-        const engine::Color4B p = pixels.atDesign(x, designY);
-        return p.r + p.g + p.b;
-    }
     // The design box of an entry's button on screen.
     static engine::Rect box(const GameServicesPopup* panel, const std::string& entry) {
         const engine::Node* button = panel->getEntryButton(entry);
@@ -61,11 +36,8 @@ protected:
         return engine::Rect(centre.x - size.width / 2, centre.y - size.height / 2, size.width, size.height);
     }
 
-    TemporaryStore _store;
-    RecordingAudioEngine _audio;
     BridgeMultiplayerLink _link;
     MultiplayerHandshake _handshake{_link};
-    std::unique_ptr<OffscreenPicture> _picture;
 };
 
 TEST_F(GameServicesPopupPictureTest, ShadedScreenWithEntriesGreyedUntilSignedIn) {
