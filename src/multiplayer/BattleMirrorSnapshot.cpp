@@ -2,6 +2,7 @@
 #include "multiplayer/BattleMirrorSnapshot.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "battle/Battle.h"
 
@@ -87,4 +88,28 @@ std::vector<std::string> BattleMirrorSnapshot::compare(const BattleMirrorSnapsho
         }
     }
     return differences;
+}
+
+std::string BattleMirrorSnapshot::digest() const {
+    std::string text;
+    for (int id = 1; id <= _lastMonsterId; ++id) {
+        const auto found = _monsters.find(id);
+        if (found == _monsters.end() || found->second.destroyed) {
+            text += std::to_string(id) + " destroyed;";
+            continue;
+        }
+        const MonsterState& state = found->second;
+        if (state.health == state.baseHealth && !state.transformed && !state.frozen) continue;
+        text += std::to_string(id) + " " + describe(&state) + ";";
+    }
+    for (const int health : _elementHealth) text += " " + std::to_string(health);
+    // FNV-1a: short, stable across builds and machines.
+    uint64_t hash = 1469598103934665603ull;
+    for (const char c : text) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 1099511628211ull;
+    }
+    char digits[17];
+    std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(hash));
+    return digits;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -34,6 +35,11 @@ public:
     // destroyed; a transformed atom's speed is its own battle's draw and is not compared.
     static std::vector<std::string> compare(const BattleMirrorSnapshot& original,
                                             const BattleMirrorSnapshot& mirror);
+
+    // A digest that is the same for a battle and a mirror that matches it, whichever waves either
+    // side has generated or pruned so far: monsters nothing has happened to yet are left out, and a
+    // pruned monster counts as destroyed. Sixteen hexadecimal digits.
+    std::string digest() const;
 
     int getLastMonsterId() const { return _lastMonsterId; }
     // Destroyed monsters among ids 1..upToId, pruned ones included.

@@ -3,8 +3,10 @@
 
 #include "battle/Battle.h"
 #include "engine/base/Log.h"
+#include "multiplayer/BattleMirrorSnapshot.h"
 #include "multiplayer/MultiplayerLink.h"
 #include "multiplayer/MultiplayerMessage.h"
+#include "multiplayer/MultiplayerTrace.h"
 
 MultiplayerBattleSession::MultiplayerBattleSession(MultiplayerLink& link, Battle& own, Battle& mirror,
                                                    int32_t seed)
@@ -30,6 +32,7 @@ void MultiplayerBattleSession::markReady() {
     }
     _ready = true;
     _sinceSend = 0.0f;
+    MultiplayerTrace::write("ready");
     _link.sendMessageWithData(MultiplayerMessage::READY_TO_START_BATTLE, {});
 }
 
@@ -55,6 +58,7 @@ void MultiplayerBattleSession::update(float dt) {
     if (_own.hasFinished() && _outcome == Outcome::Running) {
         _outcome = Outcome::Lost;
         _link.sendMessageWithData(MultiplayerMessage::BATTLE_LOST, {});
+        MultiplayerTrace::write("end", outcomeName(_outcome));
     }
 }
 
@@ -64,6 +68,12 @@ void MultiplayerBattleSession::_sendPeriodic() {
             const BattleMultiplayerUpdatePackage& fetched = _own.fetchMultiplayerUpdatePackage();
             _link.sendMessageWithData(MultiplayerMessage::BATTLE_UPDATE,
                                       _outbox.compose(fetched, _clock).serialize());
+            ++_numSentUpdates;
+            // The package holds every event of the own battle so far, so a mirror that has
+            // applied it must now show this state.
+            if (MultiplayerTrace::isOpen())
+                MultiplayerTrace::write("send", std::to_string(_numSentUpdates) + " " +
+                                                    BattleMirrorSnapshot::take(_own).digest());
         }
         return;
     }
@@ -93,11 +103,16 @@ void MultiplayerBattleSession::onMessage(const std::string& name, const std::vec
         if (_ready && !_own.hasStarted()) {
             _start();
         }
+        ++_numReceivedUpdates;
         BattleMultiplayerUpdatePackage package;
         if (!package.deserialize(data)) {
+            MultiplayerTrace::write("apply", std::to_string(_numReceivedUpdates) + " rejected");
             return;
         }
         _mirror.multiplayerSync(package);
+        if (MultiplayerTrace::isOpen())
+            MultiplayerTrace::write("apply", std::to_string(_numReceivedUpdates) + " " +
+                                                 BattleMirrorSnapshot::take(_mirror).digest());
         if (_mirrorUpdated) {
             _mirrorUpdated(package);
         }
@@ -109,6 +124,7 @@ void MultiplayerBattleSession::onMessage(const std::string& name, const std::vec
 }
 
 void MultiplayerBattleSession::_start() {
+    MultiplayerTrace::write("start");
     _own.start();
     _mirror.start();
 }
@@ -116,4 +132,5 @@ void MultiplayerBattleSession::_start() {
 void MultiplayerBattleSession::_finish(Outcome outcome) {
     _outcome = outcome;
     _own.multiplayerFinish(outcome == Outcome::ConnectionLost);
+    MultiplayerTrace::write("end", outcomeName(outcome));
 }

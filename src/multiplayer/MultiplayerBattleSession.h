@@ -57,4 +57,7 @@ private:
     float _clock = 0.0f;
     float _sinceSend = 0.0f;
     float _silence = 0.0f;
+    // "battleUpdate" packages sent and received, numbered in the trace.
+    int _numSentUpdates = 0;
+    int _numReceivedUpdates = 0;
 };

@@ -78,6 +78,8 @@ public:
 
     void onEnteringTransition();
     void onLeavingTransition();
+    // Two-player: the opponent's badge slides with the top bar.
+    void setOpponentBadge(engine::Node* badge) { _opponentBadge = badge; }
 
     vorn::Text* getLevelText() const { return _levelText; }
     vorn::Button* getPauseButton() const { return _pauseButton; }
@@ -127,6 +129,7 @@ private:
     vorn::Text* _levelText = nullptr;
     vorn::Button* _pauseButton = nullptr;
     engine::Node* _levelProgressHolder = nullptr;
+    engine::Node* _opponentBadge = nullptr;
     engine::Sprite* _progressIcon = nullptr;
     int _progressStartX = 0;
     int _progressEndX = 0;

@@ -167,7 +167,7 @@ void BattleHud::shakeCooldown(bool blink) {
 void BattleHud::onEnteringTransition() {
     const float offset = 2.0f * _size;
     // The opponent badge's place in the order stays reserved in a one-player battle.
-    Node* top[] = {_levelBox, _pauseButton, nullptr, _levelProgressHolder, _coinsBox, _gemsBox};
+    Node* top[] = {_levelBox, _pauseButton, _opponentBadge, _levelProgressHolder, _coinsBox, _gemsBox};
     for (int k = 0; k < 6; ++k) {
         if (top[k]) ActionUtil::runSceneTransitionHudComponentAction(top[k], offset, k / 6.0f, true);
     }
@@ -190,7 +190,7 @@ void BattleHud::onEnteringTransition() {
 
 void BattleHud::onLeavingTransition() {
     const float offset = 2.0f * _size;
-    Node* top[] = {_levelBox, _pauseButton, nullptr, _levelProgressHolder, _coinsBox, _gemsBox};
+    Node* top[] = {_levelBox, _pauseButton, _opponentBadge, _levelProgressHolder, _coinsBox, _gemsBox};
     for (int k = 0; k < 6; ++k) {
         if (top[k]) ActionUtil::runSceneTransitionHudComponentAction(top[k], offset, k / 6.0f, false);
     }

@@ -20,7 +20,7 @@
 #include "engine/Sequence.h"
 #include "engine/Sprite.h"
 #include "engine/base/Log.h"
-#include "platform/PlatformBridge.h"
+#include "multiplayer/MultiplayerBattleSession.h"
 #include "player/Player.h"
 #include "scenes/battle/BattleHud.h"
 #include "scenes/battle/BattleHudStyle.h"
@@ -45,8 +45,6 @@ namespace {
 const char* const BATTLE_MUSIC = "music_battle";
 const char* const LOW_MEMORY_KEY = "listenToLowMemory";
 constexpr float LOW_MEMORY_POLL_INTERVAL = 0.5f;
-constexpr int BOSS_Z_ORDER = 1;
-constexpr int NUM_BOSS_ESCORTS = 3;
 // Lock ids of the scene's buttons.
 constexpr int LOCK_SCENE_START = 0;
 constexpr int LOCK_END = 1;
@@ -118,7 +116,9 @@ bool BattleScene::_init() {
             0.475f * height - (static_cast<float>(i) - 1.5f) * static_cast<float>(_pathwayHeight)));
     }
 
+    if (_multiplayer) _buildOpponentWindow();
     _createLayers(this, _layers);
+    if (_opponentMiniature) _createLayers(_opponentMiniature, _multiplayerWindowLayers);
     auto* actionManager = new engine::ActionManager();
     _battleObjectsActionManager = actionManager;
     actionManager->release();
@@ -126,7 +126,8 @@ bool BattleScene::_init() {
     _battleObjectsScheduler = scheduler;
     scheduler->release();
 
-    _createBattleObjectViews();
+    _createBattleObjectViews(_battle.get(), getLayer("objects"), _elementNodes, _towerNodes);
+    if (_multiplayer) _createOpponentViews();
     _createEffectAreaMarker();
     _loadEffectAnimations();
     _createPausePopup();
@@ -155,17 +156,17 @@ Node* BattleScene::getMultiplayerWindowLayer(const std::string& name) const {
     return layer == _multiplayerWindowLayers.end() ? nullptr : layer->second;
 }
 
-void BattleScene::_createBattleObjectViews() {
-    Node* objects = getLayer("objects");
+void BattleScene::_createBattleObjectViews(Battle* battle, Node* objects, std::array<ElementNode*, 4>& elements,
+                                           std::array<TowerNode*, 2>& towers) {
     for (int i = 0; i < NUM_PATHWAYS; ++i) {
-        Element* element = _battle->getElement(Element::indexToName(i));
-        _elementNodes[static_cast<size_t>(i)] = ElementNode::create(_battle.get(), element, this);
-        objects->addChild(_elementNodes[static_cast<size_t>(i)]);
+        Element* element = battle->getElement(Element::indexToName(i));
+        elements[static_cast<size_t>(i)] = ElementNode::create(battle, element, this);
+        objects->addChild(elements[static_cast<size_t>(i)]);
     }
     for (int i = 0; i < Battle::NUM_TOWERS; ++i) {
-        Tower* tower = _battle->getTower(Tower::indexToName(i));
-        _towerNodes[static_cast<size_t>(i)] = TowerNode::create(_battle.get(), tower, this);
-        objects->addChild(_towerNodes[static_cast<size_t>(i)]);
+        Tower* tower = battle->getTower(Tower::indexToName(i));
+        towers[static_cast<size_t>(i)] = TowerNode::create(battle, tower, this);
+        objects->addChild(towers[static_cast<size_t>(i)]);
     }
 }
 
@@ -188,6 +189,11 @@ void BattleScene::_loadEffectAnimations() {
 
 void BattleScene::onEnter() {
     Scene::onEnter();
+    _multiplayerLink.registerConnectionCallback(
+        [this](bool connected, const std::string&) { _onMultiplayerConnected(connected); });
+    _multiplayerLink.registerMessageReceiver([this](const std::string& name, const std::vector<uint8_t>& bytes) {
+        _onReceivedMultiplayerMessage(name, bytes);
+    });
     _touchListener = SceneInput::addDisabledTouchListener(
         TOUCH_PRIORITY,
         [this](engine::Touch* touch, engine::Event* event) { return _onTouchBegan(touch, event); },
@@ -210,7 +216,9 @@ void BattleScene::onEnter() {
 
 void BattleScene::onExit() {
     Scene::onExit();
-    PlatformBridge::MultiplayerClient::disconnect();
+    _multiplayerLink.unregisterConnectionCallback();
+    _multiplayerLink.unregisterMessageReceiver();
+    _multiplayerLink.disconnect();
     engine::EventDispatcher* dispatcher = getEventDispatcher();
     dispatcher->removeEventListener(_touchListener);
     dispatcher->removeEventListener(_keyboardListener);
@@ -231,6 +239,10 @@ void BattleScene::_startAfterEntering() {
 }
 
 void BattleScene::_startBattle() {
+    if (_multiplayer) {
+        _startMultiplayerSession();
+        return;
+    }
     _battle->start();
     const std::string name = Monster::getFirstOccuringForLevel(_level);
     if (name.empty()) return;
@@ -249,9 +261,14 @@ void BattleScene::update(float dt) {
     if ((_isPausePopupShown() && !_multiplayer) || _hintPopup || _isTutorialShown()) return;
     _battleObjectsActionManager->update(dt);
     _battleObjectsScheduler->update(dt);
-    _battle->tick(dt);
-    if (_opponentBattle && !_battle->hasFinished()) _opponentBattle->tick(dt);
+    if (_multiplayerSession) {
+        // Sends, counts the silence and ticks both battles, in the order the exchange needs.
+        _multiplayerSession->update(dt);
+    } else {
+        _battle->tick(dt);
+    }
     _handleEventFlag(_battle->readEventFlag());
+    if (_opponentBattle) _handleOpponentEventFlag(_opponentBattle->readEventFlag());
 
     if (_battle->getLevel() != _level) {
         _level = _battle->getLevel();
@@ -267,14 +284,14 @@ void BattleScene::update(float dt) {
 void BattleScene::_handleEventFlag(int eventFlag) {
     switch (eventFlag) {
         case Battle::EVENT_WAVE_STARTED:
-            _addMonsterNodes(_battle->getMonstersOfCurrentWave().size(), 0);
+            _addMonsterNodes(_battle.get(), getLayer("objects"), _battle->getMonstersOfCurrentWave().size(), 0);
             break;
         case Battle::EVENT_BOSS_APPEARED:
-            _addMonsterNodes(1, BOSS_Z_ORDER);
+            _addMonsterNodes(_battle.get(), getLayer("objects"), 1, BOSS_Z_ORDER);
             _hud->showBossWarning();
             break;
         case Battle::EVENT_BOSS_ESCORTS_APPEARED:
-            _addMonsterNodes(NUM_BOSS_ESCORTS, 0);
+            _addMonsterNodes(_battle.get(), getLayer("objects"), NUM_BOSS_ESCORTS, 0);
             break;
         case Battle::EVENT_WON:
         case Battle::EVENT_LOST:
@@ -286,13 +303,11 @@ void BattleScene::_handleEventFlag(int eventFlag) {
     }
 }
 
-void BattleScene::_addMonsterNodes(size_t fromEnd, int zOrder) {
-    const std::vector<Monster*>& monsters = _battle->getMonstersOfCurrentWave();
-    Node* objects = getLayer("objects");
+void BattleScene::_addMonsterNodes(Battle* battle, Node* objects, size_t fromEnd, int zOrder) {
+    const std::vector<Monster*>& monsters = battle->getMonstersOfCurrentWave();
     const size_t first = monsters.size() > fromEnd ? monsters.size() - fromEnd : 0;
     for (size_t i = first; i < monsters.size(); ++i) {
-        if (MonsterNode* view = MonsterNode::create(_battle.get(), monsters[i], this))
-            objects->addChild(view, zOrder);
+        if (MonsterNode* view = MonsterNode::create(battle, monsters[i], this)) objects->addChild(view, zOrder);
     }
 }
 

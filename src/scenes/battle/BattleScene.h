@@ -5,12 +5,14 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/KeyCode.h"
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
 #include "engine/base/RefPtr.h"
 #include "engine/base/Vec2.h"
+#include "multiplayer/BridgeMultiplayerLink.h"
 
 namespace engine {
 class ActionManager;
@@ -24,7 +26,9 @@ class Touch;
 
 class Battle;
 class BattleHud;
+class BattleMultiplayerUpdatePackage;
 class ElementNode;
+class MultiplayerBattleSession;
 class TowerNode;
 
 // Owns the battle model (and, in a two-player game, the mirror of the opponent's battle), advances
@@ -51,6 +55,9 @@ public:
                                                             "messages"};
     // Seconds from the model's end event to the way back (until the end popup takes over).
     static constexpr float RETURN_DELAY = 2.0f;
+    // The boss walks above the other monsters; three escorts follow it.
+    static constexpr int BOSS_Z_ORDER = 1;
+    static constexpr size_t NUM_BOSS_ESCORTS = 3;
     // The new-monster hint sits above the HUD and the popups.
     static constexpr int HINT_POPUP_Z_ORDER = 10;
 
@@ -91,6 +98,10 @@ public:
     BattleHud* getHud() const { return _hud.get(); }
     ElementNode* getElementNode(int index) const { return _elementNodes[index]; }
     TowerNode* getTowerNode(int index) const { return _towerNodes[index]; }
+    // The opponent's views in the miniature; null in a one-player battle.
+    ElementNode* getOpponentElementNode(int index) const { return _opponentElementNodes[index]; }
+    engine::Node* getOpponentMiniature() const { return _opponentMiniature; }
+    engine::Node* getOpponentBadge() const { return _opponentBadge; }
     engine::Sprite* getEffectAreaMarker() const { return _effectAreaMarker; }
     // Index of the spell being dragged, -1 for none.
     int getSelectedEffect() const { return _selectedEffect; }
@@ -110,16 +121,27 @@ private:
 
     bool _init();
     void _createLayers(engine::Node* parent, std::map<std::string, engine::Node*>& layers);
-    void _createBattleObjectViews();
+    void _createBattleObjectViews(Battle* battle, engine::Node* objects, std::array<ElementNode*, 4>& elements,
+                                  std::array<TowerNode*, 2>& towers);
     void _createEffectAreaMarker();
     void _loadEffectAnimations();
     void _startBattle();
     void _startAfterEntering();
 
     void _handleEventFlag(int eventFlag);
-    void _addMonsterNodes(size_t fromEnd, int zOrder);
+    void _addMonsterNodes(Battle* battle, engine::Node* objects, size_t fromEnd, int zOrder);
     void _fireHeldElementShot();
     void _returnAfterBattle();
+
+    // Two-player: the opponent's window and badge, its views, and the match exchange.
+    void _buildOpponentWindow();
+    void _createOpponentViews();
+    void _startMultiplayerSession();
+    void _handleOpponentEventFlag(int eventFlag);
+    void _onMultiplayerConnected(bool connected);
+    void _onReceivedMultiplayerMessage(const std::string& name, const std::vector<uint8_t>& bytes);
+    // Plays the opponent's shots and spells of a replayed package in the miniature.
+    void _onMirrorUpdated(const BattleMultiplayerUpdatePackage& package);
 
     bool _onTouchBegan(engine::Touch* touch, engine::Event* event);
     void _onTouchMoved(engine::Touch* touch, engine::Event* event);
@@ -166,6 +188,12 @@ private:
 
     std::array<ElementNode*, NUM_PATHWAYS> _elementNodes{};
     std::array<TowerNode*, 2> _towerNodes{};
+    std::array<ElementNode*, NUM_PATHWAYS> _opponentElementNodes{};
+    std::array<TowerNode*, 2> _opponentTowerNodes{};
+    engine::Node* _opponentMiniature = nullptr;
+    engine::Node* _opponentBadge = nullptr;
+    BridgeMultiplayerLink _multiplayerLink;
+    std::unique_ptr<MultiplayerBattleSession> _multiplayerSession;
     engine::Sprite* _effectAreaMarker = nullptr;
     int _selectedEffect = -1;
     std::array<engine::RefPtr<engine::Animation>, 3> _effectAnimations;

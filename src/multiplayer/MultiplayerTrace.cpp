@@ -1,0 +1,38 @@
+// MultiplayerTrace: the trace file and its line format.
+#include "multiplayer/MultiplayerTrace.h"
+
+#include <chrono>
+#include <cstdio>
+
+#include "engine/base/Log.h"
+
+namespace {
+
+std::FILE* _file = nullptr;
+
+}  // namespace
+
+bool MultiplayerTrace::open(const std::string& path) {
+    close();
+    _file = std::fopen(path.c_str(), "w");
+    if (!_file) engine::log("MultiplayerTrace: cannot write %s", path.c_str());
+    return _file != nullptr;
+}
+
+void MultiplayerTrace::close() {
+    if (_file) std::fclose(_file);
+    _file = nullptr;
+}
+
+bool MultiplayerTrace::isOpen() {
+    return _file != nullptr;
+}
+
+void MultiplayerTrace::write(const std::string& event, const std::string& details) {
+    if (!_file) return;
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    const long long milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(now).count();
+    std::fprintf(_file, "%lld %s%s%s\n", milliseconds, event.c_str(), details.empty() ? "" : " ",
+                 details.c_str());
+    std::fflush(_file);
+}
