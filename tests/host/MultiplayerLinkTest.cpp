@@ -69,6 +69,33 @@ TEST_F(MultiplayerLinkTest, TwoHostsExchangeMessagesBothWaysAndReportTheDisconne
     EXPECT_FALSE(peer->getLink().send("battleLost", {})) << "nothing is sent without a connection";
 }
 
+// A side that has just lost sends "battleLost" once and leaves the battle, which disconnects at once.
+TEST_F(MultiplayerLinkTest, MessagesSentRightBeforeLeavingStillArrive) {
+    HostOptions listening;
+    listening.mpListen = true;
+    listening.mpPort = 0;
+    _host = makeHost(listening);
+    _host->connectMp(false, 1);
+    HostOptions connecting;
+    connecting.mpHost = "127.0.0.1";
+    connecting.mpPort = _host->getLink().getLocalPort();
+    auto peer = makeHost(connecting, &_peerEvents);
+    peer->connectMp(false, 1);
+    ASSERT_TRUE(waitFor([&] {
+        return _host->getLink().getState() == MultiplayerLink::State::CONNECTED &&
+               peer->getLink().getState() == MultiplayerLink::State::CONNECTED;
+    }));
+
+    const std::string update = Base64::encode(std::string(10, '\0'));
+    for (int i = 0; i < 20; ++i) _host->sendMpMessageWithData("battleUpdate", update);
+    _host->sendMpMessageWithData("battleLost", "");
+    _host->disconnectMp();
+    ASSERT_TRUE(waitFor([&] { return hasEvent(_peerEvents, {"mpConnected", "disconnected", "", ""}); }));
+    const auto received = _peerEvents.named("mpReceiveMessage");
+    ASSERT_EQ(received.size(), 21u) << "every queued message arrives before the goodbye";
+    EXPECT_EQ(received.back(), (SentEvent{"mpReceiveMessage", "battleLost", "", ""}));
+}
+
 TEST_F(MultiplayerLinkTest, WaitingCanBeCancelledAndAddressesAreAskedForWithoutOptions) {
     HostOptions listening;
     listening.mpListen = true;

@@ -15,7 +15,8 @@
 namespace {
 
 constexpr int SERVICE_WAIT_MS = 5;
-constexpr int DISCONNECT_WAIT_MS = 300;
+// Long enough for a few resends of the last packets over a poor connection.
+constexpr int DISCONNECT_WAIT_MS = 1500;
 
 using Clock = std::chrono::steady_clock;
 
@@ -196,8 +197,19 @@ void MultiplayerLink::_run(ENetHost* host, bool listening, std::string peerHost,
         if (!listening && !helloReceived && now > connectDeadline) finish("failure");
     }
     if (peer) {
-        // A polite goodbye, so the other side learns at once rather than after its timeout.
-        enet_peer_disconnect(peer, 0);
+        // What the game queued last goes out before the goodbye: a side that has just lost sends
+        // "battleLost" once and leaves at once. The goodbye waits behind those reliable packets
+        // and comes back only when the peer has them all, so the other side learns at once
+        // rather than after its timeout.
+        if (helloReceived) {
+            std::deque<std::vector<uint8_t>> frames;
+            {
+                std::lock_guard lock(_outgoingMutex);
+                frames.swap(_outgoing);
+            }
+            for (const auto& frame : frames) _sendFrame(peer, frame);
+        }
+        enet_peer_disconnect_later(peer, 0);
         const Clock::time_point deadline = _after(DISCONNECT_WAIT_MS);
         ENetEvent event;
         while (Clock::now() < deadline && enet_host_service(host, &event, SERVICE_WAIT_MS) >= 0) {
