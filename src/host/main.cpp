@@ -11,6 +11,7 @@
 #include "engine/sdl/RunOptions.h"
 #include "host/desktop/DesktopHost.h"
 #include "host/desktop/HostOptions.h"
+#include "multiplayer/MultiplayerTrace.h"
 #include "platform/PlatformBridge.h"
 
 #ifndef PYRAVEL_DEFAULT_RESOURCE_ROOT
@@ -47,6 +48,10 @@ int main(int argc, char** argv) {
     engine::FileUtils::getInstance()->setResourceRoot(hostOptions.chooseResourceRoot(
         std::getenv(HostOptions::RESOURCE_ROOT_VARIABLE), PYRAVEL_DEFAULT_RESOURCE_ROOT));
 
+    if (!hostOptions.mpTraceFile.empty() && !MultiplayerTrace::open(hostOptions.mpTraceFile)) {
+        std::fprintf(stderr, "pyravel: cannot write %s\n", hostOptions.mpTraceFile.c_str());
+        return 2;
+    }
     DesktopHost host(hostOptions);
     PlatformBridge::setHost(&host);
     GameApplication application;
@@ -64,5 +69,6 @@ int main(int argc, char** argv) {
     PlatformBridge::setHost(nullptr);
     runner.shutdown();
     SDL_Quit();
+    MultiplayerTrace::close();
     return status;
 }

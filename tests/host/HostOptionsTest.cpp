@@ -16,13 +16,14 @@ TEST(HostOptionsTest, HostOptionsAreTakenOutAndTheRestStaysInOrder) {
     std::vector<std::string> rest;
     std::string error;
     ASSERT_TRUE(extract({"--headless", "--mp-host", "192.168.1.20", "--frames", "5", "--mp-port", "5000",
-                         "--resources", "/opt/pyravel", "--mp-name", "Anna"},
+                         "--resources", "/opt/pyravel", "--mp-name", "Anna", "--mp-trace", "/tmp/t"},
                         options, rest, error));
     EXPECT_EQ(rest, (std::vector<std::string>{"pyravel", "--headless", "--frames", "5"}));
     EXPECT_EQ(options.mpHost, "192.168.1.20");
     EXPECT_EQ(options.mpPort, 5000);
     EXPECT_EQ(options.resourceRoot, "/opt/pyravel");
     EXPECT_EQ(options.playerName, "Anna");
+    EXPECT_EQ(options.mpTraceFile, "/tmp/t");
     EXPECT_FALSE(options.mpListen);
 
     const HostOptions defaults;

@@ -124,7 +124,7 @@ bool DesktopRunner::step() {
     _renderer->endFrame();
     _screenshot();
     _window->present();
-    if (!_options.headless) {
+    if (!_options.headless || _options.realtime) {
         // Without vsync the loop would spin; wait for the rest of the frame's time.
         const double spent =
             double(SDL_GetPerformanceCounter() - frameStart) / double(SDL_GetPerformanceFrequency());

@@ -77,6 +77,8 @@ bool RunOptions::parse(int argc, const char* const argv[], RunOptions& options, 
             options.fullscreen = true;
         } else if (option == "--headless") {
             options.headless = true;
+        } else if (option == "--realtime") {
+            options.realtime = true;
         } else if (option == "--size") {
             ok = value(text) && _size(text, options.width, options.height);
         } else if (option == "--dpi") {
@@ -144,6 +146,8 @@ std::string RunOptions::usage(const std::string& program) {
            "  --data-dir DIR          writable directory for the store and other saved files\n"
            "  --fullscreen            start in fullscreen (F11 or Alt+Enter toggles)\n"
            "  --headless              no window: offscreen drawing, no sound, fixed step of 1/60 s\n"
+           "  --realtime              headless frames keep pace with the clock (for runs that talk to\n"
+           "                          other processes)\n"
            "  --frames N              stop after N frames\n"
            "  --script FILE           timed inputs, one per line: FRAME touch-down|touch-move|touch-up ID X "
            "Y\n"

@@ -29,6 +29,9 @@ public:
     std::string dataDir;
     bool fullscreen = false;
     bool headless = false;
+    // Headless frames still step by HEADLESS_STEP, but no faster than the clock: a peer over the
+    // network and the time limits of a match see the game's time pass as it would on a screen.
+    bool realtime = false;
     int frames = 0;  // 0 = run until the director ends
     std::string scriptFile;
     std::vector<ScriptEvent> script;  // loaded from scriptFile by parse()

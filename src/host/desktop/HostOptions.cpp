@@ -12,7 +12,7 @@ bool HostOptions::extract(int argc, const char* const argv[], HostOptions& optio
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
         const bool takesValue = option == "--resources" || option == "--mp-host" || option == "--mp-port" ||
-                                option == "--mp-name";
+                                option == "--mp-name" || option == "--mp-trace";
         if (option == "--mp-listen") {
             options.mpListen = true;
             continue;
@@ -30,6 +30,8 @@ bool HostOptions::extract(int argc, const char* const argv[], HostOptions& optio
             options.resourceRoot = value;
         } else if (option == "--mp-host") {
             options.mpHost = value;
+        } else if (option == "--mp-trace") {
+            options.mpTraceFile = value;
         } else if (option == "--mp-name") {
             if (!MessageFrame::isValidPlayerName(value)) {
                 error = "bad value for --mp-name (1 to 32 bytes, no control characters)";
@@ -63,7 +65,9 @@ std::string HostOptions::usage() {
            "  --mp-port N             two players: UDP port (default " +
            std::to_string(DEFAULT_MP_PORT) +
            ")\n"
-           "  --mp-name NAME          two players: the name the other player sees\n";
+           "  --mp-name NAME          two players: the name the other player sees\n"
+           "  --mp-trace FILE         two players: write a line per package sent and applied, with a\n"
+           "                          digest of the battle as the mirror sees it\n";
 }
 
 std::string HostOptions::chooseResourceRoot(const char* environmentValue, const std::string& builtIn) const {

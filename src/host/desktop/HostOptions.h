@@ -18,6 +18,7 @@ public:
     int mpPort = DEFAULT_MP_PORT;
     bool mpListen = false;                         // --mp-listen: wait for the other machine
     std::string playerName = DEFAULT_PLAYER_NAME;  // --mp-name NAME: shown to the other player
+    std::string mpTraceFile;                       // --mp-trace FILE: the match's diagnostic lines
 
     // Moves the host's options into options and every other argument (argv[0] first) into rest.
     // False with a message for a missing or bad value.

@@ -26,7 +26,7 @@ TEST(RunOptionsTest, ReadsEveryOption) {
     RunOptions options;
     std::string error;
     ASSERT_TRUE(parse({"--size", "800x600", "--dpi", "320", "--lang", "de", "--data-dir", "/tmp/d",
-                       "--fullscreen", "--headless", "--frames", "90", "--script", script.c_str(),
+                       "--fullscreen", "--headless", "--realtime", "--frames", "90", "--script", script.c_str(),
                        "--screenshot-at", "60,5", "--screenshot-dir", "/tmp/s"},
                       options, error))
         << error;
@@ -37,6 +37,7 @@ TEST(RunOptionsTest, ReadsEveryOption) {
     EXPECT_EQ(options.dataDir, "/tmp/d");
     EXPECT_TRUE(options.fullscreen);
     EXPECT_TRUE(options.headless);
+    EXPECT_TRUE(options.realtime);
     EXPECT_EQ(options.frames, 90);
     EXPECT_EQ(options.screenshotFrames, (std::vector<int>{5, 60}));
     EXPECT_EQ(options.screenshotDir, "/tmp/s");
