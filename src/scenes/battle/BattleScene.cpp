@@ -296,6 +296,7 @@ void BattleScene::_handleEventFlag(int eventFlag) {
         case Battle::EVENT_WON:
         case Battle::EVENT_LOST:
         case Battle::EVENT_CONNECTION_LOST:
+            if (_multiplayer) _traceEnd(eventFlag);
             _returnAfterBattle();
             break;
         default:

@@ -140,6 +140,8 @@ private:
     void _handleOpponentEventFlag(int eventFlag);
     void _onMultiplayerConnected(bool connected);
     void _onReceivedMultiplayerMessage(const std::string& name, const std::vector<uint8_t>& bytes);
+    // The trace's line for the end the player sees, with the frame, for pictures taken around it.
+    void _traceEnd(int eventFlag);
     // Plays the opponent's shots and spells of a replayed package in the miniature.
     void _onMirrorUpdated(const BattleMultiplayerUpdatePackage& package);
 

@@ -3,6 +3,7 @@
 
 #include "battle/Battle.h"
 #include "battle/BattleMultiplayerUpdatePackage.h"
+#include "engine/Director.h"
 #include "engine/base/Log.h"
 #include "multiplayer/MultiplayerBattleSession.h"
 #include "multiplayer/MultiplayerTrace.h"
@@ -38,10 +39,9 @@ void BattleScene::_startMultiplayerSession() {
 
 void BattleScene::_handleOpponentEventFlag(int eventFlag) {
     engine::Node* objects = getMultiplayerWindowLayer("objects");
-    const size_t waveSize = _opponentBattle->getMonstersOfCurrentWave().size();
     switch (eventFlag) {
         case Battle::EVENT_WAVE_STARTED:
-            _addMonsterNodes(_opponentBattle.get(), objects, waveSize, 0);
+            _addMonsterNodes(_opponentBattle.get(), objects, _opponentBattle->getMonstersOfCurrentWave().size(), 0);
             break;
         // The opponent's boss and escorts need views as much as any other monster.
         case Battle::EVENT_BOSS_APPEARED:
@@ -61,6 +61,12 @@ void BattleScene::_onMultiplayerConnected(bool connected) {
 
 void BattleScene::_onReceivedMultiplayerMessage(const std::string& name, const std::vector<uint8_t>& bytes) {
     if (_multiplayerSession) _multiplayerSession->onMessage(name, bytes);
+}
+
+void BattleScene::_traceEnd(int eventFlag) {
+    const char* result = eventFlag == Battle::EVENT_WON ? "won" : eventFlag == Battle::EVENT_LOST ? "lost" : "aborted";
+    MultiplayerTrace::write("popup", std::string(result) + " frame " +
+                                         std::to_string(engine::Director::getInstance()->getTotalFrames()));
 }
 
 void BattleScene::_onMirrorUpdated(const BattleMultiplayerUpdatePackage& package) {

@@ -40,6 +40,8 @@ engine::Node* OpponentBadge::create(float width, const std::string& opponentName
     engine::SystemFontLabel* name =
         engine::SystemFontLabel::create(opponentName, "", NAME_SIZE * static_cast<float>(UI_U));
     name->setName("opponent_name");
+    // Dark on the light plate, in the outline colour of the game's labels.
+    name->setColor(engine::Color3B(26, 36, 59));
     name->setPositionX(right + room / 2.0f);
     const float nameWidth = name->getContentSize().width;
     if (nameWidth > 0.0f) name->setScale(std::min(1.0f, room / nameWidth));

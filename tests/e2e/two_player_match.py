@@ -1,0 +1,283 @@
+#!/usr/bin/env python3
+"""Two real game processes play one two-player match on loopback, headless and scripted.
+
+Each process starts at the title with a player who has reached the shop, opens the shop's
+game-services panel and starts a two-player game: the first one waits for the other (--mp-listen),
+the second connects to it, directly or through the UDP impairment relay. The listening side
+defends (it taps its pathways in turn), the connecting side stands idle, so the idle side loses.
+Both write a match trace (--mp-trace); this driver reads the traces and checks that both ended,
+that the results agree, and that after every package the receiver's mirror digest equals the
+sender's digest for that package. Faults: the connecting process killed or cut off mid-battle,
+garbage datagrams at the listening process. Prints one JSON line of figures per run.
+"""
+
+import argparse
+import json
+import os
+import random
+import re
+import signal
+import socket
+import subprocess
+import sys
+import time
+
+WIDTH, HEIGHT = 960, 540
+FPS = 60
+# Where the English shop puts its entries at 960 x 540 (design coordinates, y up).
+TITLE_TAP = (480, 270)
+ONLINE_BUTTON = (397, 497)
+TWO_PLAYERS_ENTRY = (480, 353)
+# Pathway centres at 960 x 540, top to bottom; a tap right of the elements fires one.
+PATHWAY_Y = (358, 290, 222, 154)
+PATHWAY_TAP_X = 420
+MAX_FRAMES = 6 * 60 * FPS
+# Wall-clock bounds of one run, in seconds.
+CONNECT_LIMIT = 60
+MATCH_LIMIT = 330
+AFTER_END = 3
+# Aborted within the silence limit plus the link's own peer timeout, with room for a slow machine.
+ABORT_LIMIT_MS = 25000
+SHOT_EVERY = 60
+
+STORE = """<?xml version="1.0" encoding="UTF-8"?>
+<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
+<plist version="1.0">
+<dict>
+<key>max_level</key><integer>5</integer>
+<key>tutorial_progress</key><integer>13</integer>
+</dict>
+</plist>
+"""
+SIGNED_IN = """<?xml version="1.0" encoding="UTF-8"?>
+<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
+<plist version="1.0">
+<dict>
+<key>signed_in</key><true/>
+</dict>
+</plist>
+"""
+
+
+def fail(message):
+    print("two_player_match: " + message, file=sys.stderr)
+    sys.exit(1)
+
+
+def tap(lines, frame, point):
+    lines.append("%d touch-down 0 %d %d" % (frame, point[0], point[1]))
+    lines.append("%d touch-up 0 %d %d" % (frame + 3, point[0], point[1]))
+
+
+def script(connect_frame, defend):
+    lines = []
+    tap(lines, 60, TITLE_TAP)
+    tap(lines, 300, ONLINE_BUTTON)
+    tap(lines, connect_frame, TWO_PLAYERS_ENTRY)
+    if defend:
+        # Every pathway in turn, a little faster than the element cooldown allows.
+        for k, frame in enumerate(range(connect_frame + 120, MAX_FRAMES, 9)):
+            tap(lines, frame, (PATHWAY_TAP_X, PATHWAY_Y[k % 4]))
+    return "\n".join(lines) + "\n"
+
+
+def free_udp_port():
+    with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
+
+
+class Side:
+    def __init__(self, args, name, defend, options):
+        self.name = name
+        self.dir = os.path.join(args.work, name)
+        self.data = os.path.join(self.dir, "data")
+        self.shots = os.path.join(self.dir, "shots")
+        self.trace = os.path.join(self.dir, "trace.txt")
+        os.makedirs(self.data)
+        store = os.path.join(self.data, "com.vorn.pyravel.gamedata")
+        with open(store, "w") as f:
+            f.write(STORE)
+        subprocess.run([args.store_tool, "sign", store], check=True, stdout=subprocess.DEVNULL)
+        with open(os.path.join(self.data, "gameservices.plist"), "w") as f:
+            f.write(SIGNED_IN)
+        script_file = os.path.join(self.dir, "script.txt")
+        with open(script_file, "w") as f:
+            f.write(script(340 if defend else 400, defend))
+        shots = ",".join(str(frame) for frame in range(SHOT_EVERY, MAX_FRAMES, SHOT_EVERY))
+        command = [args.pyravel, "--headless", "--realtime", "--size", "%dx%d" % (WIDTH, HEIGHT),
+                   "--lang", "en", "--data-dir", self.data, "--frames", str(MAX_FRAMES),
+                   "--script", script_file, "--screenshot-at", shots, "--screenshot-dir", self.shots,
+                   "--mp-name", name, "--mp-trace", self.trace] + options
+        self.log = open(os.path.join(self.dir, "log.txt"), "w")
+        self.process = subprocess.Popen(command, stdout=self.log, stderr=subprocess.STDOUT)
+
+    def lines(self):
+        try:
+            with open(self.trace) as f:
+                return [line.split() for line in f if line.strip()]
+        except FileNotFoundError:
+            return []
+
+    def first(self, event):
+        return next((line for line in self.lines() if line[1] == event), None)
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.send_signal(signal.SIGTERM)
+            try:
+                self.process.wait(20)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+        self.log.close()
+        return self.process.returncode
+
+    def rss_kib(self):
+        with open("/proc/%d/status" % self.process.pid) as f:
+            match = re.search(r"VmRSS:\s+(\d+)", f.read())
+        return int(match.group(1)) if match else 0
+
+
+def wait_until(condition, seconds, sides):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        if condition():
+            return True
+        if all(side.process.poll() is not None for side in sides):
+            return condition()
+        time.sleep(0.2)
+    return False
+
+
+def digests(side, event):
+    return {int(line[2]): line[3] for line in side.lines() if line[1] == event and len(line) >= 4}
+
+
+def compare_mirror(sender, receiver):
+    sent = digests(sender, "send")
+    applied = digests(receiver, "apply")
+    mismatches = [seq for seq, digest in applied.items() if sent.get(seq) != digest]
+    return len(sent), len(applied), mismatches
+
+
+def send_garbage(port, seed):
+    generator = random.Random(seed)
+    with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as sender:
+        for _ in range(200):
+            size = generator.choice([1, 4, 12, 48, 300, 1400])
+            sender.sendto(bytes(generator.getrandbits(8) for _ in range(size)), ("127.0.0.1", port))
+        for _ in range(20):
+            sender.sendto(b"\xff" * 65000, ("127.0.0.1", port))
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--pyravel", required=True)
+    parser.add_argument("--store-tool", required=True)
+    parser.add_argument("--relay")
+    parser.add_argument("--work", required=True)
+    parser.add_argument("--fault", choices=["none", "kill", "cut", "garbage"], default="none")
+    parser.add_argument("--seed", type=int, default=1)
+    parser.add_argument("--loss", type=float, default=0.0)
+    parser.add_argument("--delay", type=float, default=0.0)
+    parser.add_argument("--jitter", type=float, default=0.0)
+    parser.add_argument("--duplicate", type=float, default=0.0)
+    parser.add_argument("--reorder", type=float, default=0.0)
+    args = parser.parse_args()
+    if os.path.exists(args.work):
+        subprocess.run(["rm", "-rf", args.work], check=True)
+    os.makedirs(args.work)
+
+    port = free_udp_port()
+    relay = None
+    peer_port = port
+    if args.relay:
+        relay = subprocess.Popen([args.relay, "--target", str(port), "--seed", str(args.seed),
+                                  "--loss", str(args.loss), "--delay", str(args.delay),
+                                  "--jitter", str(args.jitter), "--duplicate", str(args.duplicate),
+                                  "--reorder", str(args.reorder)],
+                                 stdout=subprocess.PIPE, text=True)
+        peer_port = int(relay.stdout.readline())
+
+    defender = Side(args, "Anna", True, ["--mp-listen", "--mp-port", str(port)])
+    idle = Side(args, "Bert", False, ["--mp-host", "127.0.0.1", "--mp-port", str(peer_port)])
+    sides = [defender, idle]
+    figures = {"fault": args.fault, "loss": args.loss, "delay": args.delay, "jitter": args.jitter,
+               "duplicate": args.duplicate, "reorder": args.reorder, "seed": args.seed}
+    try:
+        if args.fault == "garbage":
+            # The listening process, waiting in the shop, gets junk from a stranger first.
+            time.sleep(8)
+            before = defender.rss_kib()
+            send_garbage(port, args.seed)
+            figures["garbageRssGrowthKiB"] = defender.rss_kib() - before
+        if not wait_until(lambda: all(side.first("start") for side in sides), CONNECT_LIMIT, sides):
+            fail("the battles did not start (see %s)" % args.work)
+        if args.fault in ("kill", "cut"):
+            time.sleep(15)
+            struck = time.monotonic_ns() // 1000000
+            if args.fault == "kill":
+                idle.process.kill()
+            else:
+                relay.send_signal(signal.SIGUSR1)
+            if not wait_until(lambda: defender.first("popup"), ABORT_LIMIT_MS / 1000, sides):
+                fail("the defender did not end after the %s" % args.fault)
+            figures["strikeToPopupMs"] = int(defender.first("popup")[0]) - struck
+        elif not wait_until(lambda: all(side.first("popup") for side in sides), MATCH_LIMIT, sides):
+            fail("the match did not end in time (see %s)" % args.work)
+        time.sleep(AFTER_END)
+    finally:
+        statuses = [side.stop() for side in sides]
+        if relay:
+            relay.send_signal(signal.SIGTERM)
+            figures["relay"] = json.loads(relay.communicate(timeout=10)[0].strip() or "{}")
+
+    ends = {side.name: side.first("popup") for side in sides}
+    figures["results"] = {name: line[2] if line else None for name, line in ends.items()}
+    for sender, receiver in ((defender, idle), (idle, defender)):
+        sent, applied, mismatches = compare_mirror(sender, receiver)
+        figures[sender.name + "->" + receiver.name] = {"sent": sent, "applied": applied,
+                                                       "mismatches": len(mismatches)}
+        if mismatches:
+            fail("mirror of %s at %s differs after packages %s" % (sender.name, receiver.name,
+                                                                    mismatches[:10]))
+    if args.fault in ("none", "garbage"):
+        results = sorted(figures["results"].values())
+        if results not in (["lost", "won"], ["lost", "lost"]):
+            fail("results do not agree: %s" % figures["results"])
+        if statuses != [0, 0]:
+            fail("exit statuses %s" % statuses)
+        lost = [side for side in sides if side.first("end")[2] == "lost"]
+        winners = [side for side in sides if ends[side.name][2] == "won"]
+        if winners:
+            figures["fallToWinnerPopupMs"] = int(ends[winners[0].name][0]) - int(lost[0].first("end")[0])
+        figures["battleSeconds"] = (int(lost[0].first("end")[0]) - int(lost[0].first("start")[0])) / 1000
+        for side in sides:
+            if side.first("apply") is None:
+                fail("%s applied no package" % side.name)
+    else:
+        if figures["results"]["Anna"] != "aborted":
+            fail("the defender should end aborted: %s" % figures["results"])
+        if args.fault != "kill" and statuses[0] != 0:
+            fail("the defender's exit status is %s" % statuses[0])
+    keep_pictures(sides, ends)
+    print(json.dumps(figures))
+
+
+def keep_pictures(sides, ends):
+    """Keeps the shots a person wants to see: the battle shortly before the end, and the end."""
+    for side in sides:
+        end = ends[side.name]
+        if not end or not os.path.isdir(side.shots):
+            continue
+        frame = int(end[4])
+        wanted = {max(SHOT_EVERY, (frame - 5 * FPS) // SHOT_EVERY * SHOT_EVERY),
+                  (frame // SHOT_EVERY + 2) * SHOT_EVERY}
+        for name in os.listdir(side.shots):
+            if int(name.split(".")[0]) not in wanted:
+                os.remove(os.path.join(side.shots, name))
+
+
+if __name__ == "__main__":
+    main()
