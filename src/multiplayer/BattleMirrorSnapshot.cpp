@@ -2,9 +2,9 @@
 #include "multiplayer/BattleMirrorSnapshot.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "battle/Battle.h"
+#include "multiplayer/MultiplayerTrace.h"
 
 BattleMirrorSnapshot BattleMirrorSnapshot::take(const Battle& battle) {
     BattleMirrorSnapshot snapshot;
@@ -103,13 +103,5 @@ std::string BattleMirrorSnapshot::digest() const {
         text += std::to_string(id) + " " + describe(&state) + ";";
     }
     for (const int health : _elementHealth) text += " " + std::to_string(health);
-    // FNV-1a: short, stable across builds and machines.
-    uint64_t hash = 1469598103934665603ull;
-    for (const char c : text) {
-        hash ^= static_cast<unsigned char>(c);
-        hash *= 1099511628211ull;
-    }
-    char digits[17];
-    std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(hash));
-    return digits;
+    return MultiplayerTrace::hash(text);
 }

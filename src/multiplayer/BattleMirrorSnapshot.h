@@ -2,7 +2,6 @@
 #pragma once
 
 #include <array>
-#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -38,7 +37,7 @@ public:
 
     // A digest that is the same for a battle and a mirror that matches it, whichever waves either
     // side has generated or pruned so far: monsters nothing has happened to yet are left out, and a
-    // pruned monster counts as destroyed. Sixteen hexadecimal digits.
+    // pruned monster counts as destroyed. A MultiplayerTrace hash.
     std::string digest() const;
 
     int getLastMonsterId() const { return _lastMonsterId; }

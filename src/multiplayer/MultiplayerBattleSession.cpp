@@ -66,14 +66,15 @@ void MultiplayerBattleSession::_sendPeriodic() {
     if (_own.hasStarted()) {
         if (_ready) {
             const BattleMultiplayerUpdatePackage& fetched = _own.fetchMultiplayerUpdatePackage();
-            _link.sendMessageWithData(MultiplayerMessage::BATTLE_UPDATE,
-                                      _outbox.compose(fetched, _clock).serialize());
+            const std::vector<uint8_t> bytes = _outbox.compose(fetched, _clock).serialize();
+            _link.sendMessageWithData(MultiplayerMessage::BATTLE_UPDATE, bytes);
             ++_numSentUpdates;
             // The package holds every event of the own battle so far, so a mirror that has
-            // applied it must now show this state.
+            // applied it must now show this state. Packages may be lost on the way; the
+            // receiver names the one it applied by the hash of its bytes.
             if (MultiplayerTrace::isOpen())
-                MultiplayerTrace::write("send", std::to_string(_numSentUpdates) + " " +
-                                                    BattleMirrorSnapshot::take(_own).digest());
+                MultiplayerTrace::write("send", std::to_string(_numSentUpdates) + " " + _traceHash(bytes) +
+                                                    " " + BattleMirrorSnapshot::take(_own).digest());
         }
         return;
     }
@@ -103,16 +104,14 @@ void MultiplayerBattleSession::onMessage(const std::string& name, const std::vec
         if (_ready && !_own.hasStarted()) {
             _start();
         }
-        ++_numReceivedUpdates;
         BattleMultiplayerUpdatePackage package;
         if (!package.deserialize(data)) {
-            MultiplayerTrace::write("apply", std::to_string(_numReceivedUpdates) + " rejected");
+            MultiplayerTrace::write("reject", _traceHash(data));
             return;
         }
         _mirror.multiplayerSync(package);
         if (MultiplayerTrace::isOpen())
-            MultiplayerTrace::write("apply", std::to_string(_numReceivedUpdates) + " " +
-                                                 BattleMirrorSnapshot::take(_mirror).digest());
+            MultiplayerTrace::write("apply", _traceHash(data) + " " + BattleMirrorSnapshot::take(_mirror).digest());
         if (_mirrorUpdated) {
             _mirrorUpdated(package);
         }
@@ -121,6 +120,10 @@ void MultiplayerBattleSession::onMessage(const std::string& name, const std::vec
             _finish(Outcome::Won);
         }
     }
+}
+
+std::string MultiplayerBattleSession::_traceHash(const std::vector<uint8_t>& bytes) {
+    return MultiplayerTrace::hash(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 void MultiplayerBattleSession::_start() {

@@ -45,6 +45,7 @@ private:
     void _sendPeriodic();
     void _start();
     void _finish(Outcome outcome);
+    static std::string _traceHash(const std::vector<uint8_t>& bytes);
 
     MultiplayerLink& _link;
     Battle& _own;
@@ -57,7 +58,6 @@ private:
     float _clock = 0.0f;
     float _sinceSend = 0.0f;
     float _silence = 0.0f;
-    // "battleUpdate" packages sent and received, numbered in the trace.
+    // "battleUpdate" packages sent, numbered in the trace.
     int _numSentUpdates = 0;
-    int _numReceivedUpdates = 0;
 };

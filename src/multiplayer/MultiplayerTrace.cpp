@@ -2,6 +2,7 @@
 #include "multiplayer/MultiplayerTrace.h"
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 
 #include "engine/base/Log.h"
@@ -35,4 +36,16 @@ void MultiplayerTrace::write(const std::string& event, const std::string& detail
     std::fprintf(_file, "%lld %s%s%s\n", milliseconds, event.c_str(), details.empty() ? "" : " ",
                  details.c_str());
     std::fflush(_file);
+}
+
+std::string MultiplayerTrace::hash(std::string_view bytes) {
+    // FNV-1a.
+    uint64_t value = 1469598103934665603ull;
+    for (const char c : bytes) {
+        value ^= static_cast<unsigned char>(c);
+        value *= 1099511628211ull;
+    }
+    char digits[17];
+    std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(value));
+    return digits;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 // Two processes play one match; whether each mirror kept up with the other side can only be told
 // by putting their records side by side. When opened (the desktop program's --mp-trace), every
@@ -18,4 +19,7 @@ public:
     static bool isOpen();
     // Appends a line; does nothing unless open.
     static void write(const std::string& event, const std::string& details = "");
+    // Sixteen hexadecimal digits that stand for the bytes in a line: stable across builds and
+    // machines, so two processes' lines can be compared.
+    static std::string hash(std::string_view bytes);
 };

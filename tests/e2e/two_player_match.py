@@ -150,14 +150,21 @@ def wait_until(condition, seconds, sides):
     return False
 
 
-def digests(side, event):
-    return {int(line[2]): line[3] for line in side.lines() if line[1] == event and len(line) >= 4}
-
-
 def compare_mirror(sender, receiver):
-    sent = digests(sender, "send")
-    applied = digests(receiver, "apply")
-    mismatches = [seq for seq, digest in applied.items() if sent.get(seq) != digest]
+    """Pairs each package the receiver applied with the one the sender sent (by the hash of its
+    bytes, in order, as packages may be lost) and lists those after which the digests differ."""
+    sent = [(line[3], line[4]) for line in sender.lines() if line[1] == "send"]
+    applied = [(line[2], line[3]) for line in receiver.lines() if line[1] == "apply"]
+    mismatches = []
+    position = 0
+    for package, digest in applied:
+        index = next((i for i in range(position, len(sent)) if sent[i][0] == package), None)
+        if index is None:
+            mismatches.append(package + " never sent after the previous one")
+            continue
+        if sent[index][1] != digest:
+            mismatches.append(package)
+        position = index + 1
     return len(sent), len(applied), mismatches
 
 

@@ -10,13 +10,24 @@
 #include "engine/base/Log.h"
 #include "host/desktop/HostOptions.h"
 #include "host/desktop/MessageFrame.h"
+#include "multiplayer/MultiplayerMessage.h"
 #include "util/Base64.h"
 
 namespace {
 
 constexpr int SERVICE_WAIT_MS = 5;
-// Long enough for a few resends of the last packets over a poor connection.
-constexpr int DISCONNECT_WAIT_MS = 1500;
+// Long enough for several resends of the last packets over a poor connection; the goodbye runs on
+// the network thread, so the game does not wait for it.
+constexpr int DISCONNECT_WAIT_MS = 15000;
+// When the program ends, the goodbye gets this long.
+constexpr int SHUTDOWN_DISCONNECT_WAIT_MS = 300;
+// Channel 0 carries what must arrive, once and in order; channel 1 what the game repeats anyway.
+constexpr enet_uint8 RELIABLE_CHANNEL = 0;
+constexpr enet_uint8 UNRELIABLE_CHANNEL = 1;
+constexpr size_t NUM_CHANNELS = 2;
+// ENet gives up on a reliable packet after this many doublings of its resend time; high, so that
+// only the time limits end a link over a poor connection.
+constexpr enet_uint32 RESEND_LIMIT = 1024;
 
 using Clock = std::chrono::steady_clock;
 
@@ -27,9 +38,11 @@ bool _initialiseEnet() {
     return ready;
 }
 
-void _sendFrame(ENetPeer* peer, const std::vector<uint8_t>& bytes) {
-    ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE);
-    if (packet && enet_peer_send(peer, 0, packet) < 0) enet_packet_destroy(packet);
+void _sendFrame(ENetPeer* peer, const std::vector<uint8_t>& bytes, bool reliable) {
+    ENetPacket* packet =
+        enet_packet_create(bytes.data(), bytes.size(), reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
+    if (packet && enet_peer_send(peer, reliable ? RELIABLE_CHANNEL : UNRELIABLE_CHANNEL, packet) < 0)
+        enet_packet_destroy(packet);
 }
 
 Clock::time_point _after(int milliseconds) {
@@ -44,7 +57,15 @@ MultiplayerLink::MultiplayerLink(HostEventSink sink, std::string playerName)
                                                               : HostOptions::DEFAULT_PLAYER_NAME) {}
 
 MultiplayerLink::~MultiplayerLink() {
+    _shuttingDown = true;
     stop("");
+    if (_thread.joinable()) _thread.join();
+}
+
+bool MultiplayerLink::isReliable(const std::string& name) {
+    // The protocol repeats everything else, and a lost update is repaired by the next one; a
+    // resent stale one would only hold the newer ones up.
+    return name == MultiplayerMessage::BATTLE_LOST;
 }
 
 bool MultiplayerLink::listen(int port) {
@@ -55,7 +76,7 @@ bool MultiplayerLink::listen(int port) {
     address.host = ENET_HOST_ANY;
     address.port = static_cast<enet_uint16>(port);
     // One peer: a second machine knocking while a match runs is turned away by ENet itself.
-    ENetHost* host = enet_host_create(&address, 1, 1, 0, 0);
+    ENetHost* host = enet_host_create(&address, 1, NUM_CHANNELS, 0, 0);
     if (!host) {
         engine::log("MultiplayerLink: cannot listen on UDP port %d", port);
         _report("failure", "");
@@ -69,7 +90,7 @@ bool MultiplayerLink::listen(int port) {
 bool MultiplayerLink::connect(const std::string& peerHost, int port) {
     if (_state != State::IDLE || !_initialiseEnet()) return false;
     if (_thread.joinable()) _thread.join();
-    ENetHost* host = enet_host_create(nullptr, 1, 1, 0, 0);
+    ENetHost* host = enet_host_create(nullptr, 1, NUM_CHANNELS, 0, 0);
     if (!host) {
         engine::log("MultiplayerLink: cannot open a UDP socket");
         _report("failure", "");
@@ -95,8 +116,8 @@ bool MultiplayerLink::_start(ENetHost* host, bool listening, const std::string& 
 }
 
 void MultiplayerLink::stop(const std::string& reason) {
+    // The network thread says goodbye on its own; the next link or the destructor waits for it.
     _stopping = true;
-    if (_thread.joinable()) _thread.join();
     _state = State::IDLE;
     if (!_ended.exchange(true) && !reason.empty()) _report(reason, "");
 }
@@ -111,12 +132,21 @@ bool MultiplayerLink::send(const std::string& name, const std::vector<uint8_t>& 
     }
     std::lock_guard lock(_outgoingMutex);
     if (_outgoing.size() >= MAX_QUEUED_FRAMES) return false;
-    _outgoing.push_back(std::move(bytes));
+    _outgoing.push_back({std::move(bytes), isReliable(name)});
     return true;
 }
 
 void MultiplayerLink::_report(const std::string& word, const std::string& message) {
     if (_sink) _sink("mpConnected", word, message, "");
+}
+
+void MultiplayerLink::_sendQueued(ENetPeer* peer) {
+    std::deque<_Frame> frames;
+    {
+        std::lock_guard lock(_outgoingMutex);
+        frames.swap(_outgoing);
+    }
+    for (const _Frame& frame : frames) _sendFrame(peer, frame.bytes, frame.reliable);
 }
 
 void MultiplayerLink::_run(ENetHost* host, bool listening, std::string peerHost, int peerPort) {
@@ -134,20 +164,13 @@ void MultiplayerLink::_run(ENetHost* host, bool listening, std::string peerHost,
         ENetAddress address{};
         address.port = static_cast<enet_uint16>(peerPort);
         if (enet_address_set_host(&address, peerHost.c_str()) != 0 ||
-            !(peer = enet_host_connect(host, &address, 1, 0))) {
+            !(peer = enet_host_connect(host, &address, NUM_CHANNELS, 0))) {
             engine::log("MultiplayerLink: cannot reach %s", peerHost.c_str());
             finish("failure");
         }
     }
     while (!_stopping) {
-        if (helloReceived && peer) {
-            std::deque<std::vector<uint8_t>> frames;
-            {
-                std::lock_guard lock(_outgoingMutex);
-                frames.swap(_outgoing);
-            }
-            for (const auto& frame : frames) _sendFrame(peer, frame);
-        }
+        if (helloReceived && peer) _sendQueued(peer);
         ENetEvent event;
         const int result = enet_host_service(host, &event, SERVICE_WAIT_MS);
         if (result < 0) {
@@ -156,8 +179,11 @@ void MultiplayerLink::_run(ENetHost* host, bool listening, std::string peerHost,
         }
         if (result > 0 && event.type == ENET_EVENT_TYPE_CONNECT) {
             peer = event.peer;
-            enet_peer_timeout(peer, 0, PEER_TIMEOUT_MS / 2, PEER_TIMEOUT_MS);
-            _sendFrame(peer, MessageFrame::hello(_playerName).encode());
+            enet_peer_timeout(peer, RESEND_LIMIT, PEER_TIMEOUT_MS / 2, PEER_TIMEOUT_MS);
+            // Lost packets are the network's, not a sign of sending too much: ENet would otherwise
+            // answer them by dropping still more of the unreliable ones.
+            enet_peer_throttle_configure(peer, ENET_PEER_PACKET_THROTTLE_INTERVAL, 0, 0);
+            _sendFrame(peer, MessageFrame::hello(_playerName).encode(), true);
             helloDeadline = _after(HELLO_TIMEOUT_MS);
         } else if (result > 0 && event.type == ENET_EVENT_TYPE_RECEIVE) {
             const std::optional<MessageFrame> frame =
@@ -201,18 +227,13 @@ void MultiplayerLink::_run(ENetHost* host, bool listening, std::string peerHost,
         // "battleLost" once and leaves at once. The goodbye waits behind those reliable packets
         // and comes back only when the peer has them all, so the other side learns at once
         // rather than after its timeout.
-        if (helloReceived) {
-            std::deque<std::vector<uint8_t>> frames;
-            {
-                std::lock_guard lock(_outgoingMutex);
-                frames.swap(_outgoing);
-            }
-            for (const auto& frame : frames) _sendFrame(peer, frame);
-        }
+        if (helloReceived) _sendQueued(peer);
         enet_peer_disconnect_later(peer, 0);
         const Clock::time_point deadline = _after(DISCONNECT_WAIT_MS);
+        const Clock::time_point shutdownDeadline = _after(SHUTDOWN_DISCONNECT_WAIT_MS);
         ENetEvent event;
-        while (Clock::now() < deadline && enet_host_service(host, &event, SERVICE_WAIT_MS) >= 0) {
+        while (Clock::now() < (_shuttingDown ? std::min(deadline, shutdownDeadline) : deadline) &&
+               enet_host_service(host, &event, SERVICE_WAIT_MS) >= 0) {
             if (event.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(event.packet);
             if (event.type == ENET_EVENT_TYPE_DISCONNECT) break;
         }

@@ -12,9 +12,12 @@
 #include "host/desktop/HostEvents.h"
 
 typedef struct _ENetHost ENetHost;
+typedef struct _ENetPeer ENetPeer;
 
-// One machine waits (listen) and the other connects; ENet gives ordered, reliable packets over UDP
-// and notices a peer that vanished. A network thread owns every ENet object, so the game's thread
+// One machine waits (listen) and the other connects; ENet carries the packets over UDP and notices
+// a peer that vanished. Only "battleLost", which the game sends once, and the hello go on ENet's
+// reliable channel; everything else the game repeats, so it goes unreliable (in order, stale ones
+// dropped), where one lost packet cannot hold up the ones behind it on a poor connection. A network thread owns every ENet object, so the game's thread
 // only queues frames and never waits for the network. Both sides first send a hello (protocol word
 // and player name); only after the peer's hello is the link connected, reported as "mpConnected"
 // "success" with the peer's name. Every packet is checked as a MessageFrame: a malformed one is
@@ -25,8 +28,9 @@ class MultiplayerLink {
 public:
     static constexpr int CONNECT_TIMEOUT_MS = 10000;
     static constexpr int HELLO_TIMEOUT_MS = 5000;
-    // A peer that stops answering counts as gone after this long.
-    static constexpr int PEER_TIMEOUT_MS = 8000;
+    // A peer that stops answering counts as gone after this long; in a battle the game's own
+    // silence limit comes first.
+    static constexpr int PEER_TIMEOUT_MS = 20000;
     static constexpr size_t MAX_QUEUED_FRAMES = 256;
 
     enum class State { IDLE, WAITING, CONNECTED };
@@ -42,8 +46,11 @@ public:
     // Connects to host:port (a name or an IPv4 address, resolved on the network thread).
     bool connect(const std::string& host, int port);
     // Ends the link; when it was active and had not ended yet, reports "mpConnected" with the
-    // reason (nothing for an empty reason).
+    // reason (nothing for an empty reason). What was queued still goes out first: the network
+    // thread delivers it and says goodbye after this returns.
     void stop(const std::string& reason);
+    // Whether a message of this name goes on the reliable channel.
+    static bool isReliable(const std::string& name);
     // Queues a message for the peer; false when not connected or the name or size is not allowed.
     bool send(const std::string& name, const std::vector<uint8_t>& payload);
 
@@ -54,6 +61,12 @@ private:
     bool _start(ENetHost* host, bool listening, const std::string& peerHost, int peerPort);
     void _run(ENetHost* host, bool listening, std::string peerHost, int peerPort);
     void _report(const std::string& word, const std::string& message);
+    void _sendQueued(ENetPeer* peer);
+
+    struct _Frame {
+        std::vector<uint8_t> bytes;
+        bool reliable = false;
+    };
 
     HostEventSink _sink;
     std::string _playerName;
@@ -63,5 +76,6 @@ private:
     std::atomic<bool> _ended{true};
     std::atomic<int> _localPort{0};
     std::mutex _outgoingMutex;
-    std::deque<std::vector<uint8_t>> _outgoing;
+    std::deque<_Frame> _outgoing;
+    std::atomic<bool> _shuttingDown{false};
 };
