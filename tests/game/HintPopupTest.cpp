@@ -502,6 +502,10 @@ TEST_F(HintPopupTest, TheBombExplodesAndTheIceDies) {
     step(framesFor(2.25f + 0.1f));
     EXPECT_EQ(ice()->getActionByTag(HintPopup::ICE_IDLE_ACTION_TAG), nullptr);
     EXPECT_EQ(ice()->getNumberOfRunningActions(), 1u) << "only its death";
+    step(framesFor(animationDuration("elements/ice_die") + 0.05f));
+    const auto& dying = ActionUtil::loadFrameAnimation("elements/ice_die", 20)->getFrames();
+    ASSERT_FALSE(dying.empty());
+    EXPECT_EQ(ice()->getSpriteFrame(), dying.back()->getSpriteFrame()) << "ends on its death's last frame";
     step(framesFor(animationDuration("monsters/bomb_attack") + 0.05f));
     EXPECT_EQ(monster(), nullptr) << "the bomb is gone";
 }
