@@ -7,7 +7,7 @@
 #include "engine/base/FileUtils.h"
 #include "engine/base/RandomHelper.h"
 #include "engine/base/Utf8.h"
-#include "vorn/StringHelpers.h"
+#include "util/StringHelpers.h"
 
 void Util::importCSV(const std::string& filename, std::vector<CSVRow>& rows) {
     parseCSV(engine::FileUtils::getInstance()->getStringFromFile(filename), rows);

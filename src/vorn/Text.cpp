@@ -10,7 +10,7 @@
 #include "engine/SpriteFrameCache.h"
 #include "engine/base/Log.h"
 #include "engine/base/Utf8.h"
-#include "vorn/StringHelpers.h"
+#include "util/StringHelpers.h"
 
 namespace vorn {
 

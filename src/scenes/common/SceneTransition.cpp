@@ -11,11 +11,11 @@
 #include "engine/Sprite.h"
 #include "engine/base/Log.h"
 #include "engine/base/RefPtr.h"
+#include "scenes/common/MemoryHelper.h"
+#include "scenes/common/SceneDirectory.h"
 #include "sound/SoundEngine.h"
 #include "util/Globals.h"
 #include "util/Util.h"
-#include "util/scene/MemoryHelper.h"
-#include "util/scene/SceneDirectory.h"
 #include "vorn/Button.h"
 #include "vorn/NodeHelpers.h"
 
