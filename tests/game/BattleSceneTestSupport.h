@@ -18,6 +18,7 @@
 #include "scenes/battle/BattleScene.h"
 #include "scenes/common/SceneDirectory.h"
 #include "sound/SoundEngine.h"
+#include "support/DesignTouches.h"
 #include "support/RecordingAudioEngine.h"
 #include "support/RecordingHost.h"
 #include "support/TemporaryStore.h"
@@ -115,22 +116,6 @@ protected:
     }
     static void advance(float seconds) { step(static_cast<int>(std::lround(seconds / STEP))); }
 
-    // Touches at design points; the frame's y axis points down.
-    static void touch(void (engine::View::*handler)(int, intptr_t[], float[], float[]), float x, float y,
-                      intptr_t finger) {
-        float xs[] = {x};
-        float ys[] = {static_cast<float>(SCREEN_HEIGHT) - y};
-        (engine::Director::getInstance()->getView()->*handler)(1, &finger, xs, ys);
-    }
-    static void touchDown(float x, float y, intptr_t finger = 1) {
-        touch(&engine::View::handleTouchesBegin, x, y, finger);
-    }
-    static void touchMove(float x, float y, intptr_t finger = 1) {
-        touch(&engine::View::handleTouchesMove, x, y, finger);
-    }
-    static void touchUp(float x, float y, intptr_t finger = 1) {
-        touch(&engine::View::handleTouchesEnd, x, y, finger);
-    }
     static void releaseBackKey() {
         engine::Director::getInstance()->getView()->handleKey(engine::KeyCode::KEY_BACK, true);
         engine::Director::getInstance()->getView()->handleKey(engine::KeyCode::KEY_BACK, false);

@@ -20,6 +20,7 @@
 #include "player/Player.h"
 #include "scenes/common/ActionUtil.h"
 #include "sound/SoundEngine.h"
+#include "support/DesignTouches.h"
 #include "support/RecordingAudioEngine.h"
 #include "support/RecordingHost.h"
 #include "support/TemporaryStore.h"
@@ -97,12 +98,9 @@ protected:
     }
     static void tap(const Node* node) {
         const Vec2 at = node->convertToWorldSpace(Vec2::ZERO);
-        intptr_t finger = 1;
-        float xs[] = {at.x};
-        float ys[] = {HEIGHT - at.y};
-        Director::getInstance()->getView()->handleTouchesBegin(1, &finger, xs, ys);
+        touchDown(at.x, at.y);
         step();
-        Director::getInstance()->getView()->handleTouchesEnd(1, &finger, xs, ys);
+        touchUp(at.x, at.y);
     }
     std::vector<std::string> sounds() const { return hint_popup_test::playedSounds(_audio); }
 

@@ -17,6 +17,7 @@
 #include "player/Player.h"
 #include "scenes/shop/ShopSceneInterface.h"
 #include "sound/SoundEngine.h"
+#include "support/DesignTouches.h"
 #include "support/RecordingAudioEngine.h"
 #include "support/TemporaryStore.h"
 #include "util/Globals.h"
@@ -118,23 +119,6 @@ protected:
     }
     static void wait(float seconds) { step(static_cast<int>(std::lround(seconds / STEP)) + 1); }
 
-    // A finger at a design point (y up); the view's frame has y down.
-    static void touch(void (engine::View::*handler)(int, intptr_t[], float[], float[]), float x, float y,
-                      intptr_t finger) {
-        float xs[] = {x};
-        float ys[] = {static_cast<float>(HEIGHT) - y};
-        (engine::Director::getInstance()->getView()->*handler)(1, &finger, xs, ys);
-    }
-    // Fingers are numbered from 1; the first finger down becomes touch 0.
-    static void touchDown(float x, float y, intptr_t finger = 1) {
-        touch(&engine::View::handleTouchesBegin, x, y, finger);
-    }
-    static void touchMove(float x, float y, intptr_t finger = 1) {
-        touch(&engine::View::handleTouchesMove, x, y, finger);
-    }
-    static void touchUp(float x, float y, intptr_t finger = 1) {
-        touch(&engine::View::handleTouchesEnd, x, y, finger);
-    }
 
     bool played(const std::string& sound) const {
         const std::string call = "playEffect sfx/" + sound + ".ogg";
