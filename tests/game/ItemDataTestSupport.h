@@ -5,19 +5,17 @@
 
 #include <cmath>
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "engine/Director.h"
 #include "engine/Scene.h"
-#include "engine/SpriteFrameCache.h"
-#include "engine/View.h"
-#include "engine/base/FileUtils.h"
 #include "player/Player.h"
 #include "scenes/shop/ShopSceneInterface.h"
 #include "sound/SoundEngine.h"
+#include "support/BuiltAtlases.h"
 #include "support/DesignTouches.h"
+#include "support/GameScreen.h"
 #include "support/RecordingAudioEngine.h"
 #include "support/TemporaryStore.h"
 #include "util/Globals.h"
@@ -28,23 +26,7 @@ namespace shop_pages_test {
 constexpr int WIDTH = 1024;
 constexpr int HEIGHT = 768;
 constexpr float STEP = 1.0f / 60.0f;
-constexpr const char* ATLASES[] = {"shop_1", "shop_2", "shop_3", "shop_4", "fonts_1", "fonts_2"};
-
-inline std::string resourceRoot() {
-    return PYRAVEL_BINARY_DIR "/Resources";
-}
-
-inline std::string atlasList(const char* atlas) {
-    return std::string("graphics/sd/") + atlas + ".plist";
-}
-
-// Whether the build has made the art (the asset pipeline's output in the build folder).
-inline bool haveRealAtlases() {
-    for (const char* atlas : ATLASES) {
-        if (!std::filesystem::exists(resourceRoot() + "/" + atlasList(atlas))) return false;
-    }
-    return true;
-}
+inline const BuiltAtlases ATLASES{"shop_1", "shop_2", "shop_3", "shop_4", "fonts_1", "fonts_2"};
 
 // The shop's own answers, set by each test, and what the pages asked of it.
 class RecordingShopScene : public ShopSceneInterface {
@@ -70,28 +52,16 @@ public:
 class ShopPagesTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        if (!haveRealAtlases()) return;
-        engine::FileUtils::getInstance()->setResourceRoot(resourceRoot());
-        for (const char* atlas : ATLASES)
-            engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(atlasList(atlas));
+        if (ATLASES.areBuilt()) ATLASES.load();
     }
     static void TearDownTestSuite() {
-        if (!haveRealAtlases()) return;
-        for (const char* atlas : ATLASES)
-            engine::SpriteFrameCache::getInstance()->removeSpriteFramesFromFile(atlasList(atlas));
+        if (ATLASES.areBuilt()) ATLASES.unload();
     }
 
     void SetUp() override {
         engine::Director::purge();
-        SCREEN_WIDTH = WIDTH;
-        SCREEN_HEIGHT = HEIGHT;
-        U = WIDTH / 100;
-        UI_U = 32;
-        GFX_QUALITY = "sd";
+        setUpGameScreen(WIDTH, HEIGHT);
         LOCALE = {{"abbreviation_sec", "sec"}, {"help_element_damage", "Damage of each shot."}};
-        engine::View* view = engine::Director::getInstance()->getView();
-        view->setFrameSize(WIDTH, HEIGHT);
-        view->setDesignResolutionSize(WIDTH, HEIGHT, engine::ResolutionPolicy::SHOW_ALL);
         Player::destroyInstance();
         SoundEngine::deinit();
         _sceneRoot = engine::Scene::create();
@@ -103,8 +73,7 @@ protected:
         Player::destroyInstance();
         engine::Director::purge();
         LOCALE.clear();
-        SCREEN_WIDTH = SCREEN_HEIGHT = U = UI_U = 0;
-        GFX_QUALITY.clear();
+        clearGameScreenGlobals();
     }
 
     // Stored before the profile is first read, as an earlier session would have left them.
