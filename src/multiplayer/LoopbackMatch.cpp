@@ -33,7 +33,9 @@ std::vector<int> namedMonsters(const std::vector<uint8_t>& data) {
 }  // namespace
 
 LoopbackMatch::LoopbackMatch(LoopbackMatchOptions options, std::array<Bot, 2> bots)
-    : _options(std::move(options)), _link(_options.conditions), _previousReseedClock(Battle::getReseedClock()) {
+    : _options(std::move(options)),
+      _link(_options.conditions),
+      _previousReseedClock(Battle::getReseedClock()) {
     srand48(_options.srand48Seed);
     engine::RandomHelper::seed(static_cast<uint32_t>(_options.srand48Seed));
     Battle::setReseedClock([this] { return _options.srand48Seed + static_cast<long>(_time); });

@@ -19,8 +19,8 @@ class Battle;
 struct LoopbackMatchOptions {
     LoopbackConditions conditions;
     // Seeds the shared generator (and the engine's general one) before the handshake, so that both
-    // proposals are repeatable. The match's own clock, which the battles reseed from, starts at this many seconds, so that the
-    // draws after every wave generation repeat as well.
+    // proposals are repeatable. The match's own clock, which the battles reseed from, starts at this
+    // many seconds, so that the draws after every wave generation repeat as well.
     long srand48Seed = 1;
     float step = 1.0f / 60.0f;
     // How long each peer's battle scene takes from the agreed seed to being ready (its opening).

@@ -280,7 +280,8 @@ TEST_F(BattleFlowTest, SinglePlayerAndMirrorBattlesRecordNothing) {
         EXPECT_EQ(battle.getRunningEffects().size(), 1u);
         // The mirror's monsters lose health only by what the peer reports.
         EXPECT_EQ(monster->getHealth() < 1000, !mirror);
-        EXPECT_TRUE(battle.fetchMultiplayerUpdatePackage().isEmpty()) << (mirror ? "mirror" : "single player");
+        EXPECT_TRUE(battle.fetchMultiplayerUpdatePackage().isEmpty())
+            << (mirror ? "mirror" : "single player");
     }
 }
 

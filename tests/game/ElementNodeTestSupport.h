@@ -33,8 +33,8 @@ constexpr int WIDTH = 1024;
 constexpr int HEIGHT = 576;
 constexpr float STEP = 1.0f / 60.0f;
 constexpr int TILES_LEVEL = 4;
-inline const BuiltAtlases ATLASES{"battle_1", "battle_2", "battle_3", "battle_4",
-                                  "battle_5", "general_1", "fonts_1", "fonts_2"};
+inline const BuiltAtlases ATLASES{"battle_1", "battle_2",  "battle_3", "battle_4",
+                                  "battle_5", "general_1", "fonts_1",  "fonts_2"};
 
 }  // namespace battle_view_test
 

@@ -88,7 +88,6 @@ protected:
     }
     static void wait(float seconds) { step(static_cast<int>(std::lround(seconds / STEP)) + 1); }
 
-
     bool played(const std::string& sound) const {
         const std::string call = "playEffect sfx/" + sound + ".ogg";
         for (const std::string& recorded : _audio.calls) {

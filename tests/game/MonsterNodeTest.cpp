@@ -44,8 +44,8 @@ namespace {
 
 constexpr int WIDTH = 1024;
 constexpr int HEIGHT = 768;
-const BuiltAtlases ATLASES{"battle_1", "battle_2", "battle_3", "battle_4",
-                           "battle_5", "general_1", "fonts_1", "fonts_2"};
+const BuiltAtlases ATLASES{"battle_1", "battle_2",  "battle_3", "battle_4",
+                           "battle_5", "general_1", "fonts_1",  "fonts_2"};
 
 // The body is the view's first child and holds the monster sprite.
 Sprite* spriteOf(Node* view) {

@@ -8,7 +8,8 @@
 class ShopPopupPictureFixture : public PopupPictureFixture {
 protected:
     ShopPopupPictureFixture()
-        : PopupPictureFixture({achievements_test::WIDTH, achievements_test::HEIGHT, achievements_test::ATLASES,
-                               achievements_test::loadFrames, achievements_test::unloadFrames,
-                               achievements_test::setUpScreen, achievements_test::resetScreen}) {}
+        : PopupPictureFixture({achievements_test::WIDTH, achievements_test::HEIGHT,
+                               achievements_test::ATLASES, achievements_test::loadFrames,
+                               achievements_test::unloadFrames, achievements_test::setUpScreen,
+                               achievements_test::resetScreen}) {}
 };

@@ -33,21 +33,20 @@ TEST_P(StoreDigestKnownAnswerTest, SignsASmallStoreAsReleasedGamesDid) {
 
 INSTANTIATE_TEST_SUITE_P(
     Stores, StoreDigestKnownAnswerTest,
-    testing::Values(
-        DigestCase{"Nothing", {}, "6864a79"},
-        DigestCase{"Coins", {{"num_coins", Variant(10)}}, "7f101e41c1872e68"},
-        DigestCase{"TypesInKeyOrder",
-                   {{"s", Variant(std::string("abc"))},
-                    {"k", Variant(true)},
-                    {"n", Variant(10)},
-                    {"b", Variant(false)},
-                    {"B", Variant(-3)}},
-                   "a790c22eb4c34af"},
-        DigestCase{"ShortFirstPart", {{"num_coins", Variant(9)}}, "700864f"},
-        DigestCase{"FloatInItsShortestForm", {{"volume", Variant(0.1f)}}, "21d95a37249d65fb"},
-        DigestCase{"NullLeftOutAndUtf8Bytes",
-                   {{"gone", Variant()}, {"name", Variant(std::string("Zo\xc3\xab"))}},
-                   "16111a773ee4821a"}),
+    testing::Values(DigestCase{"Nothing", {}, "6864a79"},
+                    DigestCase{"Coins", {{"num_coins", Variant(10)}}, "7f101e41c1872e68"},
+                    DigestCase{"TypesInKeyOrder",
+                               {{"s", Variant(std::string("abc"))},
+                                {"k", Variant(true)},
+                                {"n", Variant(10)},
+                                {"b", Variant(false)},
+                                {"B", Variant(-3)}},
+                               "a790c22eb4c34af"},
+                    DigestCase{"ShortFirstPart", {{"num_coins", Variant(9)}}, "700864f"},
+                    DigestCase{"FloatInItsShortestForm", {{"volume", Variant(0.1f)}}, "21d95a37249d65fb"},
+                    DigestCase{"NullLeftOutAndUtf8Bytes",
+                               {{"gone", Variant()}, {"name", Variant(std::string("Zo\xc3\xab"))}},
+                               "16111a773ee4821a"}),
     [](const testing::TestParamInfo<DigestCase>& info) { return info.param.name; });
 
 TEST(StoreDigestKnownAnswer, TheGamesSeed) {
