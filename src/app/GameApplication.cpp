@@ -19,6 +19,7 @@
 #include "util/LocaleTable.h"
 #include "util/Util.h"
 #include "vorn/Init.h"
+#include "vorn/ScreenUnits.h"
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include "scenes/common/SceneDirectory.h"
 #include "sound/SoundEngine.h"
 #include "util/Globals.h"
+#include "vorn/ScreenUnits.h"
 #include "vorn/storage/Storage.h"
 
 using engine::Texture2D;

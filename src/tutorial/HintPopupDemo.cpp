@@ -17,7 +17,7 @@
 #include "scenes/common/ActionUtil.h"
 #include "scenes/common/FrameSprite.h"
 #include "tutorial/HintPopup.h"
-#include "util/Globals.h"
+#include "vorn/ScreenUnits.h"
 
 using engine::Sprite;
 using engine::Vec2;

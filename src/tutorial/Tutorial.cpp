@@ -24,9 +24,9 @@
 #include "scenes/common/ActionUtil.h"
 #include "sound/SoundEngine.h"
 #include "tutorial/TutorialSteps.h"
-#include "util/Globals.h"
 #include "util/Util.h"
 #include "vorn/Button.h"
+#include "vorn/ScreenUnits.h"
 #include "vorn/Text.h"
 #include "vorn/TweenNode.h"
 

@@ -19,7 +19,7 @@
 #include "engine/SpriteFrameCache.h"
 #include "engine/Texture2D.h"
 #include "scenes/common/ActionUtil.h"
-#include "util/Globals.h"
+#include "vorn/ScreenUnits.h"
 #include "vorn/Text.h"
 
 using engine::Director;

@@ -22,6 +22,7 @@
 #include "support/RecordingHost.h"
 #include "support/TemporaryStore.h"
 #include "util/Globals.h"
+#include "vorn/ScreenUnits.h"
 
 namespace battle_scene_test {
 

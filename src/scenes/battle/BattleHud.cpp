@@ -13,9 +13,9 @@
 #include "scenes/battle/BattleScene.h"
 #include "scenes/common/ActionUtil.h"
 #include "scenes/common/FrameSprite.h"
-#include "util/Globals.h"
 #include "vorn/Button.h"
 #include "vorn/NodeHelpers.h"
+#include "vorn/ScreenUnits.h"
 #include "vorn/Text.h"
 #include "vorn/TweenNode.h"
 

@@ -26,8 +26,8 @@
 #include "scenes/common/ActionUtil.h"
 #include "scenes/common/FrameSprite.h"
 #include "sound/SoundEngine.h"
-#include "util/Globals.h"
 #include "vorn/NodeHelpers.h"
+#include "vorn/ScreenUnits.h"
 #include "vorn/Text.h"
 
 using engine::DelayTime;

@@ -15,9 +15,9 @@
 #include "scenes/battle/BattleHud.h"
 #include "scenes/battle/BattleScene.h"
 #include "scenes/common/ActionUtil.h"
-#include "util/Globals.h"
 #include "vorn/Button.h"
 #include "vorn/NodeHelpers.h"
+#include "vorn/ScreenUnits.h"
 #include "vorn/Text.h"
 
 using engine::EaseSineInOut;

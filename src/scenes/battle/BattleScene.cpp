@@ -34,8 +34,8 @@
 #include "scenes/common/SceneInput.h"
 #include "sound/SoundEngine.h"
 #include "tutorial/HintPopup.h"
-#include "util/Globals.h"
 #include "util/Util.h"
+#include "vorn/ScreenUnits.h"
 
 using engine::Node;
 using engine::Vec2;

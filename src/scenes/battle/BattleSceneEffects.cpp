@@ -19,7 +19,7 @@
 #include "scenes/battle/BattleScene.h"
 #include "scenes/common/FrameSprite.h"
 #include "sound/SoundEngine.h"
-#include "util/Globals.h"
+#include "vorn/ScreenUnits.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 #include "scenes/battle/ElementNode.h"
 #include "scenes/common/ActionUtil.h"
 #include "tutorial/Tutorial.h"
-#include "util/Globals.h"
 #include "vorn/Button.h"
 #include "vorn/NodeHelpers.h"
+#include "vorn/ScreenUnits.h"
 
 using engine::Vec2;
 

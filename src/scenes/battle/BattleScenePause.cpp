@@ -16,10 +16,10 @@
 #include "scenes/common/ActionUtil.h"
 #include "scenes/common/FrameSprite.h"
 #include "sound/SoundEngine.h"
-#include "util/Globals.h"
 #include "util/Util.h"
 #include "vorn/Button.h"
 #include "vorn/NodeHelpers.h"
+#include "vorn/ScreenUnits.h"
 
 using engine::Node;
 

@@ -14,8 +14,8 @@
 #include "scenes/battle/BattleScene.h"
 #include "scenes/common/ActionUtil.h"
 #include "sound/SoundEngine.h"
-#include "util/Globals.h"
 #include "vorn/NodeHelpers.h"
+#include "vorn/ScreenUnits.h"
 
 using namespace engine;
 

@@ -14,7 +14,7 @@
 #include "scenes/battle/BattleScene.h"
 #include "scenes/common/ActionUtil.h"
 #include "sound/SoundEngine.h"
-#include "util/Globals.h"
+#include "vorn/ScreenUnits.h"
 
 using namespace engine;
 

@@ -22,8 +22,8 @@
 #include "engine/SpriteFrameCache.h"
 #include "engine/base/Log.h"
 #include "engine/base/Vector.h"
-#include "util/Globals.h"
 #include "util/StringHelpers.h"
+#include "vorn/ScreenUnits.h"
 #include "vorn/Text.h"
 #include "vorn/TweenNode.h"
 

@@ -14,9 +14,9 @@
 #include "scenes/common/MemoryHelper.h"
 #include "scenes/common/SceneDirectory.h"
 #include "sound/SoundEngine.h"
-#include "util/Globals.h"
 #include "util/Util.h"
 #include "vorn/NodeHelpers.h"
+#include "vorn/ScreenUnits.h"
 
 using engine::Node;
 using engine::Vec2;

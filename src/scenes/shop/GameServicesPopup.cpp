@@ -24,10 +24,10 @@
 #include "scenes/shop/ModalPopup.h"
 #include "scenes/shop/ShopStyle.h"
 #include "sound/SoundEngine.h"
-#include "util/Globals.h"
 #include "util/Util.h"
 #include "vorn/Button.h"
 #include "vorn/NodeHelpers.h"
+#include "vorn/ScreenUnits.h"
 #include "vorn/Text.h"
 #include "vorn/TweenNode.h"
 

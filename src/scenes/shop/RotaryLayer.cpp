@@ -15,9 +15,9 @@
 #include "scenes/shop/ShopSceneInterface.h"
 #include "scenes/shop/ShopStyle.h"
 #include "sound/SoundEngine.h"
-#include "util/Globals.h"
 #include "vorn/Button.h"
 #include "vorn/NodeHelpers.h"
+#include "vorn/ScreenUnits.h"
 #include "vorn/TweenNode.h"
 #include "vorn/storage/Storage.h"
 

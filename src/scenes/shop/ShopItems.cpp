@@ -18,10 +18,10 @@
 #include "scenes/shop/ShopSceneInterface.h"
 #include "scenes/shop/ShopStyle.h"
 #include "sound/SoundEngine.h"
-#include "util/Globals.h"
 #include "util/StringHelpers.h"
 #include "vorn/Button.h"
 #include "vorn/NodeHelpers.h"
+#include "vorn/ScreenUnits.h"
 #include "vorn/Text.h"
 #include "vorn/TweenNode.h"
 
