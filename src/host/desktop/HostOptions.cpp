@@ -1,7 +1,8 @@
-// HostOptions: the desktop host's own command-line options (resources, two-player link).
+// HostOptions: the desktop host's own settings (resources, store page, two-player link).
 #include "host/desktop/HostOptions.h"
 
 #include <charconv>
+#include <filesystem>
 
 #include "host/desktop/MessageFrame.h"
 
@@ -57,7 +58,7 @@ std::string HostOptions::usage() {
     return "Desktop host:\n"
            "  --resources DIR         the game's built files (default: $" +
            std::string(RESOURCE_ROOT_VARIABLE) +
-           ", else the build's Resources)\n"
+           ", else found beside the program)\n"
            "  --mp-listen             two players: wait for the other machine to connect\n"
            "  --mp-host ADDR          two players: connect to the machine at ADDR\n"
            "  --mp-port N             two players: UDP port (default " +
@@ -66,8 +67,22 @@ std::string HostOptions::usage() {
            "  --mp-name NAME          two players: the name the other player sees\n";
 }
 
-std::string HostOptions::chooseResourceRoot(const char* environmentValue, const std::string& builtIn) const {
+std::vector<std::string> HostOptions::resourceFoldersBesideProgram() {
+    return {"Resources", PYRAVEL_INSTALLED_RESOURCE_FOLDER};
+}
+
+std::string HostOptions::chooseResourceRoot(const char* environmentValue, const std::string& programFolder) const {
     if (!resourceRoot.empty()) return resourceRoot;
     if (environmentValue && *environmentValue) return environmentValue;
-    return builtIn;
+    for (const std::string& relative : resourceFoldersBesideProgram()) {
+        const std::filesystem::path folder = std::filesystem::path(programFolder) / relative;
+        std::error_code error;
+        if (std::filesystem::is_regular_file(folder / RESOURCE_MARKER, error))
+            return folder.lexically_normal().string();
+    }
+    return "";
+}
+
+std::string HostOptions::chooseStorePage(const char* environmentValue) {
+    return environmentValue && *environmentValue ? environmentValue : DEFAULT_STORE_PAGE;
 }
