@@ -5,6 +5,8 @@ include(GNUInstallDirs)
 
 set(PYRAVEL_APP_ID com.vorn.pyravel)
 set(PYRAVEL_INSTALL_RESOURCE_DIR ${CMAKE_INSTALL_DATADIR}/pyravel)
+# The edge lengths of the desktop icon, drawn by the content pipeline (tools/assets).
+set(PYRAVEL_ICON_SIZES 16 22 24 32 48 64 128 256 512)
 set(PYRAVEL_DESKTOP_SOURCES ${PROJECT_SOURCE_DIR}/Resources/desktop)
 
 install(FILES ${PYRAVEL_DESKTOP_SOURCES}/${PYRAVEL_APP_ID}.desktop
