@@ -51,7 +51,8 @@ int main(int argc, char** argv) {
     const std::string resourceRoot =
         hostOptions.chooseResourceRoot(std::getenv(HostOptions::RESOURCE_ROOT_VARIABLE), programFolder());
     if (resourceRoot.empty()) {
-        std::fprintf(stderr, "pyravel: the game's files were not found beside the program; give --resources DIR\n");
+        std::fprintf(stderr,
+                     "pyravel: the game's files were not found beside the program; give --resources DIR\n");
         return 1;
     }
     engine::FileUtils::getInstance()->setResourceRoot(resourceRoot);

@@ -59,8 +59,9 @@ TEST_F(OpenUrlTest, StorePageOpensTheConfiguredAddressThroughTheSameChecks) {
     unsafe.storePage = HostOptions::chooseStorePage("file:///etc/passwd");
     _extraHosts.push_back(makeHost(unsafe));
     _extraHosts.back()->openStorePage();
-    EXPECT_EQ(_commands, (std::vector<std::vector<std::string>>{{"xdg-open", HostOptions::DEFAULT_STORE_PAGE},
-                                                                {"xdg-open", "https://shop.example.org/pyravel"}}));
+    EXPECT_EQ(_commands,
+              (std::vector<std::vector<std::string>>{{"xdg-open", HostOptions::DEFAULT_STORE_PAGE},
+                                                     {"xdg-open", "https://shop.example.org/pyravel"}}));
     EXPECT_EQ(HostOptions::chooseStorePage(nullptr), HostOptions::DEFAULT_STORE_PAGE);
     EXPECT_EQ(HostOptions::chooseStorePage(""), HostOptions::DEFAULT_STORE_PAGE);
 }

@@ -42,7 +42,8 @@ TEST(HostOptionsTest, ResourcesAreFoundFromTheProgramsOwnFolder) {
     // A folder without the pipeline's manifest is not taken for the game's files.
     empty.file("Resources/graphics/bg_battle.jpg");
     const HostOptions defaults;
-    EXPECT_EQ(defaults.chooseResourceRoot(nullptr, build.path().string()), (build.path() / "Resources").string());
+    EXPECT_EQ(defaults.chooseResourceRoot(nullptr, build.path().string()),
+              (build.path() / "Resources").string());
     EXPECT_EQ(defaults.chooseResourceRoot("", (installed.path() / "bin").string()),
               (installed.path() / "share/pyravel").string());
     EXPECT_EQ(defaults.chooseResourceRoot(nullptr, empty.path().string()), "");

@@ -61,7 +61,11 @@ std::unique_ptr<SdlWindow> SdlWindow::create(const RunOptions& options, const st
 }
 
 SdlWindow::SdlWindow(SDL_Window* window, SDL_Renderer* renderer, bool ownsVideo, int width, int height)
-    : _window(window), _renderer(renderer), _ownsVideo(ownsVideo), _windowedWidth(width), _windowedHeight(height) {}
+    : _window(window),
+      _renderer(renderer),
+      _ownsVideo(ownsVideo),
+      _windowedWidth(width),
+      _windowedHeight(height) {}
 
 SdlWindow::~SdlWindow() {
     SDL_DestroyRenderer(_renderer);

@@ -71,7 +71,8 @@ std::vector<std::string> HostOptions::resourceFoldersBesideProgram() {
     return {"Resources", PYRAVEL_INSTALLED_RESOURCE_FOLDER};
 }
 
-std::string HostOptions::chooseResourceRoot(const char* environmentValue, const std::string& programFolder) const {
+std::string HostOptions::chooseResourceRoot(const char* environmentValue,
+                                            const std::string& programFolder) const {
     if (!resourceRoot.empty()) return resourceRoot;
     if (environmentValue && *environmentValue) return environmentValue;
     for (const std::string& relative : resourceFoldersBesideProgram()) {

@@ -4,9 +4,10 @@
 #include <string>
 #include <vector>
 
-// The runner's options describe the window and the run; these describe where the game's files are
-// and how the two-player link finds the other machine. They are taken out of the command line
-// before the runner reads the rest, so both sets can be given in any order.
+// The runner's options describe the window and the run; these describe where the game's files are,
+// which page stands in for the store, and how the two-player link finds the other machine. The
+// command-line ones are taken out before the runner reads the rest, so both sets can be given in
+// any order.
 class HostOptions {
 public:
     static constexpr int DEFAULT_MP_PORT = 47631;
@@ -17,7 +18,7 @@ public:
     static constexpr const char* STORE_PAGE_VARIABLE = "PYRAVEL_STORE_PAGE_URL";
     static constexpr const char* DEFAULT_STORE_PAGE = "https://www.vorn-games.example/pyravel/";
 
-    std::string resourceRoot;  // --resources DIR; empty: the environment or the built-in default
+    std::string resourceRoot;  // --resources DIR; empty: the environment or found beside the program
     std::string mpHost;        // --mp-host ADDR: connect to this machine
     int mpPort = DEFAULT_MP_PORT;
     bool mpListen = false;                         // --mp-listen: wait for the other machine
