@@ -12,7 +12,7 @@ from PIL import Image
 
 BUILD = os.environ["PYRAVEL_BUILD_DIR"]
 APP_ID = os.environ["PYRAVEL_APP_ID"]
-ICON_SIZES = [int(size) for size in os.environ["PYRAVEL_ICON_SIZES"].split(";")]
+ICON_SIZES = [int(size) for size in os.environ["PYRAVEL_ICON_SIZES"].split(",")]
 
 
 def _run(command, **kwargs):
@@ -24,7 +24,7 @@ class InstalledGameTest(unittest.TestCase):
     def setUpClass(cls):
         cls.work = tempfile.mkdtemp(prefix="pyravel-install-")
         cls.prefix = os.path.join(cls.work, "prefix")
-        result = _run(["cmake", "--install", BUILD, "--prefix", cls.prefix])
+        result = _run([os.environ["CMAKE_COMMAND"], "--install", BUILD, "--prefix", cls.prefix])
         if result.returncode != 0:
             raise AssertionError("cmake --install failed:\n" + result.stdout + result.stderr)
         cls.share = os.path.join(cls.prefix, "share")
