@@ -6,6 +6,14 @@
 
 #include "host/desktop/MessageFrame.h"
 
+namespace {
+
+// Relative to the program's folder: the build tree keeps the files beside the program, an installed
+// tree in its data folder.
+constexpr const char* RESOURCE_FOLDERS_BESIDE_PROGRAM[] = {"Resources", PYRAVEL_INSTALLED_RESOURCE_FOLDER};
+
+}  // namespace
+
 bool HostOptions::extract(int argc, const char* const argv[], HostOptions& options,
                           std::vector<std::string>& rest, std::string& error) {
     rest.clear();
@@ -67,15 +75,11 @@ std::string HostOptions::usage() {
            "  --mp-name NAME          two players: the name the other player sees\n";
 }
 
-std::vector<std::string> HostOptions::resourceFoldersBesideProgram() {
-    return {"Resources", PYRAVEL_INSTALLED_RESOURCE_FOLDER};
-}
-
 std::string HostOptions::chooseResourceRoot(const char* environmentValue,
                                             const std::string& programFolder) const {
     if (!resourceRoot.empty()) return resourceRoot;
     if (environmentValue && *environmentValue) return environmentValue;
-    for (const std::string& relative : resourceFoldersBesideProgram()) {
+    for (const char* relative : RESOURCE_FOLDERS_BESIDE_PROGRAM) {
         const std::filesystem::path folder = std::filesystem::path(programFolder) / relative;
         std::error_code error;
         if (std::filesystem::is_regular_file(folder / RESOURCE_MARKER, error))

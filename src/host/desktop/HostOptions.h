@@ -31,11 +31,9 @@ public:
                         std::vector<std::string>& rest, std::string& error);
     static std::string usage();
 
-    // Where the built files are, relative to the program's own folder: beside it in the build tree,
-    // in the data folder of the installed layout (../share/pyravel) once installed.
-    static std::vector<std::string> resourceFoldersBesideProgram();
     // The resource root: the option, else the environment variable, else the first folder beside the
-    // program (programFolder) that holds RESOURCE_MARKER; "" when there is none, so the game can say
+    // program (programFolder) that holds RESOURCE_MARKER: Resources in the build tree, the installed
+    // layout's data folder (../share/pyravel from bin); "" when there is none, so the game can say
     // so instead of starting without pictures. Found this way, the game runs from any working
     // directory and from wherever its installed tree was unpacked.
     std::string chooseResourceRoot(const char* environmentValue, const std::string& programFolder) const;
