@@ -38,6 +38,7 @@ TEST(RunOptionsTest, ReadsEveryOption) {
     EXPECT_TRUE(options.fullscreen);
     EXPECT_TRUE(options.headless);
     EXPECT_TRUE(options.realtime);
+    EXPECT_FALSE(options.rememberWindow) << "headless runs stay reproducible";
     EXPECT_EQ(options.frames, 90);
     EXPECT_EQ(options.screenshotFrames, (std::vector<int>{5, 60}));
     EXPECT_EQ(options.screenshotDir, "/tmp/s");
@@ -49,6 +50,10 @@ TEST(RunOptionsTest, ReadsEveryOption) {
     EXPECT_EQ(options.script[1].kind, ScriptEvent::Kind::KEY_BACK);
     EXPECT_EQ(options.script[2].frame, 30);
     std::filesystem::remove_all(script.parent_path());
+
+    RunOptions windowed;
+    ASSERT_TRUE(parse({"--size", "800x600"}, windowed, error)) << error;
+    EXPECT_TRUE(windowed.rememberWindow);
 }
 
 TEST(RunOptionsTest, RejectsBadInput) {
