@@ -185,6 +185,12 @@ void Button::trigger() {
     }
 }
 
+engine::Rect Button::getContentBox() const {
+    const engine::Size& size = getContentSize();
+    return engine::Rect(size.width * _touchZone[0], size.height * _touchZone[2],
+                        size.width * (_touchZone[1] - _touchZone[0]), size.height * (_touchZone[3] - _touchZone[2]));
+}
+
 bool Button::_containsPoint(const engine::Vec2& worldPoint) const {
     const engine::Size& size = getContentSize();
     const engine::Vec2 c1 =
