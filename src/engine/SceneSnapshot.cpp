@@ -68,7 +68,9 @@ std::string SceneSnapshot::toJson(int frame) const {
     rapidjson::StringBuffer buffer;
     rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
     writer.SetMaxDecimalPlaces(2);  // design pixels: hundredths are plenty
-    auto string = [&](const std::string& text) { writer.String(text.c_str(), rapidjson::SizeType(text.size())); };
+    auto string = [&](const std::string& text) {
+        writer.String(text.c_str(), rapidjson::SizeType(text.size()));
+    };
     writer.StartObject();
     writer.Key("frame");
     writer.Int(frame);
@@ -86,8 +88,8 @@ std::string SceneSnapshot::toJson(int frame) const {
         writer.Bool(node.visible);
         writer.Key("bounds");
         writer.StartArray();
-        for (float value : {node.bounds.origin.x, node.bounds.origin.y, node.bounds.size.width,
-                            node.bounds.size.height})
+        for (float value :
+             {node.bounds.origin.x, node.bounds.origin.y, node.bounds.size.width, node.bounds.size.height})
             writer.Double(double(value));
         writer.EndArray();
         if (!node.text.empty()) {

@@ -17,9 +17,9 @@ struct NodeSnapshot {
     int depth = 0;     // 0 for the root
     // Drawn: the node and every ancestor visible, and its displayed opacity above 0.
     bool visible = false;
-    Rect bounds;         // Node::getContentBox in world space (axis-aligned)
-    std::string text;    // a label's text
-    std::string frame;   // the sprite frame's cached name
+    Rect bounds;        // Node::getContentBox in world space (axis-aligned)
+    std::string text;   // a label's text
+    std::string frame;  // the sprite frame's cached name
 };
 
 // Lets tests and bug reports see the screen as data instead of pixels: every node depth-first in

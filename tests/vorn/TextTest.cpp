@@ -179,8 +179,9 @@ TEST_F(TextTest, ContentBoxHoldsEveryGlyphAsAlignedAndAnchored) {
             engine::Rect glyphs;
             for (Node* line : label->getGlyphContainer()->getChildren()) {
                 for (Node* glyph : line->getChildren()) {
-                    const engine::Rect box = (label->getWorldToNodeTransform() * glyph->getNodeToWorldTransform())
-                                                 .transformRect(glyph->getContentBox());
+                    const engine::Rect box =
+                        (label->getWorldToNodeTransform() * glyph->getNodeToWorldTransform())
+                            .transformRect(glyph->getContentBox());
                     glyphs = glyphs.size.width > 0 ? glyphs.unionWithRect(box) : box;
                 }
             }

@@ -25,7 +25,7 @@ namespace engine {
 namespace {
 
 constexpr intptr_t SCRIPT_TOUCH_BASE = 1000;  // keeps scripted ids apart from the mouse's
-constexpr int TAP_TOUCH_ID = 999;              // a tap's touch, apart from the script's own ids
+constexpr int TAP_TOUCH_ID = 999;             // a tap's touch, apart from the script's own ids
 constexpr int IDLE_WAIT_MS = 100;
 
 // True once when the run reaches a listed frame; the cursor walks the sorted list.
@@ -260,7 +260,8 @@ std::string DesktopRunner::_outputPath(const std::string& extension) const {
 }
 
 void DesktopRunner::_screenshot() {
-    if (_isDue(_options.screenshotFrames, _nextScreenshot, _frame)) _window->saveScreenshot(_outputPath(".png"));
+    if (_isDue(_options.screenshotFrames, _nextScreenshot, _frame))
+        _window->saveScreenshot(_outputPath(".png"));
 }
 
 void DesktopRunner::_dumpScene() {

@@ -26,10 +26,12 @@ TEST(RunOptionsTest, ReadsEveryOption) {
                              "20 tap  ok button \n";
     RunOptions options;
     std::string error;
-    ASSERT_TRUE(parse({"--size", "800x600", "--dpi", "320", "--lang", "de", "--data-dir", "/tmp/d",
-                       "--fullscreen", "--headless", "--frames", "90", "--script", script.c_str(),
-                       "--screenshot-at", "60,5", "--dump-scene-at", "7,3", "--screenshot-dir", "/tmp/s"},
-                      options, error))
+    ASSERT_TRUE(
+        parse({"--size",           "800x600",      "--dpi",           "320",        "--lang",          "de",
+               "--data-dir",       "/tmp/d",       "--fullscreen",    "--headless", "--frames",        "90",
+               "--script",         script.c_str(), "--screenshot-at", "60,5",       "--dump-scene-at", "7,3",
+               "--screenshot-dir", "/tmp/s"},
+              options, error))
         << error;
     EXPECT_EQ(options.width, 800);
     EXPECT_EQ(options.height, 600);
@@ -56,9 +58,9 @@ TEST(RunOptionsTest, ReadsEveryOption) {
 
 TEST(RunOptionsTest, RejectsBadInput) {
     const std::vector<std::vector<const char*>> cases = {
-        {"--size", "800"}, {"--size", "0x600"}, {"--size"},
-        {"--dpi", "-1"},   {"--frames", "ten"}, {"--screenshot-at", "5,,6"},
-        {"--lang", "deu"}, {"--bogus"},         {"--script", "/nonexistent/script.txt"},
+        {"--size", "800"},        {"--size", "0x600"}, {"--size"},
+        {"--dpi", "-1"},          {"--frames", "ten"}, {"--screenshot-at", "5,,6"},
+        {"--lang", "deu"},        {"--bogus"},         {"--script", "/nonexistent/script.txt"},
         {"--dump-scene-at", "0"},
     };
     for (const auto& args : cases) {
@@ -70,8 +72,9 @@ TEST(RunOptionsTest, RejectsBadInput) {
 }
 
 TEST(RunOptionsTest, ScriptLinesMustBeComplete) {
-    for (const char* line : {"10 touch-down 0 1", "x key back", "10 key front", "10 touch-tap 0 1 2",
-                             "0 key back", "10 touch-up -1 1 2", "10 touch-up 0 1 2 3", "10 tap", "10 tap  \t"}) {
+    for (const char* line :
+         {"10 touch-down 0 1", "x key back", "10 key front", "10 touch-tap 0 1 2", "0 key back",
+          "10 touch-up -1 1 2", "10 touch-up 0 1 2 3", "10 tap", "10 tap  \t"}) {
         std::vector<ScriptEvent> events;
         std::string error;
         EXPECT_FALSE(RunOptions::parseScript(line, events, error)) << line;

@@ -86,9 +86,9 @@ TEST_F(SceneSnapshotTest, ListsNodesDepthFirstInDrawingOrder) {
     };
     // The label has a negative z, so it comes before the icon although it was added after it.
     const std::vector<Expected> expected = {
-        {"", "Scene", 0, true},        {"panel", "Node", 1, true},   {"title", "SystemFontLabel", 2, true},
-        {"icon", "Sprite", 2, true},   {"hidden", "Node", 1, false}, {"button", "Node", 2, false},
-        {"faded", "Node", 1, false},   {"button", "Node", 2, false}, {"button", "Node", 1, true},
+        {"", "Scene", 0, true},      {"panel", "Node", 1, true},   {"title", "SystemFontLabel", 2, true},
+        {"icon", "Sprite", 2, true}, {"hidden", "Node", 1, false}, {"button", "Node", 2, false},
+        {"faded", "Node", 1, false}, {"button", "Node", 2, false}, {"button", "Node", 1, true},
     };
     ASSERT_EQ(snapshot.getNodes().size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {
