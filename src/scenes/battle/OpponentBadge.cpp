@@ -5,8 +5,8 @@
 
 #include "engine/Sprite.h"
 #include "engine/SystemFontLabel.h"
-#include "util/Globals.h"
-#include "util/scene/FrameSprite.h"
+#include "vorn/ScreenUnits.h"
+#include "scenes/common/FrameSprite.h"
 #include "vorn/NodeHelpers.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "engine/LayerColor.h"
 #include "engine/Sprite.h"
 #include "engine/base/Log.h"
-#include "util/Globals.h"
+#include "vorn/ScreenUnits.h"
 
 engine::Node* OpponentMiniature::build(engine::Node* scene, float pathwayTop) {
     const float width = static_cast<float>(SCREEN_WIDTH);
