@@ -176,8 +176,12 @@ void LoopbackMatch::_onDelivered(int from, uint64_t sequence, const std::string&
             result.missingMonsters += 1;
         }
     }
-    const std::vector<std::string> differences =
-        BattleMirrorSnapshot::compare(sent->second, BattleMirrorSnapshot::take(*receiver.mirror));
+    const BattleMirrorSnapshot mirror = BattleMirrorSnapshot::take(*receiver.mirror);
+    std::vector<std::string> differences = BattleMirrorSnapshot::compare(sent->second, mirror);
+    // Two real processes compare digests in their traces instead; a match must show in both ways.
+    if (differences.empty() && sent->second.digest() != mirror.digest()) {
+        differences.push_back("digest " + sent->second.digest() + " vs " + mirror.digest());
+    }
     if (!differences.empty()) {
         if (result.mismatches == 0) {
             result.firstMismatch.assign(

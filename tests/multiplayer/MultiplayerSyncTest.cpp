@@ -4,6 +4,7 @@
 #include <tuple>
 
 #include "MultiplayerTestSupport.h"
+#include "multiplayer/BattleMirrorSnapshot.h"
 
 using Package = BattleMultiplayerUpdatePackage;
 
@@ -119,6 +120,43 @@ TEST_F(MultiplayerSyncTest, ReplaysElementHealthAndMonsterStatesInTheMirror) {
     package.setElementHealth(1, 40);
     own->multiplayerSync(package);
     EXPECT_EQ(own->getElement("nature")->getHealth(), own->getElement("nature")->getBaseHealth());
+}
+
+// The digest two processes compare in their traces: blind to how far each side has generated,
+// sensitive to every state a package carries.
+TEST_F(MultiplayerSyncTest, TheDigestFollowsTheStateAndNotTheGeneratedWaves) {
+    auto [own1, ahead] = buildPair(77);
+    auto [own2, behind] = buildPair(77);
+    auto [own3, reference] = buildPair(77);
+    for (Battle* mirror : {ahead.get(), behind.get(), reference.get()}) mirror->start();
+    // A tower shot at a monster of a later wave makes that mirror generate it.
+    for (int i = 0; i < 1500; ++i) ahead->tick(1.0f / 60.0f);
+    Package shot;
+    shot.setTowerShot(0, static_cast<uint16_t>(behind->getLastMonsterId() + 1));
+    ahead->multiplayerSync(shot);
+    ASSERT_GT(ahead->getLastMonsterId(), behind->getLastMonsterId());
+    const auto digest = [](const Battle& battle) { return BattleMirrorSnapshot::take(battle).digest(); };
+    EXPECT_EQ(digest(*ahead), digest(*behind)) << "nothing has happened to any monster yet";
+
+    Monster* first = behind->getMonstersOfCurrentWave().front();
+    Package::MonsterState hit;
+    hit.health = first->getHealth() - 1;
+    Package::MonsterState frozen = hit;
+    frozen.frozen = 1;
+    Package::MonsterState killed;
+    killed.health = 0;
+    const auto id = static_cast<uint16_t>(first->getId());
+    Package packages[4];
+    packages[0].setMonsterState(id, hit);
+    packages[1].setMonsterState(id, frozen);
+    packages[2].setElementHealth(2, 40);
+    packages[3].setMonsterState(id, killed);
+    for (const Package& package : packages) {
+        behind->multiplayerSync(package);
+        EXPECT_NE(digest(*behind), digest(*reference));
+        reference->multiplayerSync(package);
+        EXPECT_EQ(digest(*behind), digest(*reference));
+    }
 }
 
 TEST_F(MultiplayerSyncTest, AMonsterOfAWaveNotYetGeneratedIsGeneratedForATowerShot) {

@@ -3,6 +3,7 @@
 
 #include <enet/enet.h>
 
+#include <cerrno>
 #include <chrono>
 #include <mutex>
 #include <string_view>
@@ -174,12 +175,14 @@ void MultiplayerLink::_run(ENetHost* host, bool listening, std::string peerHost,
         ENetEvent event;
         const int result = enet_host_service(host, &event, SERVICE_WAIT_MS);
         if (result < 0) {
+            engine::log("MultiplayerLink: the network failed (errno %d)", errno);
             finish(helloReceived ? "disconnected" : "failure");
             break;
         }
         if (result > 0 && event.type == ENET_EVENT_TYPE_CONNECT) {
             peer = event.peer;
             enet_peer_timeout(peer, RESEND_LIMIT, PEER_TIMEOUT_MS / 2, PEER_TIMEOUT_MS);
+            enet_peer_ping_interval(peer, PEER_TIMEOUT_MS);
             // Lost packets are the network's, not a sign of sending too much: ENet would otherwise
             // answer them by dropping still more of the unreliable ones.
             enet_peer_throttle_configure(peer, ENET_PEER_PACKET_THROTTLE_INTERVAL, 0, 0);
@@ -194,8 +197,9 @@ void MultiplayerLink::_run(ENetHost* host, bool listening, std::string peerHost,
                             event.packet->dataLength);
             } else if (frame->kind == MessageFrame::Kind::HELLO && !helloReceived) {
                 helloReceived = true;
-                _state = State::CONNECTED;
-                _report("success", frame->name);
+                // Unless stop() has just ended the link: then it stays ended and unreported.
+                State waiting = State::WAITING;
+                if (_state.compare_exchange_strong(waiting, State::CONNECTED)) _report("success", frame->name);
             } else if (frame->kind == MessageFrame::Kind::MESSAGE && helloReceived) {
                 const std::string_view bytes(reinterpret_cast<const char*>(frame->payload.data()),
                                              frame->payload.size());
@@ -205,6 +209,7 @@ void MultiplayerLink::_run(ENetHost* host, bool listening, std::string peerHost,
             }
             enet_packet_destroy(event.packet);
         } else if (result > 0 && event.type == ENET_EVENT_TYPE_DISCONNECT && event.peer == peer) {
+            engine::log("MultiplayerLink: the peer left or stopped answering");
             peer = nullptr;
             if (helloReceived || !listening) {
                 finish(helloReceived ? "disconnected" : "failure");

@@ -17,20 +17,22 @@ typedef struct _ENetPeer ENetPeer;
 // One machine waits (listen) and the other connects; ENet carries the packets over UDP and notices
 // a peer that vanished. Only "battleLost", which the game sends once, and the hello go on ENet's
 // reliable channel; everything else the game repeats, so it goes unreliable (in order, stale ones
-// dropped), where one lost packet cannot hold up the ones behind it on a poor connection. A network thread owns every ENet object, so the game's thread
-// only queues frames and never waits for the network. Both sides first send a hello (protocol word
-// and player name); only after the peer's hello is the link connected, reported as "mpConnected"
-// "success" with the peer's name. Every packet is checked as a MessageFrame: a malformed one is
-// dropped and logged, the connection goes on. Messages reach the game as "mpReceiveMessage" with a
-// Base64 payload; the end of the link as "mpConnected" with "disconnected" (after a connection) or
-// "failure" (none was made).
+// dropped), where one lost packet cannot hold up the ones behind it on a poor connection. A
+// network thread owns every ENet object, so the game's thread only queues frames and never waits
+// for the network. Both sides first send a hello (protocol word and player name); only after the
+// peer's hello is the link connected, reported as "mpConnected" "success" with the peer's name.
+// Every packet is checked as a MessageFrame: a malformed one is dropped and logged, the connection
+// goes on. Messages reach the game as "mpReceiveMessage" with a Base64 payload; the end of the link
+// as "mpConnected" with "disconnected" (after a connection) or "failure" (none was made).
 class MultiplayerLink {
 public:
-    static constexpr int CONNECT_TIMEOUT_MS = 10000;
-    static constexpr int HELLO_TIMEOUT_MS = 5000;
-    // A peer that stops answering counts as gone after this long; in a battle the game's own
-    // silence limit comes first.
-    static constexpr int PEER_TIMEOUT_MS = 20000;
+    // Over a poor connection the first packets may need several resends each.
+    static constexpr int CONNECT_TIMEOUT_MS = 20000;
+    static constexpr int HELLO_TIMEOUT_MS = 15000;
+    // ENet's own check for a peer that stopped answering, which its pings would set off by chance
+    // over a lossy line; the game's time limits (seed agreement, silence in a battle) are what
+    // tell a quiet peer from a gone one, so ENet only gives up on packets far older than those.
+    static constexpr int PEER_TIMEOUT_MS = 120000;
     static constexpr size_t MAX_QUEUED_FRAMES = 256;
 
     enum class State { IDLE, WAITING, CONNECTED };
