@@ -11,6 +11,7 @@
 
 #include "battle/Battle.h"
 #include "engine/Director.h"
+#include "engine/Scene.h"
 #include "engine/SpriteFrameCache.h"
 #include "engine/View.h"
 #include "engine/base/FileUtils.h"
@@ -59,6 +60,18 @@ inline void setUpScreen(int width, int height) {
     view->setFrameSize(static_cast<float>(width), static_cast<float>(height));
     view->setDesignResolutionSize(static_cast<float>(width), static_cast<float>(height),
                                   engine::ResolutionPolicy::SHOW_ALL);
+}
+
+// The scenes a battle leads to, as plain scenes carrying their name.
+inline void registerStandInScene(const std::string& name) {
+    SceneDirectory::Entry entry;
+    entry.create = [name] {
+        engine::Scene* scene = engine::Scene::create();
+        scene->setName(name);
+        return scene;
+    };
+    entry.createAndPlaceBackground = [] { return engine::Node::create(); };
+    SceneDirectory::registerScene(name, std::move(entry));
 }
 
 // A battle scene on the real Director with a fresh store for a player at the given level, the
