@@ -26,7 +26,8 @@ def popup_end(ctx, w, h):
     panel(ctx, w * 0.02, h * 0.06, w * 0.96, h * 0.9)
     body(ctx, rounded_rect(w * 0.18, h * 0.02, w * 0.64, h * 0.13, h * 0.05), (0.95, 0.55, 0.2), 0, h * 0.15,
          outline_width(w * 0.5))
-    for y in (0.28, 0.6):
+    # Dividers between the kills, the elements and the reward, clear of the rows the game lays out.
+    for y in (0.25, 0.54):
         flat(ctx, rounded_rect(w * 0.08, h * y, w * 0.84, h * 0.004 + 3, 2), darker(PANEL, 0.2))
     # The game counts the earned coins and gems up beside these, in the reward row.
     coin(ctx, w * 0.17, h * 0.682, w * 0.04)

@@ -172,6 +172,20 @@ INSTANTIATE_TEST_SUITE_P(Results, BattleEndPopupResultTest,
                                            ResultCase{BattleResult::ConnectionLost, "aborted", WHITE,
                                                       "level_lose"}));
 
+TEST_F(BattleEndPopupTest, TwoPlayerSummaryNamesNoLevel) {
+    BattleScene* scene = startBattle(3);
+    BattleEndSummary summary =
+        BattleEndSummary::fromBattle(*scene->getBattle(), BattleEndSummary::ABORTED, true, 1);
+    scene->getEndPopup()->display(summary, [] {});
+    advance(REVEAL_TIME);
+    EXPECT_FALSE(text(scene, "end_title_level")->isVisible());
+    vorn::Text* outcome = text(scene, "end_title_result");
+    EXPECT_EQ(outcome->getText(), " aborted");
+    EXPECT_EQ(outcome->getColor(), WHITE);
+    EXPECT_EQ(outcome->getPositionX(), 0.0f) << "alone in the middle";
+    EXPECT_EQ(outcome->getScale(), 1.0f);
+}
+
 TEST_F(BattleEndPopupTest, HealthColourAndPercentage) {
     struct Case {
         int health;
