@@ -8,14 +8,15 @@ from game_run import GameRun, find_visible, subtree, visible_texts
 
 OUT = os.environ.get("PYRAVEL_E2E_OUT", os.path.join(os.getcwd(), "battle-end"))
 
-PAUSED, SUMMARY, SHOP = 790, 4500, 4800
+# The battle's monsters are random: left undefended it is lost after 65 to 80 s of play (about
+# frame 3800 to 4600 here); by frame 6000 it has surely ended and its summary counted up.
+PAUSED, SUMMARY, SHOP = 790, 6000, 6300
 SCRIPT = [
     "120 tap startLabel",  # the menu: a player past the first battle goes to the shop
     "400 tap battle",
     "700 tap pause",
     "760 tap sound",
     "820 tap resume",
-    # A battle lasts a minute of play: it has ended and its summary has counted up by now.
     "%d tap ok" % (SUMMARY + 20),
 ]
 

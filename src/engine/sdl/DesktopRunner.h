@@ -65,6 +65,7 @@ private:
     void _dumpScene();
     std::string _outputPath(const std::string& extension) const;
     float _nextDeltaTime();
+    static std::string _windowSettingsPath();
 
     Application* _application;
     RunOptions _options;

@@ -5,10 +5,10 @@
 #include "engine/BlendFunc.h"
 #include "engine/LayerColor.h"
 #include "engine/Sprite.h"
-#include "util/Globals.h"
-#include "util/scene/ActionUtil.h"
-#include "util/scene/FrameSprite.h"
+#include "scenes/common/ActionUtil.h"
+#include "scenes/common/FrameSprite.h"
 #include "vorn/NodeHelpers.h"
+#include "vorn/ScreenUnits.h"
 
 bool BattlePopup::initWithPicture(const std::string& frame, float height) {
     if (!Node::init()) return false;

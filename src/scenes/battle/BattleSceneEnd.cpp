@@ -6,9 +6,9 @@
 #include "player/Player.h"
 #include "scenes/battle/BattleEndPopup.h"
 #include "scenes/battle/BattleScene.h"
+#include "scenes/common/SceneDirectory.h"
 #include "sound/SoundEngine.h"
 #include "util/Util.h"
-#include "util/scene/SceneDirectory.h"
 
 namespace {
 

@@ -6,6 +6,8 @@
 #include "scenes/battle/BattleHudStyle.h"
 #include "scenes/battle/BattlePausePopup.h"
 #include "scenes/battle/BattleScene.h"
+#include "scenes/common/ActionUtil.h"
+#include "scenes/common/FrameSprite.h"
 #include "sound/SoundEngine.h"
 #include "util/Util.h"
 #include "vorn/Button.h"
