@@ -264,12 +264,7 @@ INSTANTIATE_TEST_SUITE_P(Targets, BattleEndPopupLeaveTest,
 TEST_F(BattleEndPopupTest, SpellMarkerFadesWhereItWasWhenTheBattleEndsDuringADrag) {
     if (!_atlases) GTEST_SKIP() << "the spell buttons need their pictures to be touched";
     BattleScene* scene = startBattle(3);
-    const Vec2 button = scene->getHud()->getSpellButton(0).button->getPosition();
-    const Vec2 onPathway(500.0f, static_cast<float>(scene->getPathwayPosition(1)));
-    touchDown(button.x, button.y);
-    touchMove(onPathway.x, onPathway.y);
-    step();
-    ASSERT_TRUE(scene->getEffectAreaMarker()->isVisible());
+    const Vec2 onPathway = holdSpellOverPathway(scene, 0, 500.0f, 1);
     finish(scene, BattleResult::Lost);
     EXPECT_EQ(scene->getSelectedEffect(), -1);
     advance(0.3f);

@@ -146,12 +146,7 @@ INSTANTIATE_TEST_SUITE_P(Switches, BattlePauseMuteTest,
 TEST_F(BattlePausePopupTest, SpellHeldWhilePausingIsNeitherCastNorPaidFor) {
     if (!_atlases) GTEST_SKIP() << "the spell buttons need their pictures to be touched";
     BattleScene* scene = startBattle(3);
-    const Vec2 button = scene->getHud()->getSpellButton(1).button->getPosition();
-    const Vec2 onPathway(500.0f, static_cast<float>(scene->getPathwayPosition(2)));
-    touchDown(button.x, button.y);
-    touchMove(onPathway.x, onPathway.y);
-    step();
-    ASSERT_TRUE(scene->getEffectAreaMarker()->isVisible());
+    const Vec2 onPathway = holdSpellOverPathway(scene, 1, 500.0f, 2);
     releaseBackKey();
     ASSERT_TRUE(scene->isPaused());
     EXPECT_EQ(scene->getSelectedEffect(), -1);

@@ -13,6 +13,7 @@
 #include "engine/Scene.h"
 #include "engine/SpriteFrameCache.h"
 #include "player/Player.h"
+#include "scenes/battle/BattleHud.h"
 #include "scenes/battle/BattleScene.h"
 #include "scenes/common/SceneDirectory.h"
 #include "sound/SoundEngine.h"
@@ -23,6 +24,7 @@
 #include "support/RecordingHost.h"
 #include "support/TemporaryStore.h"
 #include "util/Globals.h"
+#include "vorn/Button.h"
 #include "vorn/ScreenUnits.h"
 
 namespace battle_scene_test {
@@ -95,6 +97,17 @@ protected:
     }
     static void advance(float seconds) { step(static_cast<int>(std::lround(seconds / STEP))); }
 
+    // Drags a spell from its button onto a pathway of the scene (x as given) and holds it there,
+    // so that its marker shows; the finger stays down.
+    static engine::Vec2 holdSpellOverPathway(BattleScene* scene, int spell, float x, int pathway) {
+        const engine::Vec2 button = scene->getHud()->getSpellButton(spell).button->getPosition();
+        const engine::Vec2 onPathway(x, static_cast<float>(scene->getPathwayPosition(pathway)));
+        touchDown(button.x, button.y);
+        touchMove(onPathway.x, onPathway.y);
+        step();
+        EXPECT_TRUE(scene->getEffectAreaMarker()->isVisible());
+        return onPathway;
+    }
     static void releaseBackKey() {
         engine::Director::getInstance()->getView()->handleKey(engine::KeyCode::KEY_BACK, true);
         engine::Director::getInstance()->getView()->handleKey(engine::KeyCode::KEY_BACK, false);

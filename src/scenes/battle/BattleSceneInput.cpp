@@ -188,7 +188,7 @@ void BattleScene::_castSelectedEffect(const Vec2& point) {
 }
 
 void BattleScene::_onKeyReleased(engine::KeyCode key, engine::Event*) {
-    if (key != engine::KeyCode::KEY_BACK || _hintPopup || _isTutorialShown()) return;
+    if (key != engine::KeyCode::KEY_BACK || _leaving || _hintPopup || _isTutorialShown()) return;
     if (_isEndPopupShown()) {
         _hideEndPopup();
     } else if (_paused) {
