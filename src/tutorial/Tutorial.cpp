@@ -259,6 +259,7 @@ Node* Tutorial::_createButton(const std::function<void()>& callback) {
         content, vorn::Button::createScalePressBehaviour(0.1f, 1.075f), LISTENER_PRIORITY);
     button->setCascadeOpacityEnabled(true);
     button->setTag(BUTTON_TAG);
+    button->setName(BUTTON_NAME);
     button->lock(OWN_LOCK);
     button->runAction(Sequence::create(DelayTime::create(REACTION_DELAY),
                                        CallFunc::create([button] { button->unlock(OWN_LOCK); })));
