@@ -78,9 +78,6 @@ bool DesktopRunner::start() {
     if (_started) return true;
     // Fingers arrive as finger events; the mouse must not be turned into a second kind of touch.
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-    _window = SdlWindow::create(_options, _title);
-    if (!_window) return false;
-    if (_textInputTarget) SDL_StartTextInput();
     if (!_options.dataDir.empty()) {
         std::error_code error;
         std::filesystem::create_directories(_options.dataDir, error);
@@ -90,6 +87,11 @@ bool DesktopRunner::start() {
         if (dir.back() != '/') dir += '/';
         FileUtils::getInstance()->setWritablePath(dir);
     }
+    const WindowSettings remembered =
+        _options.rememberWindow ? WindowSettings::load(_windowSettingsPath()) : WindowSettings();
+    _window = SdlWindow::create(_options, _title, remembered);
+    if (!_window) return false;
+    if (_textInputTarget) SDL_StartTextInput();
     if (!_options.statsFile.empty()) {
         std::string error;
         if (!_statsLog.open(_options.statsFile, error)) {
@@ -177,6 +179,8 @@ void DesktopRunner::shutdown() {
         _statsFailed = true;
     }
     if (!_window) return;
+    if (_options.rememberWindow && !_window->getSettings().save(_windowSettingsPath()))
+        log("cannot remember the window's size in %s", _windowSettingsPath().c_str());
     Director* director = Director::getInstance();
     director->setRenderer(nullptr);
     Director::purge();
@@ -190,6 +194,10 @@ void DesktopRunner::shutdown() {
     _renderer.reset();
     _window.reset();
     _started = false;
+}
+
+std::string DesktopRunner::_windowSettingsPath() {
+    return FileUtils::getInstance()->getWritablePath() + WindowSettings::FILE_NAME;
 }
 
 float DesktopRunner::_nextDeltaTime() {

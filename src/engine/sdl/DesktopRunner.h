@@ -69,6 +69,7 @@ private:
     void _recordStats();
     std::string _outputPath(const std::string& extension) const;
     float _nextDeltaTime();
+    static std::string _windowSettingsPath();
 
     Application* _application;
     RunOptions _options;
