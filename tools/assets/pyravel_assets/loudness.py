@@ -4,7 +4,7 @@ import re
 import subprocess
 
 MUSIC_LUFS = -16.0          # integrated loudness of the music loops
-EFFECT_LUFS = -15.0         # loudest 400 ms of an effect: effects sit just above the music
+EFFECT_LUFS = -15.0         # loudest 400 ms of an effect: a little above the music's average
 LUFS_TOLERANCE = 1.0
 TRUE_PEAK_CEILING = -1.0    # dBTP
 
