@@ -42,6 +42,7 @@ def fold_loop(samples, frames):
 
 
 def trim(samples, limit_frames):
+    """A one-shot from its first audible sample to where its tail has died away, never past the limit."""
     level = np.max(np.abs(samples), axis=1)
     audible = np.flatnonzero(level > SILENCE * max(float(level.max()), 1e-9))
     if len(audible) == 0:

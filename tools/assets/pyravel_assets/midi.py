@@ -81,7 +81,8 @@ def write(score, path, tail_seconds):
     end_tick = _ticks(score.length) + int(round(tail_seconds * 1_000_000 / tempo * TICKS))
     tracks = [_track([(0, SETTING, b"\xff\x51\x03" + tempo.to_bytes(3, "big"))], end_tick)]
     parts = list(score.parts.values())
-    for part, channel in zip(parts, channels(parts).values()):
-        tracks.append(_track(_part_events(part, channel), end_tick))
+    assigned = channels(parts)
+    for part in parts:
+        tracks.append(_track(_part_events(part, assigned[part.name]), end_tick))
     with open(path, "wb") as out:
         out.write(b"MThd" + struct.pack(">IHHH", 6, 1, len(tracks), TICKS) + b"".join(tracks))
