@@ -45,6 +45,7 @@ class ScoreText(unittest.TestCase):
             ("part p\np c4/4>up\n", "line 2: bad bend 'up'"),
             ("part p\nsection a\np c4\nend\nplay a b\n", "unknown section 'b'"),
             ("part p size 3\n", "line 1: unknown part option 'size'"),
+            ("part p volume 200\n", "line 1: volume must be a whole number from 0 to 127"),
         ]
         for text, message in cases:
             with self.subTest(message):

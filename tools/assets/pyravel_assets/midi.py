@@ -41,9 +41,9 @@ def _bend_message(channel, value):
 
 
 def _part_events(part, channel):
-    controls = [(0, part.bank >> 7), (32, part.bank & 0x7F)] if part.bank and not part.drums else []
-    controls += [(7, part.volume), (10, part.pan), (91, part.reverb), (93, part.chorus),
-                 (101, 0), (100, 0), (6, BEND_RANGE), (38, 0)]
+    # Volume, pan, reverb and chorus sends, then the pitch-bend range through its registered parameter.
+    controls = [(7, part.volume), (10, part.pan), (91, part.reverb), (93, part.chorus),
+                (101, 0), (100, 0), (6, BEND_RANGE), (38, 0)]
     events = [(0, SETTING, bytes([0xB0 | channel, number, value])) for number, value in controls]
     events.append((0, SETTING, bytes([0xC0 | channel, part.program])))
     gliding = any(note.bend for note in part.notes)

@@ -6,13 +6,13 @@
 #   grid 4                              steps per quarter note: a note length of 1 is a sixteenth
 #   loop 62                             the score is a loop of this many seconds; the tempo is fitted
 #   sox highpass 200 fade q 0 0.4 0.1   shaping after rendering (sox effects, may repeat)
-#   part lead program 73 volume 100 pan 64 reverb 40 chorus 0 velocity 90 transpose 0 [drums]
+#   part lead program 73 volume 100 pan 64 reverb 40 chorus 0 velocity 90 [drums]
 #   section A ... end                   named note lines, played by 'play A B A'; 'A+C' plays two
 #                                       sections at once
 #   lead | e5/2 a5 g5 c5+e5/4! r/2 ~/2 |
 #
-# A note token is PITCH[+PITCH...][/LENGTH][!|?][>BEND]: pitches like c4, f#5, eb3 or n60 (a MIDI
-# number), drum names on a drum part (see DRUMS); r rests; ~ holds the notes before it. A length
+# A note token is PITCH[+PITCH...][/LENGTH][!|?][>BEND]: pitches like c4, f#5, eb3, or drum names on
+# a drum part (see DRUMS; its program picks the kit); r rests; ~ holds the notes before it. A length
 # left out repeats the previous one. ! plays louder, ? softer. >BEND glides by BEND semitones over
 # the note (one gliding part per channel).
 from fractions import Fraction
@@ -29,7 +29,7 @@ DRUMS = {
 NOTE_STEPS = {"c": 0, "d": 2, "e": 4, "f": 5, "g": 7, "a": 9, "b": 11}
 ACCENT = 20
 SOFT = -25
-PART_OPTIONS = ("program", "volume", "pan", "reverb", "chorus", "velocity", "transpose", "bank")
+PART_OPTIONS = ("program", "volume", "pan", "reverb", "chorus", "velocity")
 
 
 class ScoreError(ValueError):
@@ -50,13 +50,11 @@ class Part:
         self.name = name
         self.drums = drums
         self.program = options.get("program", 0)
-        self.bank = options.get("bank", 128 if drums else 0)
         self.volume = options.get("volume", 100)
         self.pan = options.get("pan", 64)
         self.reverb = options.get("reverb", 0)
         self.chorus = options.get("chorus", 0)
         self.velocity = options.get("velocity", 96)
-        self.transpose = options.get("transpose", 0)
         self.notes = []
 
 
@@ -70,20 +68,15 @@ class Score:
         self.parts = {}
         self.length = Fraction(0)   # in quarter notes
 
-    def seconds_per_quarter(self):
-        return Fraction(60) / self.tempo
-
     def seconds(self):
-        return float(self.length * self.seconds_per_quarter())
+        return float(self.length * 60 / self.tempo)
 
 
-def pitch_number(token, part, line_no):
+def _pitch_number(token, part, line_no):
     if part.drums:
         if token not in DRUMS:
             raise ScoreError("line %d: unknown drum %r" % (line_no, token))
         return DRUMS[token]
-    if token.startswith("n") and token[1:].isdigit():
-        return int(token[1:]) + part.transpose
     name = token[0]
     rest = token[1:]
     if name not in NOTE_STEPS or not rest:
@@ -94,7 +87,7 @@ def pitch_number(token, part, line_no):
         rest = rest[1:]
     if not rest.isdigit():
         raise ScoreError("line %d: bad pitch %r" % (line_no, token))
-    number = 12 * (int(rest) + 1) + step + part.transpose
+    number = 12 * (int(rest) + 1) + step
     if not 0 <= number <= 127:
         raise ScoreError("line %d: pitch %r out of range" % (line_no, token))
     return number
@@ -142,7 +135,7 @@ def _read_token(voice, token, grid, line_no):
     else:
         voice.sounding = []
         for pitch in token.split("+"):
-            note = Note(voice.time, length, pitch_number(pitch, part, line_no), max(1, min(127, velocity)), bend)
+            note = Note(voice.time, length, _pitch_number(pitch, part, line_no), max(1, min(127, velocity)), bend)
             part.notes.append(note)
             voice.sounding.append(note)
     voice.time += length
@@ -166,7 +159,10 @@ def _options(words, line_no):
         if words[i] == "drums":
             drums, i = True, i + 1
         elif words[i] in PART_OPTIONS and i + 1 < len(words):
-            options[words[i]] = int(_number(words[i + 1], words[i], line_no))
+            value = _number(words[i + 1], words[i], line_no)
+            if value != int(value) or not 0 <= value <= 127:
+                raise ScoreError("line %d: %s must be a whole number from 0 to 127" % (line_no, words[i]))
+            options[words[i]] = int(value)
             i += 2
         else:
             raise ScoreError("line %d: unknown part option %r" % (line_no, words[i]))
