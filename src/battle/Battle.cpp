@@ -14,6 +14,7 @@
 bool Battle::_multiplayerInitiated = false;
 int Battle::_multiplayerRandomSeed = 0;
 std::string Battle::_multiplayerOpponentName;
+Battle::ReseedClock Battle::_reseedClock;
 
 namespace {
 

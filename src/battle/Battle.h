@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <random>
@@ -64,6 +65,12 @@ public:
     static int getMultiplayerRandomSeed() { return _multiplayerRandomSeed; }
     static void setMultiplayerOpponentName(const std::string& name) { _multiplayerOpponentName = name; }
     static const std::string& getMultiplayerOpponentName() { return _multiplayerOpponentName; }
+    // Seconds since the epoch; a two-player battle reseeds the shared generator from it after wave
+    // generation. The game reads the wall clock; a simulator sets a clock of its own (null: the wall
+    // clock again) so that a whole match repeats.
+    using ReseedClock = std::function<long()>;
+    static void setReseedClock(ReseedClock clock) { _reseedClock = std::move(clock); }
+    static const ReseedClock& getReseedClock() { return _reseedClock; }
 
     void start();
     void tick(float dt);
@@ -172,6 +179,7 @@ private:
     static bool _multiplayerInitiated;
     static int _multiplayerRandomSeed;
     static std::string _multiplayerOpponentName;
+    static ReseedClock _reseedClock;
 
     void _readAttributes();
     void _guideOpening();

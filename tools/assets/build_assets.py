@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Builds the game's content from Resources/: atlases, font, images, sounds, locale and manifest."""
+"""Builds the game's content from Resources/: atlases, font, images, sounds, locale, manifest and icons."""
 import argparse
 import multiprocessing
 import os
@@ -24,6 +24,11 @@ def command_atlas(args):
 def command_images(args):
     from pyravel_assets import images
     images.build_images(args.out, args.stamp)
+
+
+def command_icons(args):
+    from pyravel_assets import icons
+    icons.build_icons(args.name, args.out, args.sizes)
 
 
 def command_sound(args):
@@ -67,6 +72,11 @@ def main():
     p.add_argument("--out", required=True)
     p.add_argument("--stamp", required=True)
     p.set_defaults(run=command_images)
+    p = sub.add_parser("icons", help="the desktop icon in every hicolor size")
+    p.add_argument("name", help="icon name (the application id)")
+    p.add_argument("--out", required=True, help="icon theme root")
+    p.add_argument("--sizes", required=True, type=int, nargs="+", help="edge lengths in pixels")
+    p.set_defaults(run=command_icons)
     p = sub.add_parser("sound", help="render one sound effect or music loop from its score")
     p.add_argument("score", help="Resources/sounds/<kind>/<name>.score")
     p.add_argument("--limit", type=int, required=True, help="the sound's length in the game's table, seconds")
