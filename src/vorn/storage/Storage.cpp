@@ -1,6 +1,11 @@
 // vorn::Storage: loading, digest check, reads, writes and the atomic rewrite of the store file.
 #include "vorn/storage/Storage.h"
 
+#include <fcntl.h>
+
+#include <cerrno>
+#include <cstring>
+
 #include "engine/base/AtomicFileWriter.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
@@ -27,8 +32,16 @@ void Storage::init(const std::string& packageName) {
     _packageName = packageName;
     _encryptionSeed = StoreDigest::seedFor(packageName);
     _filename = engine::FileUtils::getInstance()->getWritablePath() + packageName + ".gamedata";
-    _cache = _loadFile();
+    const std::optional<engine::VariantMap> entries = _loadFile();
+    _cache = entries.value_or(engine::VariantMap());
     _corrupted = false;
+    if (!entries) {
+        // Damaged or out of reach: treating it as a new store would overwrite the player's progress
+        // with the first write. The file stays untouched until the player decides.
+        engine::log("Storage: %s cannot be read as a store; keeping it untouched", _filename.c_str());
+        _corrupted = true;
+        return;
+    }
 #if defined(_WIN32)
     // The Windows desktop build is for development: its files are edited on purpose.
     return;
@@ -40,7 +53,7 @@ void Storage::init(const std::string& packageName) {
     }
 }
 
-const engine::Variant& Storage::read(const std::string& key, const engine::Variant& defaultValue) {
+engine::Variant Storage::read(const std::string& key, const engine::Variant& defaultValue) {
     if (!_isUsableKey(key)) {
         return defaultValue;
     }
@@ -48,48 +61,52 @@ const engine::Variant& Storage::read(const std::string& key, const engine::Varia
     return entry != _cache.end() ? entry->second : defaultValue;
 }
 
-void Storage::write(const std::string& key, const engine::Variant& value) {
+bool Storage::write(const std::string& key, const engine::Variant& value) {
     if (!_isUsableKey(key)) {
-        return;
+        return false;
     }
     if (_corrupted) {
-        return;
+        return false;
     }
     _cache[key] = value;
-    _renewHashAndSave();
+    return _renewHashAndSave();
 }
 
-void Storage::clear(const std::string& key) {
+bool Storage::clear(const std::string& key) {
     if (!_isUsableKey(key)) {
-        return;
+        return false;
     }
     if (key.empty()) {
         _cache.clear();
         _corrupted = false;
     } else {
         if (_corrupted) {
-            return;
+            return false;
         }
         _cache.erase(key);
     }
-    _renewHashAndSave();
+    return _renewHashAndSave();
 }
 
 void Storage::reinit() {
-    _cache = engine::FileUtils::getInstance()->getValueMapFromFile(_filename);
+    _cache = _loadFile().value_or(engine::VariantMap());
 }
 
 std::string Storage::readRaw() {
     return engine::FileUtils::getInstance()->getStringFromFile(_filename);
 }
 
-void Storage::writeRaw(const std::string& text) {
-    engine::AtomicFileWriter(_fileSystemCalls ? *_fileSystemCalls : engine::FileSystemCalls::posix())
-        .write(_filename, text);
+bool Storage::writeRaw(const std::string& text) {
+    return engine::AtomicFileWriter(_calls()).write(_filename, text);
 }
 
 bool Storage::isCorrupted() {
     return _corrupted;
+}
+
+bool Storage::isSignedStoreText(const std::string& text) {
+    const std::optional<engine::VariantMap> entries = engine::PropertyList::parseMap(text);
+    return entries && !entries->empty() && StoreDigest::isValid(*entries, _encryptionSeed);
 }
 
 void Storage::setFileSystemCalls(engine::FileSystemCalls* calls) {
@@ -100,10 +117,38 @@ std::string Storage::_generateHash() {
     return StoreDigest::compute(_cache, _encryptionSeed);
 }
 
-engine::VariantMap Storage::_loadFile() {
-    // A missing file is the normal first start, not worth a log line.
-    engine::FileUtils* files = engine::FileUtils::getInstance();
-    return files->isFileExist(_filename) ? files->getValueMapFromFile(_filename) : engine::VariantMap();
+std::optional<engine::VariantMap> Storage::_loadFile() {
+    engine::FileSystemCalls& calls = _calls();
+    const int fd = calls.open(_filename, O_RDONLY | O_CLOEXEC, 0);
+    if (fd < 0) {
+        // A missing file is the normal first start, not worth a log line.
+        if (errno == ENOENT) return engine::VariantMap();
+        engine::log("Storage: cannot open %s: %s", _filename.c_str(), std::strerror(errno));
+        return std::nullopt;
+    }
+    std::string text;
+    char buffer[16384];
+    ssize_t count = 0;
+    while ((count = calls.read(fd, buffer, sizeof(buffer))) != 0) {
+        if (count < 0 && errno == EINTR) continue;
+        if (count < 0) {
+            // A directory in its place, an I/O error.
+            engine::log("Storage: cannot read %s: %s", _filename.c_str(), std::strerror(errno));
+            calls.close(fd);
+            return std::nullopt;
+        }
+        text.append(buffer, static_cast<size_t>(count));
+    }
+    calls.close(fd);
+    if (text.empty()) {
+        // Created but never written (the disk filled up at its very first write): still new.
+        return engine::VariantMap();
+    }
+    return engine::PropertyList::parseMap(text);
+}
+
+engine::FileSystemCalls& Storage::_calls() {
+    return _fileSystemCalls ? *_fileSystemCalls : engine::FileSystemCalls::posix();
 }
 
 bool Storage::_isInitialised() {
@@ -126,11 +171,11 @@ bool Storage::_isUsableKey(const std::string& key) {
     return true;
 }
 
-void Storage::_renewHashAndSave() {
+bool Storage::_renewHashAndSave() {
     _cache[StoreDigest::KEY] = engine::Variant(_generateHash());
     // A failed write is logged by the writer and leaves the old file whole; the entries in memory
     // keep the change and the next successful write stores the whole state again.
-    writeRaw(engine::PropertyList::serialize(_cache));
+    return writeRaw(engine::PropertyList::serialize(_cache));
 }
 
 }  // namespace vorn
