@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "HostFixture.h"
+#include "engine/base/FileUtils.h"
 #include "platform/NativeEntryPoints.h"
 #include "platform/PlatformBridge.h"
 #include "support/ManualMainThreadQueue.h"
@@ -79,6 +80,40 @@ TEST_F(GameServicesTest, SnapshotRoundTripRestoresTheStoreThroughTheBridge) {
     nativeReceiveEvent(loaded[0].name, loaded[0].a1, "", "");
     queue.runPending();
     EXPECT_EQ(vorn::Storage::read("max_level", 0).asInt(), 7);
+    EXPECT_FALSE(vorn::Storage::isCorrupted());
+}
+
+TEST_F(GameServicesTest, EditedSavedGameFileIsRefusedAndTheStoreKept) {
+    ManualMainThreadQueue queue;
+    PlatformBridge::setHost(_host.get());
+    LOCALE[PlatformBridge::SNAPSHOT_REFUSED_MESSAGE_KEY] = "Damaged saved game";
+    vorn::Storage::write("max_level", 7);
+    _host->showSnapshots(7, vorn::Storage::readRaw());
+    tapButton(0);  // Save
+    vorn::Storage::write("max_level", 9);
+    const std::string current = vorn::Storage::readRaw();
+
+    // Someone raises the saved level in the file by hand.
+    const std::string file = (_store.directory() / LocalGameServices::SNAPSHOT_FILE).string();
+    engine::VariantMap snapshot = engine::FileUtils::getInstance()->getValueMapFromFile(file);
+    std::string store = snapshot.at("store").asString();
+    store.replace(store.find("<integer>7<"), 11, "<integer>70<");
+    snapshot["store"] = store;
+    ASSERT_TRUE(engine::FileUtils::getInstance()->writeValueMapToFile(snapshot, file));
+
+    _host->showSnapshots(9, current);
+    tapButton(1);  // Load
+    const std::vector<SentEvent> loaded = _events.named("loadedSnapshot");
+    ASSERT_EQ(loaded.size(), 1u);
+    nativeReceiveEvent(loaded[0].name, loaded[0].a1, "", "");
+    queue.runPending();
+    PlatformBridge::setHost(nullptr);
+
+    EXPECT_EQ(vorn::Storage::readRaw(), current);
+    EXPECT_EQ(vorn::Storage::read("max_level", 0).asInt(), 9);
+    ASSERT_NE(_host->getDialogs().current(), nullptr);
+    EXPECT_EQ(_host->getDialogs().current()->text, "Damaged saved game");
+    _store.reopen();
     EXPECT_FALSE(vorn::Storage::isCorrupted());
 }
 
