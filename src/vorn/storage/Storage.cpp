@@ -1,16 +1,12 @@
 // vorn::Storage: loading, digest check, reads, writes and the atomic rewrite of the store file.
 #include "vorn/storage/Storage.h"
 
-#include <fcntl.h>
-
-#include <cerrno>
-#include <cstring>
-
 #include "engine/base/AtomicFileWriter.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
 #include "engine/base/PropertyList.h"
 #include "vorn/storage/StoreDigest.h"
+#include "vorn/storage/StoreFile.h"
 
 namespace vorn {
 
@@ -38,7 +34,6 @@ void Storage::init(const std::string& packageName) {
     if (!entries) {
         // Damaged or out of reach: treating it as a new store would overwrite the player's progress
         // with the first write. The file stays untouched until the player decides.
-        engine::log("Storage: %s cannot be read as a store; keeping it untouched", _filename.c_str());
         _corrupted = true;
         return;
     }
@@ -118,33 +113,12 @@ std::string Storage::_generateHash() {
 }
 
 std::optional<engine::VariantMap> Storage::_loadFile() {
-    engine::FileSystemCalls& calls = _calls();
-    const int fd = calls.open(_filename, O_RDONLY | O_CLOEXEC, 0);
-    if (fd < 0) {
-        // A missing file is the normal first start, not worth a log line.
-        if (errno == ENOENT) return engine::VariantMap();
-        engine::log("Storage: cannot open %s: %s", _filename.c_str(), std::strerror(errno));
+    StoreFile::Contents contents = StoreFile::read(_filename, _calls());
+    if (contents.state == StoreFile::State::DAMAGED) {
+        engine::log("Storage: %s: %s; kept untouched", _filename.c_str(), contents.problem.c_str());
         return std::nullopt;
     }
-    std::string text;
-    char buffer[16384];
-    ssize_t count = 0;
-    while ((count = calls.read(fd, buffer, sizeof(buffer))) != 0) {
-        if (count < 0 && errno == EINTR) continue;
-        if (count < 0) {
-            // A directory in its place, an I/O error.
-            engine::log("Storage: cannot read %s: %s", _filename.c_str(), std::strerror(errno));
-            calls.close(fd);
-            return std::nullopt;
-        }
-        text.append(buffer, static_cast<size_t>(count));
-    }
-    calls.close(fd);
-    if (text.empty()) {
-        // Created but never written (the disk filled up at its very first write): still new.
-        return engine::VariantMap();
-    }
-    return engine::PropertyList::parseMap(text);
+    return std::move(contents.entries);
 }
 
 engine::FileSystemCalls& Storage::_calls() {
