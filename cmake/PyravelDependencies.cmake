@@ -10,6 +10,7 @@ pkg_check_modules(ENET REQUIRED IMPORTED_TARGET libenet)
 find_package(CURL REQUIRED)
 find_package(pugixml REQUIRED)
 find_package(RapidJSON REQUIRED)
+find_package(utf8cpp REQUIRED CONFIG)
 find_package(GTest REQUIRED)
 find_package(benchmark REQUIRED)
 # The content pipeline runs on Debian's interpreter, which has the imaging packages.

@@ -16,12 +16,13 @@
 #include "engine/base/FileUtils.h"
 #include "player/Player.h"
 #include "scenes/battle/BattleScene.h"
+#include "scenes/common/SceneDirectory.h"
 #include "sound/SoundEngine.h"
 #include "support/RecordingAudioEngine.h"
 #include "support/RecordingHost.h"
 #include "support/TemporaryStore.h"
 #include "util/Globals.h"
-#include "util/scene/SceneDirectory.h"
+#include "vorn/ScreenUnits.h"
 
 namespace battle_scene_test {
 

@@ -25,6 +25,7 @@
 #include "support/RecordingHost.h"
 #include "support/TemporaryStore.h"
 #include "util/Globals.h"
+#include "vorn/ScreenUnits.h"
 #include "vorn/storage/Storage.h"
 
 namespace battle_view_test {

@@ -18,12 +18,12 @@
 #include "engine/View.h"
 #include "engine/base/RefPtr.h"
 #include "player/Player.h"
+#include "scenes/common/ActionUtil.h"
 #include "sound/SoundEngine.h"
 #include "support/RecordingAudioEngine.h"
 #include "support/RecordingHost.h"
 #include "support/TemporaryStore.h"
 #include "tutorial/HintPopup.h"
-#include "util/scene/ActionUtil.h"
 #include "vorn/Button.h"
 #include "vorn/Text.h"
 

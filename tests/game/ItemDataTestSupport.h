@@ -20,6 +20,7 @@
 #include "support/RecordingAudioEngine.h"
 #include "support/TemporaryStore.h"
 #include "util/Globals.h"
+#include "vorn/ScreenUnits.h"
 #include "vorn/storage/Storage.h"
 
 namespace shop_pages_test {

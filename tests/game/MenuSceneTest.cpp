@@ -18,6 +18,8 @@
 #include "engine/View.h"
 #include "engine/base/FileUtils.h"
 #include "player/Player.h"
+#include "scenes/common/MemoryHelper.h"
+#include "scenes/common/SceneDirectory.h"
 #include "scenes/menu/MenuScene.h"
 #include "sound/SoundEngine.h"
 #include "support/BuiltAtlases.h"
@@ -26,10 +28,9 @@
 #include "support/TemporaryStore.h"
 #include "util/Globals.h"
 #include "util/Util.h"
-#include "util/scene/MemoryHelper.h"
-#include "util/scene/SceneDirectory.h"
 #include "vorn/Button.h"
 #include "vorn/NodeHelpers.h"
+#include "vorn/ScreenUnits.h"
 #include "vorn/Text.h"
 
 using engine::Director;

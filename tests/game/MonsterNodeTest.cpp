@@ -35,6 +35,7 @@
 #include "support/RecordingHost.h"
 #include "support/TemporaryStore.h"
 #include "util/Globals.h"
+#include "vorn/ScreenUnits.h"
 
 using engine::Node;
 using engine::RefPtr;

@@ -15,13 +15,13 @@
 #include "engine/SpriteFrameCache.h"
 #include "engine/View.h"
 #include "player/Player.h"
+#include "scenes/common/SceneDirectory.h"
 #include "scenes/shop/ShopScene.h"
 #include "sound/SoundEngine.h"
 #include "support/BuiltAtlases.h"
 #include "support/GameScreen.h"
 #include "util/Globals.h"
 #include "util/Util.h"
-#include "util/scene/SceneDirectory.h"
 #include "vorn/Button.h"
 
 namespace shop_test {

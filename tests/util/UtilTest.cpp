@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/Utf8.h"
+#include "support/Utf8Cases.h"
 #include "util/Util.h"
 
 namespace {
@@ -143,6 +145,14 @@ TEST(UtilText, UpperCaseChangesAsciiAndUmlautsOnly) {
     EXPECT_EQ(Util::stringToUpperCase("caf\xC3\xA9"), "CAF\xC3\xA9");              // café → CAFé
     EXPECT_EQ(Util::stringToUpperCase("\xC3\xA4\xC3\xBC!"), "\xC3\x84\xC3\x9C!");  // äü → ÄÜ
     EXPECT_EQ(Util::stringToUpperCase("\xF0\x9F\x98\x80x"), "\xF0\x9F\x98\x80X");  // emoji kept
+}
+
+TEST(UtilText, UpperCasingReadsMalformedTextAsReplacementCharacters) {
+    for (const utf8cases::Case& c : utf8cases::all()) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Util::stringToUpperCase(c.input), Util::stringToUpperCase(c.sanitized));
+        EXPECT_TRUE(engine::Utf8::isWellFormed(Util::stringToUpperCase(c.input)));
+    }
 }
 
 TEST(UtilText, RandomAlphanumericStringFollowsTheSharedDraws) {

@@ -1,4 +1,4 @@
-// Util's scene helpers: the transition between full-screen scenes and locking a subtree's buttons.
+// Util's scene transition: the one way between the full-screen scenes.
 #include <memory>
 
 #include "engine/DelayTime.h"
@@ -11,13 +11,12 @@
 #include "engine/Sprite.h"
 #include "engine/base/Log.h"
 #include "engine/base/RefPtr.h"
+#include "scenes/common/MemoryHelper.h"
+#include "scenes/common/SceneDirectory.h"
 #include "sound/SoundEngine.h"
-#include "util/Globals.h"
 #include "util/Util.h"
-#include "util/scene/MemoryHelper.h"
-#include "util/scene/SceneDirectory.h"
-#include "vorn/Button.h"
 #include "vorn/NodeHelpers.h"
+#include "vorn/ScreenUnits.h"
 
 using engine::Node;
 using engine::Vec2;
@@ -148,20 +147,4 @@ void Util::replaceSceneWithTransition(const std::function<void()>& preparation,
 bool Util::isReplacingScene() {
     const engine::Scene* running = engine::Director::getInstance()->getRunningScene();
     return running && running->getChildByName(SCENE_TRANSITION_BACKGROUND_NAME) != nullptr;
-}
-
-void Util::setLockOnAllDescendantButtons(Node* node, bool lock, int id) {
-    if (!node) return;
-    vorn::traverseNodeDescendants(
-        node,
-        [lock, id](Node* visited) {
-            auto* button = dynamic_cast<vorn::Button*>(visited);
-            if (!button) return;
-            if (lock) {
-                button->lock(id);
-            } else {
-                button->unlock(id);
-            }
-        },
-        true, true);
 }

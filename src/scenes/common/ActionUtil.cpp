@@ -1,5 +1,5 @@
 // ActionUtil: wobble, rotation, swing, particles, popups, digit runs, HUD slides, hovering, frames.
-#include "util/scene/ActionUtil.h"
+#include "scenes/common/ActionUtil.h"
 
 #include <array>
 #include <cmath>
@@ -22,8 +22,8 @@
 #include "engine/SpriteFrameCache.h"
 #include "engine/base/Log.h"
 #include "engine/base/Vector.h"
-#include "util/Globals.h"
-#include "vorn/StringHelpers.h"
+#include "util/StringHelpers.h"
+#include "vorn/ScreenUnits.h"
 #include "vorn/Text.h"
 #include "vorn/TweenNode.h"
 

@@ -1,5 +1,5 @@
 // Registration of a scene's touch and keyboard listeners at a fixed priority, switched off.
-#include "util/scene/SceneInput.h"
+#include "scenes/common/SceneInput.h"
 
 #include "engine/Director.h"
 #include "engine/EventDispatcher.h"

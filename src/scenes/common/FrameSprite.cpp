@@ -1,5 +1,5 @@
 // Frame lookups with an empty sprite in place of a missing picture.
-#include "util/scene/FrameSprite.h"
+#include "scenes/common/FrameSprite.h"
 
 #include "engine/Sprite.h"
 #include "engine/SpriteFrameCache.h"

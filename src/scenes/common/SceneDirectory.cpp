@@ -1,5 +1,5 @@
 // SceneDirectory: registration and look-up of the full-screen scenes.
-#include "util/scene/SceneDirectory.h"
+#include "scenes/common/SceneDirectory.h"
 
 #include "engine/base/Log.h"
 

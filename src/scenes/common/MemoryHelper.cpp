@@ -1,5 +1,5 @@
 // MemoryHelper: one atlas per frame into the texture cache, unloading by group, the low-memory flag.
-#include "util/scene/MemoryHelper.h"
+#include "scenes/common/MemoryHelper.h"
 
 #include <algorithm>
 #include <utility>
@@ -11,8 +11,8 @@
 #include "engine/TextureCache.h"
 #include "engine/base/Log.h"
 #include "platform/PlatformBridge.h"
+#include "scenes/common/SceneDirectory.h"
 #include "util/Globals.h"
-#include "util/scene/SceneDirectory.h"
 
 std::map<std::string, std::vector<engine::Texture2D*>> MemoryHelper::_loadedTextures;
 bool MemoryHelper::_lowMemoryFlag = false;
