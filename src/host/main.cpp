@@ -49,7 +49,8 @@ int main(int argc, char** argv) {
     engine::DataDirectoryLock dataDirectoryLock;
     const std::string dataDirectory =
         options.dataDir.empty() ? engine::FileUtils::getInstance()->getWritablePath() : options.dataDir;
-    if (!dataDirectoryLock.acquire(dataDirectory, std::string(GameApplication::PACKAGE_ID) + ".lock", error)) {
+    if (!dataDirectoryLock.acquire(dataDirectory, std::string(GameApplication::PACKAGE_ID) + ".lock",
+                                   error)) {
         std::fprintf(stderr, "pyravel: %s\n", error.c_str());
         return 1;
     }

@@ -70,7 +70,8 @@ TEST_F(MemoryHelperTest, UnloadDropsTheGroupsTexturesAndFramesButKeepsOtherGroup
     EXPECT_EQ(cache->getTextureForKey("graphics/sd/shop_1.png"), nullptr);
     EXPECT_NE(cache->getTextureForKey("graphics/sd/battle_1.png"), nullptr);
     EXPECT_FALSE(engine::SpriteFrameCache::getInstance()->hasSpriteFrame("shop/frame_1"));
-    EXPECT_FALSE(engine::SpriteFrameCache::getInstance()->isSpriteFramesWithFileLoaded("graphics/sd/shop_1.plist"));
+    EXPECT_FALSE(
+        engine::SpriteFrameCache::getInstance()->isSpriteFramesWithFileLoaded("graphics/sd/shop_1.plist"));
     EXPECT_TRUE(engine::SpriteFrameCache::getInstance()->hasSpriteFrame("battle/frame_1"));
     for (engine::Texture2D* texture : shop) {
         EXPECT_EQ(texture->getReferenceCount(), 1u) << "nothing but the test holds it";

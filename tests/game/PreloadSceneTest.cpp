@@ -214,9 +214,11 @@ TEST_F(PreloadSceneTest, DamagedOrUnreadableStoreStartsTheSupportFlowAndKeepsIts
         if (c.kind == Kind::DIRECTORY) {
             EXPECT_TRUE(std::filesystem::is_directory(path));
         } else {
-            std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+            std::filesystem::permissions(
+                path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
             std::ifstream in(path, std::ios::binary);
-            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), c.text);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()),
+                      c.text);
         }
     }
     std::filesystem::remove_all(path);

@@ -115,7 +115,9 @@ TEST_F(StorageSupportTest, RecoveryInstallsOnlyASignedStoreResetsOrWaits) {
         return text;
     }();
     const std::string emptyStore = engine::PropertyList::serialize(engine::VariantMap{});
-    const auto data = [](const std::string& store) { return R"({"data": ")" + Base64::encode(store) + "\"}"; };
+    const auto data = [](const std::string& store) {
+        return R"({"data": ")" + Base64::encode(store) + "\"}";
+    };
     const struct {
         const char* name;
         int status;
@@ -129,7 +131,8 @@ TEST_F(StorageSupportTest, RecoveryInstallsOnlyASignedStoreResetsOrWaits) {
         {"unrepairable", 200, true, R"({"errors": {"code": 2}})", "responseFailure", After::RESET},
         {"server error", 503, true, data(_repairedStore), "responseProcessing", After::UNCHANGED},
         {"no service", 200, false, "", "responseProcessing", After::UNCHANGED},
-        {"answer is not a store", 200, true, data("<html>busy</html>"), "responseProcessing", After::UNCHANGED},
+        {"answer is not a store", 200, true, data("<html>busy</html>"), "responseProcessing",
+         After::UNCHANGED},
         {"answer has a stale digest", 200, true, data(edited), "responseProcessing", After::UNCHANGED},
         {"answer is an empty store", 200, true, data(emptyStore), "responseProcessing", After::UNCHANGED},
         {"answer is truncated", 200, true, data(_repairedStore.substr(0, _repairedStore.size() / 2)),

@@ -4,10 +4,10 @@
 #include <thread>
 
 #include "platform/PlatformBridge.h"
-#include "util/Globals.h"
 #include "support/ManualMainThreadQueue.h"
 #include "support/RecordingHost.h"
 #include "support/TemporaryStore.h"
+#include "util/Globals.h"
 
 namespace {
 

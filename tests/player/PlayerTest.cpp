@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <climits>
-
 #include <filesystem>
 
 #include "engine/base/Log.h"

@@ -20,7 +20,8 @@ public:
 
     int open(const std::string& path, int flags, mode_t mode) override {
         const bool reading = (flags & O_ACCMODE) == O_RDONLY && (flags & O_DIRECTORY) == 0;
-        if (_failure == FileSystemFailure::OPEN || (_failure == FileSystemFailure::OPEN_FOR_READING && reading)) {
+        if (_failure == FileSystemFailure::OPEN ||
+            (_failure == FileSystemFailure::OPEN_FOR_READING && reading)) {
             errno = EACCES;
             return -1;
         }

@@ -25,7 +25,8 @@ std::optional<vorn::StoreFile::Contents> readStore(const std::string& path, bool
     }
     vorn::StoreFile::Contents contents = vorn::StoreFile::read(path);
     if (damagedIsError && contents.state == vorn::StoreFile::State::DAMAGED) {
-        std::fprintf(stderr, "pyravel-store: %s: damaged store (%s)\n", path.c_str(), contents.problem.c_str());
+        std::fprintf(stderr, "pyravel-store: %s: damaged store (%s)\n", path.c_str(),
+                     contents.problem.c_str());
         return std::nullopt;
     }
     return contents;

@@ -15,7 +15,8 @@ DataDirectoryLock::~DataDirectoryLock() {
     if (_fd >= 0) ::close(_fd);
 }
 
-bool DataDirectoryLock::acquire(const std::string& directory, const std::string& fileName, std::string& error) {
+bool DataDirectoryLock::acquire(const std::string& directory, const std::string& fileName,
+                                std::string& error) {
     if (_fd >= 0) return true;
     std::error_code created;
     std::filesystem::create_directories(directory, created);
@@ -28,10 +29,9 @@ bool DataDirectoryLock::acquire(const std::string& directory, const std::string&
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int reason = errno;
         ::close(fd);
-        error = reason == EWOULDBLOCK
-                    ? "another game is already running with the data directory " + directory + " (lock file " +
-                          path + "); close it first"
-                    : "cannot lock " + path + ": " + std::strerror(reason);
+        error = reason == EWOULDBLOCK ? "another game is already running with the data directory " +
+                                            directory + " (lock file " + path + "); close it first"
+                                      : "cannot lock " + path + ": " + std::strerror(reason);
         return false;
     }
     _fd = fd;

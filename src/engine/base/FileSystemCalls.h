@@ -8,7 +8,8 @@
 namespace engine {
 
 // Exists so that tests can make any step of a file replacement or read fail (no space, I/O error,
-// rename refused, access denied) without a full disk or another user. Each call returns what the POSIX call returns and sets errno.
+// rename refused, access denied) without a full disk or another user. Each call returns what the
+// POSIX call returns and sets errno.
 class FileSystemCalls {
 public:
     virtual ~FileSystemCalls() = default;

@@ -65,7 +65,8 @@ void MemoryHelper::unloadSceneTextures(const std::string& group) {
     // load would decode a second copy of every atlas beside the first.
     const SceneDirectory::Entry* entry = SceneDirectory::find(group);
     for (int number = 1; entry && number <= entry->numTextures; ++number) {
-        engine::SpriteFrameCache::getInstance()->removeSpriteFramesFromFile(_atlasName(group, number) + ".plist");
+        engine::SpriteFrameCache::getInstance()->removeSpriteFramesFromFile(_atlasName(group, number) +
+                                                                            ".plist");
     }
     engine::TextureCache* cache = engine::Director::getInstance()->getTextureCache();
     for (engine::Texture2D* texture : it->second) {

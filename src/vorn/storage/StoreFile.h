@@ -24,7 +24,8 @@ public:
 
     StoreFile() = delete;
 
-    static Contents read(const std::string& path, engine::FileSystemCalls& calls = engine::FileSystemCalls::posix());
+    static Contents read(const std::string& path,
+                         engine::FileSystemCalls& calls = engine::FileSystemCalls::posix());
 };
 
 }  // namespace vorn

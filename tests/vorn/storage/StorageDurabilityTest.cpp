@@ -161,8 +161,8 @@ TEST_F(StorageDurabilityTest, TwoWritersOnOneFileNeverLeaveAMixOfBoth) {
         for (int i = 0; i < 40; ++i) {
             if (!engine::FileUtils::getInstance()->writeStringToFile(content, storePath())) return false;
             const std::string now = fileText();
-            const bool whole = now.size() == content.size() &&
-                               now.find_first_not_of(now.front()) == std::string::npos;
+            const bool whole =
+                now.size() == content.size() && now.find_first_not_of(now.front()) == std::string::npos;
             if (!whole) return false;
         }
         return true;
