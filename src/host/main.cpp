@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <vector>
 
 #include "app/GameApplication.h"
@@ -14,14 +15,17 @@
 #include "host/desktop/HostOptions.h"
 #include "platform/PlatformBridge.h"
 
-#ifndef PYRAVEL_DEFAULT_RESOURCE_ROOT
-#define PYRAVEL_DEFAULT_RESOURCE_ROOT "Resources"
-#endif
-
 namespace {
 
 std::string usage() {
     return engine::RunOptions::usage("pyravel") + HostOptions::usage();
+}
+
+// The folder of the running program itself (links resolved), wherever it was started from.
+std::string programFolder() {
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::string() : program.parent_path().string();
 }
 
 }  // namespace
@@ -54,8 +58,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "pyravel: %s\n", error.c_str());
         return 1;
     }
-    engine::FileUtils::getInstance()->setResourceRoot(hostOptions.chooseResourceRoot(
-        std::getenv(HostOptions::RESOURCE_ROOT_VARIABLE), PYRAVEL_DEFAULT_RESOURCE_ROOT));
+    const std::string resourceRoot =
+        hostOptions.chooseResourceRoot(std::getenv(HostOptions::RESOURCE_ROOT_VARIABLE), programFolder());
+    if (resourceRoot.empty()) {
+        std::fprintf(stderr,
+                     "pyravel: the game's files were not found beside the program; give --resources DIR\n");
+        return 1;
+    }
+    engine::FileUtils::getInstance()->setResourceRoot(resourceRoot);
+    hostOptions.storePage = HostOptions::chooseStorePage(std::getenv(HostOptions::STORE_PAGE_VARIABLE));
 
     DesktopHost host(hostOptions);
     PlatformBridge::setHost(&host);

@@ -108,6 +108,7 @@ protected:
         engine::setLogHandler(nullptr);
         Player::destroyInstance();
         Battle::setMultiplayerInitiated(false);
+        Battle::setReseedClock(nullptr);
     }
 
     // Stores an attribute level (or any profile integer) before the profile is read again.

@@ -23,6 +23,7 @@
 #include "scenes/menu/MenuScene.h"
 #include "sound/SoundEngine.h"
 #include "support/BuiltAtlases.h"
+#include "support/DesignTouches.h"
 #include "support/RecordingAudioEngine.h"
 #include "support/RecordingHost.h"
 #include "support/TemporaryStore.h"
@@ -118,16 +119,6 @@ protected:
         step();
         touchUp(x, y, finger);
         step();
-    }
-    static void touchDown(float x, float y, intptr_t finger) {
-        float xs[] = {x};
-        float ys[] = {HEIGHT - y};
-        Director::getInstance()->getView()->handleTouchesBegin(1, &finger, xs, ys);
-    }
-    static void touchUp(float x, float y, intptr_t finger) {
-        float xs[] = {x};
-        float ys[] = {HEIGHT - y};
-        Director::getInstance()->getView()->handleTouchesEnd(1, &finger, xs, ys);
     }
     static void releaseKey(engine::KeyCode key) {
         Director::getInstance()->getView()->handleKey(key, true);

@@ -2,7 +2,6 @@
 // encoding, random identifiers and upper-casing.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -108,27 +107,23 @@ TEST(UtilSummands, StayInBoundsSumUpAndDrawTwoNMinusOneValues) {
 }
 
 TEST(UtilSummands, FollowTheSharedSequenceExactly) {
-    // Both peers must turn the same draws into the same list: values first, then the shuffle.
-    const long seed = 20240611;
-    srand48(seed);
-    const std::vector<int> summands = Util::splitIntIntoRandomSummands(10, 3, 1, 5);
-
-    srand48(seed);
-    std::vector<long> draws(5);
-    for (long& d : draws) {
-        d = lrand48();
+    // Both peers must turn the same draws into the same list; these lists are what every release drew.
+    struct KnownSplit {
+        long seed;
+        int total, count, minimum, maximum;
+        std::vector<int> summands;
+    };
+    const std::vector<KnownSplit> table = {
+        {20240611, 10, 3, 1, 5, {4, 3, 3}},
+        {5, 10, 3, 1, 5, {5, 1, 4}},
+        {2024, 20, 5, 1, 9, {1, 1, 5, 5, 8}},
+        {42, 100, 12, 2, 20, {13, 2, 15, 20, 2, 2, 10, 2, 2, 13, 17, 2}},
+    };
+    for (const KnownSplit& k : table) {
+        srand48(k.seed);
+        EXPECT_EQ(Util::splitIntIntoRandomSummands(k.total, k.count, k.minimum, k.maximum), k.summands)
+            << "seed " << k.seed;
     }
-    std::vector<int> expected;
-    int rest = 10;
-    for (int j = 1; j <= 3; ++j) {
-        const int lo = std::max(1, rest - (3 - j) * 5);
-        const int hi = std::min(5, rest - (3 - j) * 1);
-        expected.push_back(lo + static_cast<int>(draws[j - 1] % (hi - lo + 1)));
-        rest -= expected.back();
-    }
-    std::swap(expected[2], expected[draws[3] % 3]);
-    std::swap(expected[1], expected[draws[4] % 2]);
-    EXPECT_EQ(summands, expected);
 }
 
 TEST(UtilText, UrlEncodeKeepsOnlyUnreservedLettersDigitsAndMarks) {

@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Builds the game's content from Resources/: atlases, font, images, sounds, locale and manifest."""
+"""Builds the game's content from Resources/: atlases, font, images, sounds, locale, manifest and icons."""
 import argparse
 import multiprocessing
 import os
@@ -25,6 +25,11 @@ def command_atlas(args):
 def command_images(args):
     from pyravel_assets import images
     images.build_images(args.out, args.stamp)
+
+
+def command_icons(args):
+    from pyravel_assets import icons
+    icons.build_icons(args.name, args.out, args.sizes)
 
 
 def command_sound(args):
@@ -62,6 +67,11 @@ def main():
     p.add_argument("--out", required=True)
     p.add_argument("--stamp", required=True)
     p.set_defaults(run=command_images)
+    p = sub.add_parser("icons", help="the desktop icon in every hicolor size")
+    p.add_argument("name", help="icon name (the application id)")
+    p.add_argument("--out", required=True, help="icon theme root")
+    p.add_argument("--sizes", required=True, type=int, nargs="+", help="edge lengths in pixels")
+    p.set_defaults(run=command_icons)
     p = sub.add_parser("sound", help="synthesise one sound effect or music loop")
     p.add_argument("name")
     p.add_argument("--out", required=True)

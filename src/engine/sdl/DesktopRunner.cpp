@@ -59,9 +59,6 @@ bool DesktopRunner::start() {
     if (_started) return true;
     // Fingers arrive as finger events; the mouse must not be turned into a second kind of touch.
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-    _window = SdlWindow::create(_options, _title);
-    if (!_window) return false;
-    if (_textInputTarget) SDL_StartTextInput();
     if (!_options.dataDir.empty()) {
         std::error_code error;
         std::filesystem::create_directories(_options.dataDir, error);
@@ -71,6 +68,11 @@ bool DesktopRunner::start() {
         if (dir.back() != '/') dir += '/';
         FileUtils::getInstance()->setWritablePath(dir);
     }
+    const WindowSettings remembered =
+        _options.rememberWindow ? WindowSettings::load(_windowSettingsPath()) : WindowSettings();
+    _window = SdlWindow::create(_options, _title, remembered);
+    if (!_window) return false;
+    if (_textInputTarget) SDL_StartTextInput();
     Director* director = Director::getInstance();
     _renderer = std::make_unique<SdlRenderer>(_window->getRenderer());
     director->setRenderer(_renderer.get());
@@ -136,6 +138,8 @@ bool DesktopRunner::step() {
 
 void DesktopRunner::shutdown() {
     if (!_window) return;
+    if (_options.rememberWindow && !_window->getSettings().save(_windowSettingsPath()))
+        log("cannot remember the window's size in %s", _windowSettingsPath().c_str());
     Director* director = Director::getInstance();
     director->setRenderer(nullptr);
     Director::purge();
@@ -149,6 +153,10 @@ void DesktopRunner::shutdown() {
     _renderer.reset();
     _window.reset();
     _started = false;
+}
+
+std::string DesktopRunner::_windowSettingsPath() {
+    return FileUtils::getInstance()->getWritablePath() + WindowSettings::FILE_NAME;
 }
 
 float DesktopRunner::_nextDeltaTime() {

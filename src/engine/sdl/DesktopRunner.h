@@ -58,6 +58,7 @@ private:
     void _scriptTouch(const ScriptEvent& event);
     void _screenshot();
     float _nextDeltaTime();
+    static std::string _windowSettingsPath();
 
     Application* _application;
     RunOptions _options;

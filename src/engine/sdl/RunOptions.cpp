@@ -102,6 +102,7 @@ bool RunOptions::parse(int argc, const char* const argv[], RunOptions& options, 
             return false;
         }
     }
+    options.rememberWindow = !options.headless;
     if (options.scriptFile.empty()) return true;
     std::ifstream file(options.scriptFile);
     if (!file) {

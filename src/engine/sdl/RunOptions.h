@@ -35,6 +35,9 @@ public:
     std::vector<int> screenshotFrames;
     std::string screenshotDir = ".";
     bool help = false;
+    // The window's size and fullscreen state come from and go back to the writable directory (the
+    // program's windowed runs; headless runs stay reproducible).
+    bool rememberWindow = false;
 
     // Fills options from argv; on a bad option, value or script line returns false with a message.
     static bool parse(int argc, const char* const argv[], RunOptions& options, std::string& error);

@@ -100,8 +100,8 @@ void DesktopHost::setLoadingAnimationVisible(bool visible, int kind) {
 }
 
 void DesktopHost::openStorePage() {
-    // The desktop game is not sold through a store.
-    engine::log("DesktopHost: there is no store page on the desktop");
+    // The game's own page stands in for a store's rating page; it goes through the same checks.
+    openUrl(_options.storePage);
 }
 
 void DesktopHost::openUrl(const std::string& address) {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "TestTempDir.h"
 #include "engine/Application.h"
@@ -22,6 +23,7 @@
 #include "engine/sdl/DesktopRunner.h"
 #include "engine/sdl/SdlAudioEngine.h"
 #include "engine/sdl/SdlWindow.h"
+#include "engine/sdl/WindowSettings.h"
 
 using namespace engine;
 
@@ -215,4 +217,63 @@ TEST(DesktopRunnerTest, FrameTimeIsClampedOrFixed) {
                           {0.5f, true, RunOptions::HEADLESS_STEP},
                           {0.0f, true, RunOptions::HEADLESS_STEP}};
     for (const Case& c : cases) EXPECT_FLOAT_EQ(DesktopRunner::frameTime(c.elapsed, c.headless), c.expected);
+}
+
+// A resized window and fullscreen are there again at the next start; a size on the command line
+// opens that window; the screen's size in fullscreen is never taken for the window's own.
+TEST(DesktopRunnerTest, WindowSizeAndFullscreenAreRememberedBetweenStarts) {
+    const auto dir = testTempDir("pyravel-window-test");
+    std::filesystem::remove_all(dir);
+    const std::string file = (dir / "data" / WindowSettings::FILE_NAME).string();
+    auto run = [&](int width, int height, const std::function<void(SdlWindow&)>& play) {
+        Director::purge();
+        RunOptions options = headless(0);
+        options.width = width;
+        options.height = height;
+        options.rememberWindow = true;
+        options.dataDir = (dir / "data").string();
+        RecordingApplication application;
+        DesktopRunner runner(&application, options);
+        ASSERT_TRUE(runner.start());
+        play(*runner.getWindow());
+        runner.step();
+        runner.shutdown();
+    };
+    auto windowSize = [](SdlWindow& window) {
+        int width = 0, height = 0;
+        SDL_GetWindowSize(window.getWindow(), &width, &height);
+        return std::make_pair(width, height);
+    };
+
+    run(400, 400, [](SdlWindow& window) { SDL_SetWindowSize(window.getWindow(), 640, 360); });
+    EXPECT_EQ(WindowSettings::load(file), (WindowSettings{640, 360, false}));
+    run(0, 0, [&](SdlWindow& window) {
+        EXPECT_EQ(windowSize(window), std::make_pair(640, 360));
+        EXPECT_FALSE(window.isFullscreen());
+        window.toggleFullscreen();
+        ASSERT_TRUE(window.isFullscreen());
+    });
+    EXPECT_EQ(WindowSettings::load(file), (WindowSettings{640, 360, true}));
+    run(0, 0, [&](SdlWindow& window) {
+        ASSERT_TRUE(window.isFullscreen());
+        window.toggleFullscreen();
+        EXPECT_EQ(windowSize(window), std::make_pair(640, 360)) << "back to the remembered window";
+        window.toggleFullscreen();
+    });
+    EXPECT_EQ(WindowSettings::load(file), (WindowSettings{640, 360, true}));
+    run(500, 300, [&](SdlWindow& window) {
+        EXPECT_FALSE(window.isFullscreen());
+        EXPECT_EQ(windowSize(window), std::make_pair(500, 300));
+    });
+    EXPECT_EQ(WindowSettings::load(file), (WindowSettings{500, 300, false}));
+
+    // Headless runs neither read nor write it.
+    Director::purge();
+    RunOptions plain = headless(1);
+    plain.dataDir = (dir / "plain").string();
+    RecordingApplication application;
+    EXPECT_EQ(DesktopRunner(&application, plain).run(), 0);
+    EXPECT_FALSE(std::filesystem::exists(dir / "plain" / WindowSettings::FILE_NAME));
+    FileUtils::destroyInstance();
+    std::filesystem::remove_all(dir);
 }

@@ -37,6 +37,7 @@ TEST(RunOptionsTest, ReadsEveryOption) {
     EXPECT_EQ(options.dataDir, "/tmp/d");
     EXPECT_TRUE(options.fullscreen);
     EXPECT_TRUE(options.headless);
+    EXPECT_FALSE(options.rememberWindow) << "headless runs stay reproducible";
     EXPECT_EQ(options.frames, 90);
     EXPECT_EQ(options.screenshotFrames, (std::vector<int>{5, 60}));
     EXPECT_EQ(options.screenshotDir, "/tmp/s");
@@ -48,6 +49,10 @@ TEST(RunOptionsTest, ReadsEveryOption) {
     EXPECT_EQ(options.script[1].kind, ScriptEvent::Kind::KEY_BACK);
     EXPECT_EQ(options.script[2].frame, 30);
     std::filesystem::remove_all(script.parent_path());
+
+    RunOptions windowed;
+    ASSERT_TRUE(parse({"--size", "800x600"}, windowed, error)) << error;
+    EXPECT_TRUE(windowed.rememberWindow);
 }
 
 TEST(RunOptionsTest, RejectsBadInput) {
