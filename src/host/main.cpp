@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/GameApplication.h"
+#include "engine/base/DataDirectoryLock.h"
 #include "engine/base/FileUtils.h"
 #include "engine/sdl/DesktopRunner.h"
 #include "engine/sdl/RunOptions.h"
@@ -47,6 +48,15 @@ int main(int argc, char** argv) {
     if (options.help) {
         std::fputs(usage().c_str(), stdout);
         return 0;
+    }
+    // A second game on the same data directory would undo the first one's progress.
+    engine::DataDirectoryLock dataDirectoryLock;
+    const std::string dataDirectory =
+        options.dataDir.empty() ? engine::FileUtils::getInstance()->getWritablePath() : options.dataDir;
+    if (!dataDirectoryLock.acquire(dataDirectory, std::string(GameApplication::PACKAGE_ID) + ".lock",
+                                   error)) {
+        std::fprintf(stderr, "pyravel: %s\n", error.c_str());
+        return 1;
     }
     const std::string resourceRoot =
         hostOptions.chooseResourceRoot(std::getenv(HostOptions::RESOURCE_ROOT_VARIABLE), programFolder());
