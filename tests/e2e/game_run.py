@@ -20,8 +20,9 @@ class GameRun:
         self.shots = os.path.join(folder, "shots")
         os.makedirs(self.data, exist_ok=True)
 
-    def run(self, script, frames, dumps=(), pictures=(), timeout=300):
-        """Plays the script (a list of lines "FRAME verb ..."); returns the finished process."""
+    def run(self, script, frames, dumps=(), pictures=(), extra=(), timeout=300):
+        """Plays the script (a list of lines "FRAME verb ..."); extra options go to the game as they
+        are. Returns the finished process."""
         script_path = os.path.join(self.folder, "script.txt")
         with open(script_path, "w") as f:
             f.write("\n".join(script) + "\n")
@@ -31,7 +32,7 @@ class GameRun:
             command += ["--dump-scene-at", ",".join(map(str, dumps))]
         if pictures:
             command += ["--screenshot-at", ",".join(map(str, pictures))]
-        return subprocess.run(command, capture_output=True, text=True, timeout=timeout)
+        return subprocess.run(command + list(extra), capture_output=True, text=True, timeout=timeout)
 
     def dump(self, frame):
         """The nodes of the scene dump written after that frame."""

@@ -25,6 +25,7 @@
 #include "scenes/battle/BattleEndPopup.h"
 #include "scenes/battle/BattleHud.h"
 #include "scenes/battle/BattleHudStyle.h"
+#include "scenes/battle/BattleRecording.h"
 #include "scenes/battle/ElementNode.h"
 #include "scenes/battle/MonsterNode.h"
 #include "scenes/battle/TowerNode.h"
@@ -63,6 +64,8 @@ float effectAnimationFps(const std::string& name) {
 BattleScene::BattleScene() = default;
 
 BattleScene::~BattleScene() {
+    // A game closed in the middle of a battle still leaves its replay.
+    if (_battle) _saveRecording("unfinished");
     // The views hold the battles, the HUD and the private scheduler by plain pointer: they go first.
     removeAllChildrenWithCleanup(true);
 }
@@ -104,7 +107,9 @@ bool BattleScene::_init() {
     _hud->build(
         _level, _multiplayer, [this] { _onPauseButton(); }, [this] { _onManaButton(); });
 
+    if (!_multiplayer) _recording = BattleRecording::begin(_level);
     _battle = std::make_unique<Battle>(_level, false);
+    _battle->setRecording(_recording.get());
     if (_multiplayer) {
         _opponentBattle = std::make_unique<Battle>(_level, true);
         Battle::setMultiplayerInitiated(false);
@@ -240,8 +245,7 @@ void BattleScene::_startBattle() {
                                                  [this] { _hintPopup = nullptr; });
     }
     // A kind met for the first time becomes known, so that its achievement counts from now on.
-    Player* player = Player::getInstance();
-    if (player->getAchievementStep(name) == -1) player->setAchievementStep(name, 0);
+    _battle->meetKind(name);
 }
 
 void BattleScene::update(float dt) {
@@ -277,9 +281,11 @@ void BattleScene::_handleEventFlag(int eventFlag) {
             _addMonsterNodes(NUM_BOSS_ESCORTS, 0);
             break;
         case Battle::EVENT_WON:
+            _saveRecording("won");
             _displayEndPopup(BattleEndSummary::WON);
             break;
         case Battle::EVENT_LOST:
+            _saveRecording("lost");
             _displayEndPopup(BattleEndSummary::LOST);
             break;
         case Battle::EVENT_CONNECTION_LOST:

@@ -24,6 +24,7 @@ class Touch;
 
 class Battle;
 class BattleEndPopup;
+struct BattleReplay;
 class BattleHud;
 class BattlePausePopup;
 class ElementNode;
@@ -161,6 +162,8 @@ private:
     void _hideEndPopup();
     void _skipEndPopupAnimations();
     bool _isEndPopupShown() const;
+    // Writes and ends the recording, if there is one.
+    void _saveRecording(const char* result);
     // The one way out: to the target scene (the menu when it is not there), stopping every sound
     // a moment later.
     void _leaveFor(std::string target);
@@ -169,6 +172,8 @@ private:
     bool _multiplayer = false;
     std::unique_ptr<Battle> _battle;
     std::unique_ptr<Battle> _opponentBattle;
+    // The single-player battle's replay while --record asks for one; written once, at the end.
+    std::unique_ptr<BattleReplay> _recording;
     std::unique_ptr<BattleHud> _hud;
 
     std::map<std::string, engine::Node*> _layers;

@@ -5,6 +5,7 @@
 #include "engine/Sequence.h"
 #include "player/Player.h"
 #include "scenes/battle/BattleEndPopup.h"
+#include "scenes/battle/BattleRecording.h"
 #include "scenes/battle/BattleScene.h"
 #include "scenes/common/SceneDirectory.h"
 #include "sound/SoundEngine.h"
@@ -44,8 +45,16 @@ void BattleScene::_hideEndPopup() {
     SoundEngine::playSound("transition", false, false, true);
 }
 
+void BattleScene::_saveRecording(const char* result) {
+    if (!_recording) return;
+    BattleRecording::save(*_recording, *_battle, result);
+    _battle->setRecording(nullptr);
+    _recording.reset();
+}
+
 void BattleScene::_leaveFor(std::string target) {
     _leaving = true;
+    _saveRecording("unfinished");
     // A build without the shop (tests, tools) still finds its way out.
     if (!SceneDirectory::find(target)) target = "menu";
     Util::replaceSceneWithTransition([this] { onLeavingTransition(); }, target);

@@ -34,6 +34,7 @@ bool BattleScene::_isPausePopupShown() const {
 
 void BattleScene::_displayPausePopup() {
     _paused = true;
+    _battle->notePause(true);
     // A spell held while pausing must not be cast (and paid for) when the finger lifts.
     _clearSelectedEffect();
     _touchDown.fill(false);
@@ -56,6 +57,7 @@ void BattleScene::_hidePausePopup() {
         if (!multiplayer) SoundEngine::resumeSounds(false);
     });
     _paused = false;
+    _battle->notePause(false);
     if (!_multiplayer) {
         SoundEngine::fadeSoundTo(SoundEngine::getRunningMusicId(), 1.0f, MUSIC_FADE_DURATION, false);
     }
