@@ -135,6 +135,7 @@ void HintPopup::_addOkButton() {
         content, vorn::Button::createScalePressBehaviour(BUTTON_PRESS_DURATION, BUTTON_PRESS_SCALE),
         BUTTON_TOUCH_PRIORITY);
     _okButton->setCascadeOpacityEnabled(true);
+    _okButton->setName(OK_BUTTON_NAME);
     _okButton->setPosition(0.0f, -0.3f * _height);
     _okButton->lock(OWN_BUTTON_LOCK_ID);
     vorn::Button* button = _okButton;

@@ -52,20 +52,26 @@ TEST_P(TutorialStepTableTest, StartsWithTheStepWhoseConditionHolds) {
 const StepCase STEP_CASES[] = {
     {"FirstBattle", Kind::BATTLE, 1, {}, false, 0, 0},
     {"FirstBattleHalfDone", Kind::BATTLE, 1, {}, false, 3, 0},
-    {"FirstBattleReplayed", Kind::BATTLE, 1, {}, false, 4, TutorialSteps::FINISHED},
+    // A lost battle is replayed with its guide, whatever the stored progress.
+    {"FirstBattleReplayed", Kind::BATTLE, 1, {}, false, 4, 0},
     {"SecondBattle", Kind::BATTLE, 2, {}, false, 4, 6},
-    {"SecondBattleReplayed", Kind::BATTLE, 2, {}, false, 8, TutorialSteps::FINISHED},
+    {"SecondBattleReplayed", Kind::BATTLE, 2, {}, false, 8, 6},
     {"LaterBattle", Kind::BATTLE, 3, {}, false, 0, TutorialSteps::FINISHED},
     {"FirstShopVisit", Kind::SHOP, 2, {}, false, 4, 4},
+    // The cooldown lesson ends only by the purchase: no stored progress hides it.
+    {"FirstShopVisitAfterTheSecondBattle", Kind::SHOP, 2, {}, false, 8, 4},
+    {"FirstShopVisitAnyProgress", Kind::SHOP, 2, {}, false, 13, 4},
     {"CooldownAlreadyBought", Kind::SHOP, 2, {"elements_cooldown"}, false, 4, TutorialSteps::FINISHED},
     {"ShopLevelOne", Kind::SHOP, 1, {}, false, 0, TutorialSteps::FINISHED},
     {"PagesNeverTurned", Kind::SHOP, 3, {}, false, 8, 8},
     {"PageStored", Kind::SHOP, 3, {}, true, 8, TutorialSteps::FINISHED},
+    {"PagesTipSeen", Kind::SHOP, 3, {}, false, 9, TutorialSteps::FINISHED},
     {"DamageHint", Kind::SHOP, 5, {}, false, 9, 9},
     {"DamageHintSeen", Kind::SHOP, 5, {}, false, 10, TutorialSteps::FINISHED},
     {"ShopLevelFour", Kind::SHOP, 4, {}, false, 0, TutorialSteps::FINISHED},
     {"TilesUntouched", Kind::SHOP, 6, {"element_ice_damage"}, false, 10, 10},
     {"FireTilesBought", Kind::SHOP, 6, {"element_fire_tiles_damage"}, false, 10, TutorialSteps::FINISHED},
+    {"TilesTipSeen", Kind::SHOP, 6, {}, false, 11, TutorialSteps::FINISHED},
     {"TowersUntouched", Kind::SHOP, 8, {"elements_cooldown"}, false, 0, 11},
     {"VioletCooldownTwice",
      Kind::SHOP,
@@ -75,7 +81,9 @@ const StepCase STEP_CASES[] = {
      0,
      TutorialSteps::FINISHED},
     {"BlueDamageBought", Kind::SHOP, 8, {"tower_blue_damage"}, false, 0, TutorialSteps::FINISHED},
+    {"TowersTipSeen", Kind::SHOP, 8, {}, false, 12, TutorialSteps::FINISHED},
     {"PierceHint", Kind::SHOP, 18, {}, false, 12, 12},
+    {"PierceHintSeen", Kind::SHOP, 18, {}, false, 13, TutorialSteps::FINISHED},
     {"OtherScene", Kind::OTHER, 1, {}, false, 0, TutorialSteps::FINISHED},
 };
 

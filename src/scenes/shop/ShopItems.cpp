@@ -205,6 +205,7 @@ Node* ShopItems::_createItemBox(const std::string& key, const std::string& attri
         vorn::Button::create([this, key] { upgradeItem(key); }, buttonContent,
                              vorn::Button::createScalePressBehaviour(0.1f, 0.95f), UPGRADE_BUTTON_PRIORITY);
     button->setCascadeOpacityEnabled(true);
+    button->setName(UPGRADE_BUTTON_NAME_PREFIX + key);
     button->setPositionX(0.28f * boxWidth);
     container->addChild(button);
     parts["button"] = button;

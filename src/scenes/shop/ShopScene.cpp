@@ -15,6 +15,7 @@
 #include "scenes/shop/ShopItems.h"
 #include "scenes/shop/ShopStyle.h"
 #include "sound/SoundEngine.h"
+#include "tutorial/Tutorial.h"
 #include "util/Globals.h"
 #include "util/Util.h"
 #include "util/scene/ActionUtil.h"
@@ -148,6 +149,8 @@ bool ShopScene::_init() {
     _addTooExpensivePopups();
     _addRateMePopup();
     _addGameServicesPopups();
+    _createTutorial();
+    _prepareForTutorial();
 
     _handshake.setSeedAgreedCallback([this](int32_t) { _goToBattle(); });
     scheduleUpdate();
@@ -181,6 +184,7 @@ void ShopScene::_addBattleButton(float& cursor) {
         },
         content, 1.075f);
     const float width = content->getContentSize().width;
+    _battleButton->setName(BATTLE_BUTTON_NAME);
     _battleButton->setPosition(cursor + width / 2.0f, screenHeight() - unit() - s / 2.0f - 0.8f * 0.17f * s);
     addChild(_battleButton);
     cursor += width + 2.0f * unit();
@@ -330,6 +334,10 @@ void ShopScene::_unsubscribeFromHostEvents() {
 }
 
 void ShopScene::_startCheck() {
+    if (_tutorial) {
+        _startTutorialAfterDelay();
+        return;
+    }
     Util::setLockOnAllDescendantButtons(this, false, LOCK_ENTERING);
     _keyboardListener->setEnabled(true);
     _decideRateMe();
@@ -423,7 +431,10 @@ void ShopScene::_goToBattle() {
 }
 
 void ShopScene::_onKeyReleased(engine::KeyCode key, engine::Event*) {
-    if (key != engine::KeyCode::KEY_BACK || _videoAdRunning) return;
+    if (key != engine::KeyCode::KEY_BACK) return;
+    // A shown step with a button ends by the key; a step without one leaves it to the shop.
+    if (_tutorial && _tutorial->handleBackKey()) return;
+    if (_videoAdRunning) return;
     if (_achievementsPopup->isShown()) {
         _achievementsPopup->hide();
         if (!_gameServicesUnavailable) _gameServicesPopup->display();
