@@ -128,8 +128,8 @@ engine::Rect textBox(const vorn::Text* text) {
 
 engine::Rect buttonBox(const vorn::Button* button) {
     const engine::Size& size = button->getContentSize();
-    return {button->getPositionX() - size.width / 2.0f, button->getPositionY() - size.height / 2.0f, size.width,
-            size.height};
+    return {button->getPositionX() - size.width / 2.0f, button->getPositionY() - size.height / 2.0f,
+            size.width, size.height};
 }
 
 struct HintScreenCase {
@@ -210,6 +210,8 @@ const HintScreenCase HINT_SCREENS[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Screens, HintPopupLayoutTest, ::testing::ValuesIn(HINT_SCREENS),
-                         [](const ::testing::TestParamInfo<HintScreenCase>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<HintScreenCase>& info) {
+                             return info.param.name;
+                         });
 
 }  // namespace
