@@ -48,6 +48,8 @@ constexpr float HUD_SLIDE_FACTOR = 2.15f;
 constexpr int KEYBOARD_PRIORITY = 1;
 constexpr int BUTTON_PRIORITY = 1;
 constexpr float BUTTON_PRESS_DURATION = 0.1f;
+// An amount stays on the counter's plaque, clear of the coin or gem in its right third.
+constexpr float AMOUNT_WIDTH = 0.46f;
 
 float unit() {
     return static_cast<float>(U);
@@ -226,8 +228,13 @@ void ShopScene::_addCurrencyCounters() {
         vorn::TweenNode* content = _createButtonContent(image);
         vorn::Text* amount =
             createStandardLabel(vorn::intToString(coins ? _shownCoins : _shownGems), 0.4f * s);
-        amount->setPosition(-0.1f * vorn::getNodeWorldWidth(image), 0.02f * vorn::getNodeWorldHeight(image));
-        content->addChild(amount);
+        // The holder shrinks a long amount to the plaque; the label's own scale is the digit run's pop.
+        Node* amountHolder = Node::create();
+        amountHolder->setCascadeOpacityEnabled(true);
+        amountHolder->setPosition(-0.1f * vorn::getNodeWorldWidth(image),
+                                  0.02f * vorn::getNodeWorldHeight(image));
+        amountHolder->addChild(amount);
+        content->addChild(amountHolder);
         vorn::Button* counter = _createButton([this] { _hideTooExpensivePopup(); }, content, 1.05f);
         const float width = content->getContentSize().width;
         counter->setPosition(cursor - width / 2.0f, screenHeight() - unit() - s / 2.0f);
@@ -456,18 +463,21 @@ void ShopScene::update(float dt) {
     _handshake.update(dt);
 }
 
-// A lower balance was spent: the number runs down and pieces fly off the counter.
+// The shown amount follows the balance and keeps to its plaque; a lower balance was spent: the
+// number runs down and pieces fly off the counter.
 void ShopScene::_followCurrency(bool coins) {
     Player* player = Player::getInstance();
     const int value = coins ? player->getNumCoins() : player->getNumGems();
     int& shown = coins ? _shownCoins : _shownGems;
-    if (value == shown) return;
     vorn::Text* label = coins ? _coinsLabel : _gemsLabel;
+    const vorn::Button* counter = coins ? _coinsCounter : _gemsCounter;
+    shop_style::fitToWidth(label->getParent(), label->getContentSize().width,
+                           AMOUNT_WIDTH * counter->getContentSize().width);
+    if (value == shown) return;
     ActionUtil::replaceAction(
         label, COUNTER_ACTION_TAG,
         ActionUtil::createDigitRunAction(label, engine::Variant(value), "", true, 0.5f));
     if (value < shown) {
-        const vorn::Button* counter = coins ? _coinsCounter : _gemsCounter;
         const Vec2 position(counter->getPositionX() + 0.35f * counter->getContentSize().width,
                             counter->getPositionY());
         ActionUtil::runCoinsOrGemsParticleAnimation(this, position, 0.83f * hudSize(), true, coins, 3);
