@@ -1,12 +1,16 @@
-// The desktop run loop: window, audio and input around the Director, scripted input and screenshots.
+// The desktop run loop: window, audio and input around the Director, scripted input, screenshots and
+// scene dumps.
 #include "engine/sdl/DesktopRunner.h"
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 
 #include "engine/Application.h"
 #include "engine/Director.h"
 #include "engine/HttpClient.h"
+#include "engine/Scene.h"
+#include "engine/SceneSnapshot.h"
 #include "engine/View.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
@@ -21,7 +25,16 @@ namespace engine {
 namespace {
 
 constexpr intptr_t SCRIPT_TOUCH_BASE = 1000;  // keeps scripted ids apart from the mouse's
+constexpr int TAP_TOUCH_ID = 999;             // a tap's touch, apart from the script's own ids
 constexpr int IDLE_WAIT_MS = 100;
+
+// True once when the run reaches a listed frame; the cursor walks the sorted list.
+bool _isDue(const std::vector<int>& frames, size_t& cursor, int frame) {
+    while (cursor < frames.size() && frames[cursor] < frame) ++cursor;
+    if (cursor >= frames.size() || frames[cursor] != frame) return false;
+    ++cursor;
+    return true;
+}
 
 bool _isFullscreenToggle(const SDL_Event& event) {
     if (event.type != SDL_KEYDOWN || event.key.repeat) return false;
@@ -52,7 +65,7 @@ int DesktopRunner::run() {
     while (step()) {
     }
     shutdown();
-    return 0;
+    return getExitStatus();
 }
 
 bool DesktopRunner::start() {
@@ -118,11 +131,13 @@ bool DesktopRunner::step() {
     const uint64_t frameStart = SDL_GetPerformanceCounter();
     ++_frame;
     _playScript();
+    if (_scriptFailed) return false;
     const float dt = _nextDeltaTime();
     _renderer->beginFrame();
     director->mainLoop(dt);
     _renderer->endFrame();
     _screenshot();
+    _dumpScene();
     _window->present();
     if (!_options.headless) {
         // Without vsync the loop would spin; wait for the rest of the frame's time.
@@ -191,21 +206,41 @@ void DesktopRunner::_playScript() {
                 view->handleKey(KeyCode::KEY_BACK, true);
                 view->handleKey(KeyCode::KEY_BACK, false);
                 break;
+            case ScriptEvent::Kind::TAP:
+                if (!_scriptTap(event)) {
+                    _scriptFailed = true;
+                    return;
+                }
+                break;
             default:
-                _scriptTouch(event);
+                _scriptTouch(event.kind, event.touchId, event.x, event.y);
                 break;
         }
     }
 }
 
-void DesktopRunner::_scriptTouch(const ScriptEvent& event) {
+bool DesktopRunner::_scriptTap(const ScriptEvent& event) {
+    const SceneSnapshot snapshot = SceneSnapshot::take(Director::getInstance()->getRunningScene());
+    const NodeSnapshot* node = snapshot.findVisible(event.nodeName);
+    if (!node) {
+        log("script: frame %d: no visible node named \"%s\" to tap", event.frame, event.nodeName.c_str());
+        return false;
+    }
+    const float x = node->bounds.getMidX();
+    const float y = node->bounds.getMidY();
+    _scriptTouch(ScriptEvent::Kind::TOUCH_DOWN, TAP_TOUCH_ID, x, y);
+    _scriptTouch(ScriptEvent::Kind::TOUCH_UP, TAP_TOUCH_ID, x, y);
+    return true;
+}
+
+void DesktopRunner::_scriptTouch(ScriptEvent::Kind kind, int touchId, float x, float y) {
     View* view = Director::getInstance()->getView();
     // Design coordinates (y up) to frame pixels (y down) through the show-all viewport.
     const Rect& viewport = view->getViewportRect();
-    intptr_t ids[1] = {SCRIPT_TOUCH_BASE + event.touchId};
-    float xs[1] = {viewport.origin.x + event.x * view->getScaleX()};
-    float ys[1] = {view->getFrameSize().height - (viewport.origin.y + event.y * view->getScaleY())};
-    switch (event.kind) {
+    intptr_t ids[1] = {SCRIPT_TOUCH_BASE + touchId};
+    float xs[1] = {viewport.origin.x + x * view->getScaleX()};
+    float ys[1] = {view->getFrameSize().height - (viewport.origin.y + y * view->getScaleY())};
+    switch (kind) {
         case ScriptEvent::Kind::TOUCH_DOWN:
             view->handleTouchesBegin(1, ids, xs, ys);
             break;
@@ -218,16 +253,23 @@ void DesktopRunner::_scriptTouch(const ScriptEvent& event) {
     }
 }
 
-void DesktopRunner::_screenshot() {
-    const std::vector<int>& frames = _options.screenshotFrames;
-    while (_nextScreenshot < frames.size() && frames[_nextScreenshot] < _frame) ++_nextScreenshot;
-    if (_nextScreenshot >= frames.size() || frames[_nextScreenshot] != _frame) return;
+std::string DesktopRunner::_outputPath(const std::string& extension) const {
     std::error_code error;
     std::filesystem::create_directories(_options.screenshotDir, error);
-    const std::string path =
-        (std::filesystem::path(_options.screenshotDir) / (std::to_string(_frame) + ".png")).string();
-    _window->saveScreenshot(path);
-    ++_nextScreenshot;
+    return (std::filesystem::path(_options.screenshotDir) / (std::to_string(_frame) + extension)).string();
+}
+
+void DesktopRunner::_screenshot() {
+    if (_isDue(_options.screenshotFrames, _nextScreenshot, _frame))
+        _window->saveScreenshot(_outputPath(".png"));
+}
+
+void DesktopRunner::_dumpScene() {
+    if (!_isDue(_options.dumpSceneFrames, _nextSceneDump, _frame)) return;
+    const std::string path = _outputPath(".json");
+    std::ofstream file(path);
+    file << SceneSnapshot::take(Director::getInstance()->getRunningScene()).toJson(_frame) << '\n';
+    if (!file) log("cannot write scene dump %s", path.c_str());
 }
 
 }  // namespace engine

@@ -1,4 +1,5 @@
-// The desktop run loop: window, audio and input around the Director, scripted input and screenshots.
+// The desktop run loop: window, audio and input around the Director, scripted input, screenshots and
+// scene dumps.
 #pragma once
 
 #include <SDL.h>
@@ -31,12 +32,12 @@ public:
     DesktopRunner& operator=(const DesktopRunner&) = delete;
 
     // start(), frames until the Director ends or the frame limit is reached, shutdown(). The
-    // process exit status: 0, or 1 when the start failed.
+    // process exit status: 0, or 1 when the start or the script failed.
     int run();
 
     bool start();
-    // One frame: events, the script's inputs for it, update and drawing, screenshots, present.
-    // False once the run is over.
+    // One frame: events, the script's inputs for it, update and drawing, screenshots and scene
+    // dumps, present. False once the run is over, or when a scripted tap finds no node to touch.
     bool step();
     void shutdown();
 
@@ -44,6 +45,8 @@ public:
     void setTextInputTarget(TextInputTarget* target);
 
     int getFrame() const { return _frame; }
+    // 1 once a script line could not be played, else 0.
+    int getExitStatus() const { return _scriptFailed ? 1 : 0; }
     const RunOptions& getOptions() const { return _options; }
     SdlWindow* getWindow() const { return _window.get(); }
     SdlRenderer* getRenderer() const { return _renderer.get(); }
@@ -55,8 +58,12 @@ private:
     // True when the event went to the active text field.
     bool _deliverTextInput(const SDL_Event& event);
     void _playScript();
-    void _scriptTouch(const ScriptEvent& event);
+    void _scriptTouch(ScriptEvent::Kind kind, int touchId, float x, float y);
+    // False (with a message) when no visible node has the event's name.
+    bool _scriptTap(const ScriptEvent& event);
     void _screenshot();
+    void _dumpScene();
+    std::string _outputPath(const std::string& extension) const;
     float _nextDeltaTime();
 
     Application* _application;
@@ -69,6 +76,8 @@ private:
     TextInputTarget* _textInputTarget = nullptr;
     size_t _nextScriptEvent = 0;
     size_t _nextScreenshot = 0;
+    size_t _nextSceneDump = 0;
+    bool _scriptFailed = false;
     int _frame = 0;
     uint64_t _lastTicks = 0;
     bool _started = false;

@@ -185,6 +185,7 @@ void ShopScene::_addBattleButton(float& cursor) {
             _goToBattle();
         },
         content, 1.075f);
+    _battleButton->setName(BATTLE_BUTTON_NAME);
     const float width = content->getContentSize().width;
     _battleButton->setName(BATTLE_BUTTON_NAME);
     _battleButton->setPosition(cursor + width / 2.0f, screenHeight() - unit() - s / 2.0f - 0.8f * 0.17f * s);

@@ -2,6 +2,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
+#include <rapidjson/document.h>
 
 #include <cmath>
 #include <filesystem>
@@ -35,6 +36,15 @@ public:
         director->getView()->setDesignResolutionSize(200, 150, ResolutionPolicy::SHOW_ALL);
         Scene* scene = Scene::create();
         scene->addChild(LayerColor::create(Color4B(0, 0, 255, 255)));
+        // Two namesakes for scripted taps: only the visible one may be touched.
+        for (bool visible : {false, true}) {
+            Node* target = Node::create();
+            target->setName("target");
+            target->setVisible(visible);
+            target->setPosition(visible ? Vec2(120, 30) : Vec2(10, 10));
+            target->setContentSize(Size(40, 20));
+            scene->addChild(target);
+        }
         auto* touches = EventListenerTouchOneByOne::create();
         touches->onTouchBegan = [this](Touch* t, Event*) { return record("down", t), true; };
         touches->onTouchMoved = [this](Touch* t, Event*) { record("move", t); };
@@ -129,6 +139,38 @@ TEST(DesktopRunnerTest, ScriptedRunWritesScreenshots) {
         SDL_FreeSurface(picture);
     }
     EXPECT_FALSE(std::filesystem::exists(dir / "shots" / "2.png"));
+    std::filesystem::remove_all(dir);
+}
+
+TEST(DesktopRunnerTest, ScriptedTapsFindNodesAndDumpsShowTheScene) {
+    Director::purge();
+    const auto dir = testTempDir("pyravel-runner-tap-test");
+    std::filesystem::remove_all(dir);
+    std::string error;
+    RunOptions options = headless(8);
+    ASSERT_TRUE(RunOptions::parseScript("2 tap target\n4 tap nowhere\n5 key back\n", options.script, error));
+    options.dumpSceneFrames = {1, 3, 6};
+    options.screenshotDir = dir.string();
+
+    RecordingApplication application;
+    DesktopRunner runner(&application, options);
+    EXPECT_EQ(runner.run(), 1) << "a node that is not there fails the run";
+    EXPECT_EQ(runner.getFrame(), 4) << "and stops it at once";
+    EXPECT_EQ(application.events, (std::vector<std::string>{"down 0 140 40", "up 0 140 40"}));
+
+    std::ifstream file(dir / "3.json");
+    const std::string json((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    rapidjson::Document document;
+    ASSERT_FALSE(document.Parse(json.c_str()).HasParseError()) << json;
+    EXPECT_EQ(document["frame"].GetInt(), 3);
+    std::vector<std::pair<bool, double>> targets;  // visible, left edge
+    for (const auto& node : document["nodes"].GetArray()) {
+        if (std::string(node["name"].GetString()) == "target")
+            targets.emplace_back(node["visible"].GetBool(), node["bounds"][0].GetDouble());
+    }
+    EXPECT_EQ(targets, (std::vector<std::pair<bool, double>>{{false, 10.0}, {true, 120.0}}));
+    EXPECT_TRUE(std::filesystem::exists(dir / "1.json"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "6.json"));
     std::filesystem::remove_all(dir);
 }
 
