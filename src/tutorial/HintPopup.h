@@ -36,8 +36,6 @@ public:
     static constexpr int OWN_BUTTON_LOCK_ID = -1;
     static constexpr int KEYBOARD_PRIORITY = 1;
     static constexpr int BUTTON_TOUCH_PRIORITY = 1;
-    // Name of the OK button, so that scripted runs can find it.
-    static constexpr const char* OK_BUTTON_NAME = "hintOkButton";
     // Action tag of the show and close animation on the popup; no demo sound starts while it runs.
     static constexpr int SHOW_ACTION_TAG = 0;
     // Tags of the demo's two actors and of their looping animations.

@@ -187,7 +187,6 @@ void ShopScene::_addBattleButton(float& cursor) {
         content, 1.075f);
     _battleButton->setName(BATTLE_BUTTON_NAME);
     const float width = content->getContentSize().width;
-    _battleButton->setName(BATTLE_BUTTON_NAME);
     _battleButton->setPosition(cursor + width / 2.0f, screenHeight() - unit() - s / 2.0f - 0.8f * 0.17f * s);
     addChild(_battleButton);
     cursor += width + 2.0f * unit();

@@ -64,8 +64,6 @@ public:
     // The tutorial lies above the HUD; what a step points at is lifted above the tutorial.
     static constexpr int TUTORIAL_Z_ORDER = 4;
     static constexpr int TUTORIAL_RAISED_Z_ORDER = 10;
-    // Names the scene gives its tutorial's targets, so that scripted runs can find them.
-    static constexpr const char* BATTLE_BUTTON_NAME = "battleButton";
     // Rewards of one watched video.
     static constexpr int VIDEO_REWARD_COINS = 250;
     static constexpr int VIDEO_REWARD_GEMS = 2;
