@@ -11,6 +11,7 @@
 #include "engine/Sprite.h"
 #include "engine/SpriteFrameCache.h"
 #include "engine/base/AutoreleasePool.h"
+#include "support/Utf8Cases.h"
 #include "vorn/Text.h"
 
 using engine::Color3B;
@@ -134,6 +135,18 @@ TEST_F(TextTest, GlyphImagesCarryTheirCharacterCode) {
     EXPECT_EQ(glyphs[0]->getTag(), 'B');
     EXPECT_EQ(glyphs[1]->getTag(), 'A');
     EXPECT_EQ(glyphs[2]->getTag(), '0');
+}
+
+TEST_F(TextTest, MalformedTextShowsTheGlyphsOfItsReplacement) {
+    for (const utf8cases::Case& c : utf8cases::all()) {
+        SCOPED_TRACE(c.what);
+        const auto tagsOf = [](const std::string& text) {
+            std::vector<int> tags;
+            for (Node* glyph : imagesOf(lineOf(metrics(text), 0), false)) tags.push_back(glyph->getTag());
+            return tags;
+        };
+        EXPECT_EQ(tagsOf(c.input), tagsOf(c.sanitized));
+    }
 }
 
 TEST_F(TextTest, LetterSpacingTightensTheAdvance) {

@@ -36,6 +36,12 @@ bool _isDue(const std::vector<int>& frames, size_t& cursor, int frame) {
     return true;
 }
 
+// True when the run will reach a listed frame now, without moving the cursor.
+bool _isListed(const std::vector<int>& frames, size_t cursor, int frame) {
+    while (cursor < frames.size() && frames[cursor] < frame) ++cursor;
+    return cursor < frames.size() && frames[cursor] == frame;
+}
+
 bool _isFullscreenToggle(const SDL_Event& event) {
     if (event.type != SDL_KEYDOWN || event.key.repeat) return false;
     const SDL_Keycode key = event.key.keysym.sym;
@@ -72,9 +78,6 @@ bool DesktopRunner::start() {
     if (_started) return true;
     // Fingers arrive as finger events; the mouse must not be turned into a second kind of touch.
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-    _window = SdlWindow::create(_options, _title);
-    if (!_window) return false;
-    if (_textInputTarget) SDL_StartTextInput();
     if (!_options.dataDir.empty()) {
         std::error_code error;
         std::filesystem::create_directories(_options.dataDir, error);
@@ -83,6 +86,19 @@ bool DesktopRunner::start() {
         std::string dir = _options.dataDir;
         if (dir.back() != '/') dir += '/';
         FileUtils::getInstance()->setWritablePath(dir);
+    }
+    const WindowSettings remembered =
+        _options.rememberWindow ? WindowSettings::load(_windowSettingsPath()) : WindowSettings();
+    _window = SdlWindow::create(_options, _title, remembered);
+    if (!_window) return false;
+    if (_textInputTarget) SDL_StartTextInput();
+    if (!_options.statsFile.empty()) {
+        std::string error;
+        if (!_statsLog.open(_options.statsFile, error)) {
+            log("%s", error.c_str());
+            _statsFailed = true;
+            return false;
+        }
     }
     Director* director = Director::getInstance();
     _renderer = std::make_unique<SdlRenderer>(_window->getRenderer());
@@ -117,6 +133,8 @@ bool DesktopRunner::step() {
     while (SDL_PollEvent(&event)) {
         if (_isFullscreenToggle(event)) {
             _window->toggleFullscreen();
+        } else if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_F3 && !event.key.repeat) {
+            director->setDisplayStats(!director->isDisplayStats());
         } else if (!_deliverTextInput(event)) {
             _input->handleEvent(event);
         }
@@ -133,9 +151,15 @@ bool DesktopRunner::step() {
     _playScript();
     if (_scriptFailed) return false;
     const float dt = _nextDeltaTime();
+    // A headless frame nobody takes a picture of is updated, visited and counted, not rasterised.
+    _renderer->setRasterising(!_options.headless || _options.drawAllFrames ||
+                              _isListed(_options.screenshotFrames, _nextScreenshot, _frame) ||
+                              _isListed(_options.dumpSceneFrames, _nextSceneDump, _frame));
     _renderer->beginFrame();
     director->mainLoop(dt);
+    if (director->isDisplayStats()) _statsDisplay.draw(*_renderer, dt);
     _renderer->endFrame();
+    _recordStats();
     _screenshot();
     _dumpScene();
     _window->present();
@@ -150,7 +174,13 @@ bool DesktopRunner::step() {
 }
 
 void DesktopRunner::shutdown() {
+    if (_statsLog.isOpen() && !_statsLog.close()) {
+        log("cannot write frame statistics to %s", _options.statsFile.c_str());
+        _statsFailed = true;
+    }
     if (!_window) return;
+    if (_options.rememberWindow && !_window->getSettings().save(_windowSettingsPath()))
+        log("cannot remember the window's size in %s", _windowSettingsPath().c_str());
     Director* director = Director::getInstance();
     director->setRenderer(nullptr);
     Director::purge();
@@ -164,6 +194,10 @@ void DesktopRunner::shutdown() {
     _renderer.reset();
     _window.reset();
     _started = false;
+}
+
+std::string DesktopRunner::_windowSettingsPath() {
+    return FileUtils::getInstance()->getWritablePath() + WindowSettings::FILE_NAME;
 }
 
 float DesktopRunner::_nextDeltaTime() {
@@ -257,6 +291,16 @@ std::string DesktopRunner::_outputPath(const std::string& extension) const {
     std::error_code error;
     std::filesystem::create_directories(_options.screenshotDir, error);
     return (std::filesystem::path(_options.screenshotDir) / (std::to_string(_frame) + extension)).string();
+}
+
+void DesktopRunner::_recordStats() {
+    if (!_statsLog.isOpen()) return;
+    Director* director = Director::getInstance();
+    const SdlRenderer::FrameStats& stats = _renderer->getFrameStats();
+    const Director::FrameTimes& times = director->getLastFrameTimes();
+    const Scene* scene = director->getRunningScene();
+    _statsLog.add({_frame, scene ? SceneSnapshot::kindOf(*scene) : std::string(), stats.drawCalls,
+                   stats.quads, stats.textureSwitches, times.updateMicros, times.visitMicros});
 }
 
 void DesktopRunner::_screenshot() {

@@ -7,15 +7,15 @@
 #include "battle/Element.h"
 #include "engine/Actions.h"
 #include "engine/EventListenerKeyboard.h"
+#include "scenes/common/ActionUtil.h"
 #include "scenes/shop/RotaryLayer.h"
 #include "scenes/shop/ShopItems.h"
 #include "scenes/shop/ShopScene.h"
 #include "tutorial/Tutorial.h"
 #include "tutorial/TutorialSteps.h"
-#include "util/Globals.h"
 #include "util/Util.h"
-#include "util/scene/ActionUtil.h"
 #include "vorn/Button.h"
+#include "vorn/ScreenUnits.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "engine/Node.h"
-#include "util/Globals.h"
+#include "vorn/ScreenUnits.h"
 #include "vorn/Text.h"
 
 namespace shop_style {

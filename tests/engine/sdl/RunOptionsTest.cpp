@@ -40,6 +40,7 @@ TEST(RunOptionsTest, ReadsEveryOption) {
     EXPECT_EQ(options.dataDir, "/tmp/d");
     EXPECT_TRUE(options.fullscreen);
     EXPECT_TRUE(options.headless);
+    EXPECT_FALSE(options.rememberWindow) << "headless runs stay reproducible";
     EXPECT_EQ(options.frames, 90);
     EXPECT_EQ(options.screenshotFrames, (std::vector<int>{5, 60}));
     EXPECT_EQ(options.dumpSceneFrames, (std::vector<int>{3, 7}));
@@ -54,6 +55,10 @@ TEST(RunOptionsTest, ReadsEveryOption) {
     EXPECT_EQ(options.script[2].nodeName, "ok button") << "the rest of the line, trimmed";
     EXPECT_EQ(options.script[3].frame, 30);
     std::filesystem::remove_all(script.parent_path());
+
+    RunOptions windowed;
+    ASSERT_TRUE(parse({"--size", "800x600"}, windowed, error)) << error;
+    EXPECT_TRUE(windowed.rememberWindow);
 }
 
 TEST(RunOptionsTest, RejectsBadInput) {
