@@ -9,6 +9,7 @@
 #include "engine/Action.h"
 #include "scenes/shop/RotaryLayer.h"
 #include "scenes/shop/ShopItems.h"
+#include "support/DesignTouches.h"
 #include "tutorial/Tutorial.h"
 #include "tutorial/TutorialSteps.h"
 #include "vorn/NodeHelpers.h"
@@ -115,6 +116,15 @@ TEST_P(ShopTutorialStartTest, ProfileDecidesTheStepAndTheStepTurnsTheWheel) {
     step(framesFor(RotaryLayer::SNAP_DURATION + 0.1f));
     if (c.page[0] != '\0') {
         EXPECT_TRUE(shop->getRotaryLayer()->isSnappedToPage(c.page));
+        // While a tip is shown only the tutorial turns the wheel.
+        touchDown(900.0f, 200.0f);
+        for (int k = 1; k <= 5; ++k) {
+            step();
+            touchMove(900.0f - 100.0f * static_cast<float>(k), 200.0f);
+        }
+        touchUp(400.0f, 200.0f);
+        step(framesFor(RotaryLayer::SNAP_DURATION + 0.1f));
+        EXPECT_TRUE(shop->getRotaryLayer()->isSnappedToPage(c.page)) << "a drag turned the wheel";
     }
     for (const std::string& key : c.wiggling) {
         engine::Node* icon = itemPart(shop, key, "icon");
