@@ -27,10 +27,9 @@ constexpr float FIRST_SHOP_WHEEL_HEIGHT = 0.1f;
 constexpr float ICON_WIGGLE_DURATION = 0.25f;
 constexpr float ICON_WIGGLE_ANGLE = 7.0f;
 
-std::vector<std::string> elementPages(const std::string& suffix) {
+std::vector<std::string> elementPages() {
     std::vector<std::string> pages;
-    for (int i = 0; i < Battle::NUM_ELEMENTS; ++i)
-        pages.push_back("element_" + Element::indexToName(i) + suffix);
+    for (int i = 0; i < Battle::NUM_ELEMENTS; ++i) pages.push_back("element_" + Element::indexToName(i));
     return pages;
 }
 
@@ -90,7 +89,7 @@ void ShopScene::_startTutorialStep() {
             point = worldPosition(_battleButton);
             break;
         case 9:
-            _showPageForTip(elementPages(""), "_damage");
+            _showPageForTip(elementPages(), "_damage");
             break;
         case 10:
             _showPageForTip({"element_ice_tiles"}, "_tiles_damage");
@@ -99,7 +98,7 @@ void ShopScene::_startTutorialStep() {
             if (_rotaryLayer) _rotaryLayer->snapToPage("tower_blue");
             break;
         case 12:
-            _showPageForTip(elementPages(""), "_pierce_chance");
+            _showPageForTip(elementPages(), "_pierce_chance");
             break;
         default:
             break;
