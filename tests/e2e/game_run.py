@@ -2,6 +2,7 @@
 scene dumps (N.json), pictures (N.png) and the store."""
 import json
 import os
+import plistlib
 import subprocess
 
 GAME = os.environ.get("PYRAVEL_GAME", "pyravel")
@@ -42,6 +43,12 @@ class GameRun:
 
     def store_path(self):
         return os.path.join(self.data, STORE_FILE)
+
+    def seed_store(self, entries):
+        """Starts the run from a store holding these entries, signed as the game signs it."""
+        with open(self.store_path(), "wb") as f:
+            plistlib.dump(entries, f)
+        subprocess.run([STORE_TOOL, "sign", self.store_path()], check=True)
 
     def store(self):
         """The store's entries as the store tool shows them."""

@@ -4,13 +4,15 @@ in the shop, the guided second battle and the first tip of the level-3 shop.
 The battles draw their waves from a generator seeded with the launch time, so how long a battle
 lasts differs from run to run, while everything up to a battle's end is timed by the player's own
 taps. The journey is therefore played as three launches on one store, each ending once its battle
-is surely over: the script never has to guess when a battle ends."""
+is surely over and its summary shown: the script never has to guess when a battle ends (nor when
+to tap the summary's OK). The pictures stay in the output folder, a folder per launch."""
 import os
 import shutil
-import tempfile
 import unittest
 
 from game_run import GameRun, find_visible, subtree
+
+OUT = os.environ.get("PYRAVEL_E2E_OUT", os.path.join(os.getcwd(), "new-player-journey"))
 
 # Long enough for the slowest first or second battle that the towers (and the scripted shots) win.
 BATTLE_RUN_FRAMES = 7800
@@ -38,10 +40,19 @@ def pathway_taps(first_frame, last_frame, pathways, x):
 
 
 class NewPlayerJourney(unittest.TestCase):
-    def launch(self, game, script, frames, moments):
+    def assertWonWithCoins(self, nodes):
+        """The battle's summary says it was won; returns the coins it paid."""
+        result = find_visible(nodes, "end_title_result")
+        self.assertIsNotNone(result, "the battle has ended")
+        self.assertEqual(result["text"].strip().lower(), "won!")
+        coins = find_visible(nodes, "end_coins")["text"]
+        self.assertTrue(coins.isdigit(), coins)
+        return int(coins)
+
+    def launch(self, game, name, script, frames, moments):
         """One launch of the game on the journey's store, with a picture and a scene dump at each
-        moment; the folder holds this launch's pictures only, so none is taken for another's."""
-        shutil.rmtree(game.shots, ignore_errors=True)
+        moment in a folder of its own, so that no launch reads another's."""
+        game.shots = os.path.join(OUT, name)
         finished = game.run(script, frames, dumps=moments, pictures=moments)
         self.assertEqual(finished.returncode, 0, finished.stderr)
         for frame in moments:
@@ -56,11 +67,11 @@ class NewPlayerJourney(unittest.TestCase):
         self.assertTrue(x <= centre(hand)[0] <= x + w, "the hand points at %s" % name)
 
     def test_first_battles_and_shop_visits_are_guided(self):
-        with tempfile.TemporaryDirectory() as folder:
-            game = GameRun(folder, size="640x360")
-            screen = self.play_first_battle(game)
-            self.play_cooldown_lesson_and_second_battle(game, screen)
-            self.visit_the_level_three_shop(game)
+        shutil.rmtree(OUT, ignore_errors=True)
+        game = GameRun(OUT, size="640x360")
+        screen = self.play_first_battle(game)
+        self.play_cooldown_lesson_and_second_battle(game, screen)
+        self.visit_the_level_three_shop(game)
 
     def play_first_battle(self, game):
         """Steps 0-3 of the first battle, won by the towers; returns what the second battle's script
@@ -73,7 +84,7 @@ class NewPlayerJourney(unittest.TestCase):
             "900 tap tutorial_button",    # step 3: the level progress
         ]
         steps = {250: "welcome", 530: "first shot", 780: "cooldown", 890: "level progress"}
-        self.launch(game, script, BATTLE_RUN_FRAMES, list(steps) + [BATTLE_RUN_FRAMES])
+        self.launch(game, "first-battle", script, BATTLE_RUN_FRAMES, list(steps) + [BATTLE_RUN_FRAMES])
 
         welcome = game.dump(250)
         self.assertEqual(welcome[0]["kind"], "BattleScene")
@@ -86,9 +97,10 @@ class NewPlayerJourney(unittest.TestCase):
         for frame in (780, 890):
             self.assertIsNotNone(find_visible(game.dump(frame), "tutorial_button"), steps[frame])
 
+        earned = self.assertWonWithCoins(game.dump(BATTLE_RUN_FRAMES))
         store = game.store()
         self.assertEqual(store["max_level"], 2, "the first battle is won")
-        self.assertEqual(store["num_coins"], 100 + 190, "the start money and the first battle's coins")
+        self.assertEqual(store["num_coins"], 100 + earned, "the start money and the first battle's coins")
         self.assertGreaterEqual(store["tutorial_progress"], 4)
 
         # Pathway 1 is the highlighted one; the others lie one pathway height apart, 0 at the top.
@@ -98,6 +110,7 @@ class NewPlayerJourney(unittest.TestCase):
         return {"width": width, "pathway height": height, "pathways": pathways, "tornado": centre(tornado)}
 
     def play_cooldown_lesson_and_second_battle(self, game, screen):
+        coins = game.store()["num_coins"]
         tornado_x, tornado_y = screen["tornado"]
         target_x, target_y = screen["width"] - 1.2 * screen["pathway height"], screen["pathways"][2]
         script = [
@@ -115,7 +128,8 @@ class NewPlayerJourney(unittest.TestCase):
             script += ["%d touch-move 0 %d %d" % (800 + 6 * i, x, y)]
         script += ["830 touch-up 0 %d %d" % (target_x, target_y)]
         script += pathway_taps(900, 4000, screen["pathways"], screen["width"] / 2.0)
-        self.launch(game, script, BATTLE_RUN_FRAMES, [230, 350, 500, 590, 790, BATTLE_RUN_FRAMES])
+        self.launch(game, "lesson-and-second-battle", script, BATTLE_RUN_FRAMES,
+                    [230, 350, 500, 590, 790, BATTLE_RUN_FRAMES])
 
         lesson = game.dump(230)
         self.assertEqual(lesson[0]["kind"], "ShopScene")
@@ -129,15 +143,17 @@ class NewPlayerJourney(unittest.TestCase):
         self.assertEqual(tornado_step[0]["kind"], "BattleScene")
         self.assertIsNotNone(find_frame(tornado_step, HAND_FRAME), "the hand shows the tornado's way")
 
+        earned = self.assertWonWithCoins(game.dump(BATTLE_RUN_FRAMES))
         store = game.store()
         self.assertEqual(store["max_level"], 3, "the second battle is won")
         self.assertEqual(store["elements_cooldown"], 2, "bought in the lesson")
         self.assertEqual(store["tutorial_progress"], 8, "every step up to the tornado was shown")
-        self.assertGreater(store["num_coins"], 290 - COOLDOWN_PRICE, "the second battle paid")
+        self.assertEqual(store["num_coins"], coins - COOLDOWN_PRICE + earned,
+                         "the lesson's price and the battle's pay")
 
     def visit_the_level_three_shop(self, game):
         coins = game.store()["num_coins"]
-        self.launch(game, ["120 tap startLabel"], 400, [300])
+        self.launch(game, "level-three-shop", ["120 tap startLabel"], 400, [300])
         shop = game.dump(300)
         self.assertEqual(shop[0]["kind"], "ShopScene")
         self.assertIsNotNone(find_visible(shop, "tutorial_button"), "the first tip of the level-3 shop")
