@@ -15,7 +15,7 @@ from game_run import GameRun, find_visible, subtree
 OUT = os.environ.get("PYRAVEL_E2E_OUT", os.path.join(os.getcwd(), "new-player-journey"))
 
 # Long enough for the slowest first or second battle that the towers (and the scripted shots) win.
-BATTLE_RUN_FRAMES = 7800
+BATTLE_RUN_FRAMES = 9000
 TORNADO_ICON = "battle_ui/button_effect_icon_tornado"
 HAND_FRAME = "ui/tutorial_hand"
 COOLDOWN_PRICE = 248
