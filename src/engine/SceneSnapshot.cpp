@@ -20,21 +20,11 @@ namespace {
 
 using FrameNames = std::unordered_map<const SpriteFrame*, std::string>;
 
-// "engine::Sprite" -> "Sprite"; namespaces inside template arguments stay.
-std::string _kindOf(const Node& node) {
-    int status = 0;
-    std::unique_ptr<char, decltype(&std::free)> demangled(
-        abi::__cxa_demangle(typeid(node).name(), nullptr, nullptr, &status), &std::free);
-    std::string kind = status == 0 && demangled ? demangled.get() : typeid(node).name();
-    const size_t scope = kind.rfind("::", kind.find('<'));
-    return scope == std::string::npos ? kind : kind.substr(scope + 2);
-}
-
 void _collect(Node* node, int depth, bool parentVisible, const FrameNames& frameNames,
               std::vector<NodeSnapshot>& nodes) {
     NodeSnapshot snapshot;
     snapshot.name = node->getName();
-    snapshot.kind = _kindOf(*node);
+    snapshot.kind = SceneSnapshot::kindOf(*node);
     snapshot.depth = depth;
     const bool shown = parentVisible && node->isVisible();
     snapshot.visible = shown && node->getDisplayedOpacity() > 0;
@@ -50,6 +40,16 @@ void _collect(Node* node, int depth, bool parentVisible, const FrameNames& frame
 }
 
 }  // namespace
+
+// "engine::Sprite" -> "Sprite"; namespaces inside template arguments stay.
+std::string SceneSnapshot::kindOf(const Node& node) {
+    int status = 0;
+    std::unique_ptr<char, decltype(&std::free)> demangled(
+        abi::__cxa_demangle(typeid(node).name(), nullptr, nullptr, &status), &std::free);
+    std::string kind = status == 0 && demangled ? demangled.get() : typeid(node).name();
+    const size_t scope = kind.rfind("::", kind.find('<'));
+    return scope == std::string::npos ? kind : kind.substr(scope + 2);
+}
 
 SceneSnapshot SceneSnapshot::take(Node* root) {
     SceneSnapshot snapshot;

@@ -27,6 +27,8 @@ struct NodeSnapshot {
 class SceneSnapshot {
 public:
     static SceneSnapshot take(Node* root);
+    // The node's class without its namespace ("engine::Sprite" is "Sprite").
+    static std::string kindOf(const Node& node);
 
     const std::vector<NodeSnapshot>& getNodes() const { return _nodes; }
     // The first visible node of that name in depth-first order, or nullptr.

@@ -11,6 +11,7 @@
 #include "engine/TextureCache.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
+#include "engine/base/MissingLookups.h"
 
 namespace engine {
 
@@ -143,7 +144,10 @@ std::unordered_map<const SpriteFrame*, std::string> SpriteFrameCache::getNamesBy
 
 SpriteFrame* SpriteFrameCache::getSpriteFrameByName(const std::string& name) const {
     SpriteFrame* frame = _find(name);
-    if (!frame) log("SpriteFrameCache: frame \"%s\" not found", name.c_str());
+    if (!frame) {
+        log("SpriteFrameCache: frame \"%s\" not found", name.c_str());
+        MissingLookups::count(MissingLookups::Kind::SPRITE_FRAME);
+    }
     return frame;
 }
 

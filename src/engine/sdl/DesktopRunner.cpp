@@ -36,6 +36,12 @@ bool _isDue(const std::vector<int>& frames, size_t& cursor, int frame) {
     return true;
 }
 
+// True when the run will reach a listed frame now, without moving the cursor.
+bool _isListed(const std::vector<int>& frames, size_t cursor, int frame) {
+    while (cursor < frames.size() && frames[cursor] < frame) ++cursor;
+    return cursor < frames.size() && frames[cursor] == frame;
+}
+
 bool _isFullscreenToggle(const SDL_Event& event) {
     if (event.type != SDL_KEYDOWN || event.key.repeat) return false;
     const SDL_Keycode key = event.key.keysym.sym;
@@ -86,6 +92,14 @@ bool DesktopRunner::start() {
     _window = SdlWindow::create(_options, _title, remembered);
     if (!_window) return false;
     if (_textInputTarget) SDL_StartTextInput();
+    if (!_options.statsFile.empty()) {
+        std::string error;
+        if (!_statsLog.open(_options.statsFile, error)) {
+            log("%s", error.c_str());
+            _statsFailed = true;
+            return false;
+        }
+    }
     Director* director = Director::getInstance();
     _renderer = std::make_unique<SdlRenderer>(_window->getRenderer());
     director->setRenderer(_renderer.get());
@@ -119,6 +133,8 @@ bool DesktopRunner::step() {
     while (SDL_PollEvent(&event)) {
         if (_isFullscreenToggle(event)) {
             _window->toggleFullscreen();
+        } else if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_F3 && !event.key.repeat) {
+            director->setDisplayStats(!director->isDisplayStats());
         } else if (!_deliverTextInput(event)) {
             _input->handleEvent(event);
         }
@@ -135,9 +151,15 @@ bool DesktopRunner::step() {
     _playScript();
     if (_scriptFailed) return false;
     const float dt = _nextDeltaTime();
+    // A headless frame nobody takes a picture of is updated, visited and counted, not rasterised.
+    _renderer->setRasterising(!_options.headless || _options.drawAllFrames ||
+                              _isListed(_options.screenshotFrames, _nextScreenshot, _frame) ||
+                              _isListed(_options.dumpSceneFrames, _nextSceneDump, _frame));
     _renderer->beginFrame();
     director->mainLoop(dt);
+    if (director->isDisplayStats()) _statsDisplay.draw(*_renderer, dt);
     _renderer->endFrame();
+    _recordStats();
     _screenshot();
     _dumpScene();
     _window->present();
@@ -152,6 +174,10 @@ bool DesktopRunner::step() {
 }
 
 void DesktopRunner::shutdown() {
+    if (_statsLog.isOpen() && !_statsLog.close()) {
+        log("cannot write frame statistics to %s", _options.statsFile.c_str());
+        _statsFailed = true;
+    }
     if (!_window) return;
     if (_options.rememberWindow && !_window->getSettings().save(_windowSettingsPath()))
         log("cannot remember the window's size in %s", _windowSettingsPath().c_str());
@@ -265,6 +291,16 @@ std::string DesktopRunner::_outputPath(const std::string& extension) const {
     std::error_code error;
     std::filesystem::create_directories(_options.screenshotDir, error);
     return (std::filesystem::path(_options.screenshotDir) / (std::to_string(_frame) + extension)).string();
+}
+
+void DesktopRunner::_recordStats() {
+    if (!_statsLog.isOpen()) return;
+    Director* director = Director::getInstance();
+    const SdlRenderer::FrameStats& stats = _renderer->getFrameStats();
+    const Director::FrameTimes& times = director->getLastFrameTimes();
+    const Scene* scene = director->getRunningScene();
+    _statsLog.add({_frame, scene ? SceneSnapshot::kindOf(*scene) : std::string(), stats.drawCalls,
+                   stats.quads, stats.textureSwitches, times.updateMicros, times.visitMicros});
 }
 
 void DesktopRunner::_screenshot() {

@@ -7,7 +7,9 @@
 #include <memory>
 #include <string>
 
+#include "engine/sdl/FrameStatsLog.h"
 #include "engine/sdl/RunOptions.h"
+#include "engine/sdl/StatsDisplay.h"
 
 namespace engine {
 
@@ -45,8 +47,9 @@ public:
     void setTextInputTarget(TextInputTarget* target);
 
     int getFrame() const { return _frame; }
-    // 1 once a script line could not be played, else 0.
-    int getExitStatus() const { return _scriptFailed ? 1 : 0; }
+    // 1 once a script line could not be played or the frame statistics could not be written, else 0.
+    int getExitStatus() const { return _scriptFailed || _statsFailed ? 1 : 0; }
+    const StatsDisplay& getStatsDisplay() const { return _statsDisplay; }
     const RunOptions& getOptions() const { return _options; }
     SdlWindow* getWindow() const { return _window.get(); }
     SdlRenderer* getRenderer() const { return _renderer.get(); }
@@ -63,6 +66,7 @@ private:
     bool _scriptTap(const ScriptEvent& event);
     void _screenshot();
     void _dumpScene();
+    void _recordStats();
     std::string _outputPath(const std::string& extension) const;
     float _nextDeltaTime();
     static std::string _windowSettingsPath();
@@ -79,6 +83,9 @@ private:
     size_t _nextScreenshot = 0;
     size_t _nextSceneDump = 0;
     bool _scriptFailed = false;
+    FrameStatsLog _statsLog;
+    bool _statsFailed = false;
+    StatsDisplay _statsDisplay;
     int _frame = 0;
     uint64_t _lastTicks = 0;
     bool _started = false;

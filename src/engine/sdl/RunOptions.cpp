@@ -101,6 +101,10 @@ bool RunOptions::parse(int argc, const char* const argv[], RunOptions& options, 
             ok = value(text) && _frameList(text, options.screenshotFrames);
         } else if (option == "--dump-scene-at") {
             ok = value(text) && _frameList(text, options.dumpSceneFrames);
+        } else if (option == "--stats") {
+            ok = value(options.statsFile) && !options.statsFile.empty();
+        } else if (option == "--draw-all-frames") {
+            options.drawAllFrames = true;
         } else if (option == "--screenshot-dir") {
             ok = value(options.screenshotDir) && !options.screenshotDir.empty();
         } else {
@@ -166,6 +170,10 @@ std::string RunOptions::usage(const std::string& program) {
            "  --dump-scene-at N[,N...] save the running scene's nodes as JSON after these frames\n"
            "  --screenshot-dir DIR    where pictures and scene dumps go, named by frame number (N.png,\n"
            "                          N.json)\n"
+           "  --stats FILE            one JSON line per frame (draw calls, quads, texture switches, update\n"
+           "                          and drawing time) and a summary with missing lookups at the end;\n"
+           "                          F3 shows the same figures in a window\n"
+           "  --draw-all-frames       headless: rasterise every frame, not only those with a picture\n"
            "  --help                  show this text\n";
 }
 

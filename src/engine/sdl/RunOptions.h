@@ -39,6 +39,9 @@ public:
     std::vector<int> screenshotFrames;
     std::string screenshotDir = ".";
     std::vector<int> dumpSceneFrames;  // the running scene as JSON after these, beside the pictures
+    std::string statsFile;             // one JSON line of drawing and timing figures per frame
+    // Headless runs rasterise only the frames a picture is taken of, unless this is set.
+    bool drawAllFrames = false;
     bool help = false;
     // The window's size and fullscreen state come from and go back to the writable directory (the
     // program's windowed runs; headless runs stay reproducible).

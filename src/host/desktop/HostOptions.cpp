@@ -21,7 +21,8 @@ bool HostOptions::extract(int argc, const char* const argv[], HostOptions& optio
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
         const bool takesValue = option == "--resources" || option == "--mp-host" || option == "--mp-port" ||
-                                option == "--mp-name" || option == "--mp-trace";
+                                option == "--mp-name" || option == "--mp-trace" || option == "--record" ||
+                                option == "--replay";
         if (option == "--mp-listen") {
             options.mpListen = true;
             continue;
@@ -41,6 +42,10 @@ bool HostOptions::extract(int argc, const char* const argv[], HostOptions& optio
             options.mpHost = value;
         } else if (option == "--mp-trace") {
             options.mpTraceFile = value;
+        } else if (option == "--record") {
+            options.recordFile = value;
+        } else if (option == "--replay") {
+            options.replayFile = value;
         } else if (option == "--mp-name") {
             if (!MessageFrame::isValidPlayerName(value)) {
                 error = "bad value for --mp-name (1 to 32 bytes, no control characters)";
@@ -76,7 +81,11 @@ std::string HostOptions::usage() {
            ")\n"
            "  --mp-name NAME          two players: the name the other player sees\n"
            "  --mp-trace FILE         two players: write a line per package sent and applied, with a\n"
-           "                          digest of the battle as the mirror sees it\n";
+           "                          digest of the battle as the mirror sees it\n"
+           "  --record FILE           write each single-player battle's replay (seeds, profile, inputs) to "
+           "FILE\n"
+           "  --replay FILE           play a recorded battle again without a window and print its result\n"
+           "                          and final state checksum as JSON\n";
 }
 
 std::string HostOptions::chooseResourceRoot(const char* environmentValue,

@@ -64,7 +64,11 @@ void BattleScene::_onReceivedMultiplayerMessage(const std::string& name, const s
 }
 
 void BattleScene::_traceEnd(int eventFlag) {
-    const char* result = eventFlag == Battle::EVENT_WON ? "won" : eventFlag == Battle::EVENT_LOST ? "lost" : "aborted";
+    const char* result = eventFlag == Battle::EVENT_WON    ? "won"
+                         : eventFlag == Battle::EVENT_LOST ? "lost"
+                         : eventFlag == Battle::EVENT_CONNECTION_LOST ? "aborted"
+                                                                      : nullptr;
+    if (!result) return;
     MultiplayerTrace::write("popup", std::string(result) + " frame " +
                                          std::to_string(engine::Director::getInstance()->getTotalFrames()));
 }

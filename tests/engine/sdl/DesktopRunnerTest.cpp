@@ -20,6 +20,7 @@
 #include "engine/Touch.h"
 #include "engine/View.h"
 #include "engine/base/FileUtils.h"
+#include "engine/base/MissingLookups.h"
 #include "engine/sdl/AudioEngine.h"
 #include "engine/sdl/DesktopRunner.h"
 #include "engine/sdl/SdlAudioEngine.h"
@@ -173,6 +174,78 @@ TEST(DesktopRunnerTest, ScriptedTapsFindNodesAndDumpsShowTheScene) {
     EXPECT_EQ(targets, (std::vector<std::pair<bool, double>>{{false, 10.0}, {true, 120.0}}));
     EXPECT_TRUE(std::filesystem::exists(dir / "1.json"));
     EXPECT_FALSE(std::filesystem::exists(dir / "6.json"));
+    std::filesystem::remove_all(dir);
+}
+
+TEST(DesktopRunnerTest, StatisticsLogOneLinePerFrameAndASummary) {
+    Director::purge();
+    MissingLookups::reset();
+    const auto dir = testTempDir("pyravel-runner-stats-test");
+    RunOptions options = headless(5);
+    options.statsFile = (dir / "stats.jsonl").string();
+    RecordingApplication application;
+    {
+        DesktopRunner runner(&application, options);
+        Director::getInstance()->setDisplayStats(true);
+        EXPECT_EQ(runner.run(), 0);
+        EXPECT_NE(runner.getStatsDisplay().getText().find("draws"), std::string::npos)
+            << "the statistics display shows the figures: " << runner.getStatsDisplay().getText();
+        Director::getInstance()->setDisplayStats(false);
+    }
+    std::ifstream file(options.statsFile);
+    std::vector<rapidjson::Document> lines;
+    for (std::string line; std::getline(file, line);) {
+        lines.emplace_back();
+        ASSERT_FALSE(lines.back().Parse(line.c_str()).HasParseError()) << line;
+    }
+    ASSERT_EQ(lines.size(), 6u);
+    for (int frame = 1; frame <= 5; ++frame) {
+        const rapidjson::Document& line = lines[size_t(frame - 1)];
+        EXPECT_EQ(line["frame"].GetInt(), frame);
+        EXPECT_STREQ(line["scene"].GetString(), "Scene");
+        EXPECT_GE(line["drawCalls"].GetInt(), 2) << "the blue layer and the statistics label";
+        EXPECT_GE(line["quads"].GetInt(), line["drawCalls"].GetInt());
+        EXPECT_GE(line["textureSwitches"].GetInt(), 1);
+        EXPECT_GE(line["updateMicros"].GetInt64(), 0);
+    }
+    const auto& summary = lines.back()["summary"];
+    EXPECT_EQ(summary["frames"].GetInt(), 5);
+    EXPECT_GE(summary["busiestFrame"]["frame"].GetInt(), 1);
+    for (const char* kind : {"spriteFrames", "textures", "sounds", "localeKeys"}) {
+        EXPECT_EQ(summary["missingLookups"][kind].GetInt(), 0) << kind;
+    }
+    std::filesystem::remove_all(dir);
+}
+
+TEST(DesktopRunnerTest, AStatisticsFileThatCannotBeWrittenFailsTheStart) {
+    Director::purge();
+    const auto dir = testTempDir("pyravel-runner-stats-dir");
+    RunOptions options = headless(2);
+    options.statsFile = dir.string();  // a directory
+    RecordingApplication application;
+    DesktopRunner runner(&application, options);
+    EXPECT_EQ(runner.run(), 1);
+    EXPECT_EQ(runner.getFrame(), 0);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(DesktopRunnerTest, PicturesAreTheSameWhetherOrNotEveryFrameIsRasterised) {
+    const auto dir = testTempDir("pyravel-runner-raster-test");
+    std::vector<std::string> pictures;
+    for (bool drawAll : {false, true}) {
+        Director::purge();
+        RunOptions options = headless(4);
+        options.drawAllFrames = drawAll;
+        options.screenshotFrames = {3};
+        options.screenshotDir = (dir / (drawAll ? "all" : "some")).string();
+        RecordingApplication application;
+        DesktopRunner runner(&application, options);
+        EXPECT_EQ(runner.run(), 0);
+        std::ifstream file(std::filesystem::path(options.screenshotDir) / "3.png", std::ios::binary);
+        pictures.emplace_back((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        EXPECT_GT(pictures.back().size(), 100u);
+    }
+    EXPECT_EQ(pictures[0], pictures[1]);
     std::filesystem::remove_all(dir);
 }
 
