@@ -161,11 +161,17 @@ void MultiplayerLink::_run(ENetHost* host, bool listening, std::string peerHost,
         if (!_ended.exchange(true)) _report(word, "");
         _stopping = true;
     };
+    ENetAddress address{};
+    // ENet gives up on its connection handshake as readily as on a connected peer: over a poor
+    // line the connecting side knocks again until its own deadline.
+    const auto knock = [&] {
+        peer = enet_host_connect(host, &address, NUM_CHANNELS, 0);
+        if (peer) enet_peer_timeout(peer, RESEND_LIMIT, PEER_TIMEOUT_MS / 2, PEER_TIMEOUT_MS);
+        return peer != nullptr;
+    };
     if (!listening) {
-        ENetAddress address{};
         address.port = static_cast<enet_uint16>(peerPort);
-        if (enet_address_set_host(&address, peerHost.c_str()) != 0 ||
-            !(peer = enet_host_connect(host, &address, NUM_CHANNELS, 0))) {
+        if (enet_address_set_host(&address, peerHost.c_str()) != 0 || !knock()) {
             engine::log("MultiplayerLink: cannot reach %s", peerHost.c_str());
             finish("failure");
         }
@@ -211,10 +217,11 @@ void MultiplayerLink::_run(ENetHost* host, bool listening, std::string peerHost,
         } else if (result > 0 && event.type == ENET_EVENT_TYPE_DISCONNECT && event.peer == peer) {
             engine::log("MultiplayerLink: the peer left or stopped answering");
             peer = nullptr;
+            helloDeadline = Clock::time_point::max();
+            if (!listening && !helloReceived && Clock::now() < connectDeadline && knock()) continue;
             if (helloReceived || !listening) {
                 finish(helloReceived ? "disconnected" : "failure");
             }
-            helloDeadline = Clock::time_point::max();
         }
         const Clock::time_point now = Clock::now();
         if (peer && !helloReceived && now > helloDeadline) {
