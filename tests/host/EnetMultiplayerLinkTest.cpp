@@ -8,7 +8,7 @@
 
 namespace {
 
-class MultiplayerLinkTest : public HostFixture {
+class EnetMultiplayerLinkTest : public HostFixture {
 protected:
     bool hasEvent(const EventRecorder& recorder, const SentEvent& event) {
         const auto events = recorder.events();
@@ -18,14 +18,14 @@ protected:
     EventRecorder _peerEvents;
 };
 
-TEST_F(MultiplayerLinkTest, TwoHostsExchangeMessagesBothWaysAndReportTheDisconnect) {
+TEST_F(EnetMultiplayerLinkTest, TwoHostsExchangeMessagesBothWaysAndReportTheDisconnect) {
     HostOptions listening;
     listening.mpListen = true;
     listening.mpPort = 0;  // any free port
     listening.playerName = "Anna";
     _host = makeHost(listening);
     _host->connectMp(false, 3);
-    ASSERT_EQ(_host->getLink().getState(), MultiplayerLink::State::WAITING);
+    ASSERT_EQ(_host->getLink().getState(), desktop::EnetMultiplayerLink::State::WAITING);
     ASSERT_NE(_host->getDialogs().current(), nullptr);
     EXPECT_EQ(_host->getDialogs().current()->title, "Two players");
 
@@ -37,7 +37,7 @@ TEST_F(MultiplayerLinkTest, TwoHostsExchangeMessagesBothWaysAndReportTheDisconne
     ASSERT_TRUE(peer->getDialogs().isTextInputActive());
     peer->getDialogs().insertText(" 127.0.0.1:" + std::to_string(_host->getLink().getLocalPort()));
     peer->getDialogs().press(0);
-    EXPECT_NE(peer->getLink().getState(), MultiplayerLink::State::IDLE) << "connecting to the typed address";
+    EXPECT_NE(peer->getLink().getState(), desktop::EnetMultiplayerLink::State::IDLE) << "connecting to the typed address";
 
     ASSERT_TRUE(waitFor([&] {
         return hasEvent(_events, {"mpConnected", "success", "Björn", ""}) &&
@@ -65,11 +65,11 @@ TEST_F(MultiplayerLinkTest, TwoHostsExchangeMessagesBothWaysAndReportTheDisconne
     _host->disconnectMp();
     EXPECT_TRUE(hasEvent(_events, {"mpConnected", "disconnected", "", ""}));
     ASSERT_TRUE(waitFor([&] { return hasEvent(_peerEvents, {"mpConnected", "disconnected", "", ""}); }));
-    EXPECT_EQ(peer->getLink().getState(), MultiplayerLink::State::IDLE);
+    EXPECT_EQ(peer->getLink().getState(), desktop::EnetMultiplayerLink::State::IDLE);
     EXPECT_FALSE(peer->getLink().send("battleLost", {})) << "nothing is sent without a connection";
 }
 
-TEST_F(MultiplayerLinkTest, WaitingCanBeCancelledAndAddressesAreAskedForWithoutOptions) {
+TEST_F(EnetMultiplayerLinkTest, WaitingCanBeCancelledAndAddressesAreAskedForWithoutOptions) {
     HostOptions listening;
     listening.mpListen = true;
     listening.mpPort = 0;
@@ -78,7 +78,7 @@ TEST_F(MultiplayerLinkTest, WaitingCanBeCancelledAndAddressesAreAskedForWithoutO
     _host->connectMp(false, 1);  // a second request while waiting changes nothing
     tapButton(0);
     EXPECT_EQ(_events.events(), (std::vector<SentEvent>{{"mpConnected", "cancelled", "", ""}}));
-    EXPECT_EQ(_host->getLink().getState(), MultiplayerLink::State::IDLE);
+    EXPECT_EQ(_host->getLink().getState(), desktop::EnetMultiplayerLink::State::IDLE);
     frames(2);
     EXPECT_EQ(_host->getDialogs().current(), nullptr);
 
@@ -132,8 +132,8 @@ private:
     ENetPeer* _peer = nullptr;
 };
 
-TEST_F(MultiplayerLinkTest, MalformedFramesAreDroppedAndTheLinkGoesOn) {
-    MultiplayerLink link(_events.sink(), "Anna");
+TEST_F(EnetMultiplayerLinkTest, MalformedFramesAreDroppedAndTheLinkGoesOn) {
+    desktop::EnetMultiplayerLink link(_events.sink(), "Anna");
     ASSERT_TRUE(link.listen(0));
     RawPeer peer(link.getLocalPort());
     ASSERT_TRUE(peer.waitForConnection());
@@ -153,7 +153,7 @@ TEST_F(MultiplayerLinkTest, MalformedFramesAreDroppedAndTheLinkGoesOn) {
     peer.send(frame(MessageFrame::Kind::HELLO, "Mallory", MessageFrame::PROTOCOL));
     ASSERT_TRUE(waitFor([&] {
         peer.service();
-        return link.getState() == MultiplayerLink::State::CONNECTED;
+        return link.getState() == desktop::EnetMultiplayerLink::State::CONNECTED;
     }));
 
     std::vector<uint8_t> truncated = frame(MessageFrame::Kind::MESSAGE, "battleUpdate", "abcd");
@@ -176,7 +176,7 @@ TEST_F(MultiplayerLinkTest, MalformedFramesAreDroppedAndTheLinkGoesOn) {
         _events.events(),
         (std::vector<SentEvent>{{"mpConnected", "success", "Mallory", ""},
                                 {"mpReceiveMessage", "battleInit", Base64::encode("\x01\x02\x03\x04"), ""}}));
-    EXPECT_EQ(link.getState(), MultiplayerLink::State::CONNECTED);
+    EXPECT_EQ(link.getState(), desktop::EnetMultiplayerLink::State::CONNECTED);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// MultiplayerLink: the two-player connection between two desktop hosts over UDP (ENet).
+// EnetMultiplayerLink: the two-player connection between two desktop hosts over UDP (ENet).
 #pragma once
 
 #include <atomic>
@@ -13,6 +13,8 @@
 
 typedef struct _ENetHost ENetHost;
 
+namespace desktop {
+
 // One machine waits (listen) and the other connects; ENet gives ordered, reliable packets over UDP
 // and notices a peer that vanished. A network thread owns every ENet object, so the game's thread
 // only queues frames and never waits for the network. Both sides first send a hello (protocol word
@@ -21,7 +23,9 @@ typedef struct _ENetHost ENetHost;
 // dropped and logged, the connection goes on. Messages reach the game as "mpReceiveMessage" with a
 // Base64 payload; the end of the link as "mpConnected" with "disconnected" (after a connection) or
 // "failure" (none was made).
-class MultiplayerLink {
+// Named apart from the game's MultiplayerLink interface: two classes of one name at global scope
+// break the one-definition rule, and the linker then binds one's destructor to the other.
+class EnetMultiplayerLink {
 public:
     static constexpr int CONNECT_TIMEOUT_MS = 10000;
     static constexpr int HELLO_TIMEOUT_MS = 5000;
@@ -31,10 +35,10 @@ public:
 
     enum class State { IDLE, WAITING, CONNECTED };
 
-    MultiplayerLink(HostEventSink sink, std::string playerName);
-    ~MultiplayerLink();
-    MultiplayerLink(const MultiplayerLink&) = delete;
-    MultiplayerLink& operator=(const MultiplayerLink&) = delete;
+    EnetMultiplayerLink(HostEventSink sink, std::string playerName);
+    ~EnetMultiplayerLink();
+    EnetMultiplayerLink(const EnetMultiplayerLink&) = delete;
+    EnetMultiplayerLink& operator=(const EnetMultiplayerLink&) = delete;
 
     // Waits on the UDP port (0: any free port, see getLocalPort) for one peer. False when the port
     // cannot be opened (then "failure" is reported) or a link is already active.
@@ -65,3 +69,5 @@ private:
     std::mutex _outgoingMutex;
     std::deque<std::vector<uint8_t>> _outgoing;
 };
+
+}  // namespace desktop
