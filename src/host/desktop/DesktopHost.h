@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "host/desktop/DialogOverlay.h"
+#include "host/desktop/EnetMultiplayerLink.h"
 #include "host/desktop/HostEvents.h"
 #include "host/desktop/HostOptions.h"
 #include "host/desktop/LocalGameServices.h"
-#include "host/desktop/EnetMultiplayerLink.h"
 #include "host/desktop/VideoAdStandIn.h"
 #include "platform/HostApplication.h"
 

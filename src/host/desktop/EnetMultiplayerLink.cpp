@@ -10,6 +10,7 @@
 #include "engine/base/Log.h"
 #include "host/desktop/HostOptions.h"
 #include "host/desktop/MessageFrame.h"
+#include "host/desktop/ThrottledLog.h"
 #include "util/Base64.h"
 
 namespace desktop {
@@ -123,6 +124,8 @@ void EnetMultiplayerLink::_report(const std::string& word, const std::string& me
 void EnetMultiplayerLink::_run(ENetHost* host, bool listening, std::string peerHost, int peerPort) {
     ENetPeer* peer = nullptr;
     bool helloReceived = false;
+    ThrottledLog dropped("EnetMultiplayerLink: malformed or unexpected packets dropped");
+    ThrottledLog unreadable("EnetMultiplayerLink: unreadable datagrams ignored");
     Clock::time_point connectDeadline = _after(CONNECT_TIMEOUT_MS);
     Clock::time_point helloDeadline = Clock::time_point::max();
     // Ends the thread's link with a final report (unless stop() is ending it).
@@ -149,13 +152,14 @@ void EnetMultiplayerLink::_run(ENetHost* host, bool listening, std::string peerH
             }
             for (const auto& frame : frames) _sendFrame(peer, frame);
         }
+        _limitUnansweredConnects(host, peer);
         ENetEvent event;
         const int result = enet_host_service(host, &event, SERVICE_WAIT_MS);
         if (result < 0) {
-            finish(helloReceived ? "disconnected" : "failure");
-            break;
-        }
-        if (result > 0 && event.type == ENET_EVENT_TYPE_CONNECT) {
+            // The socket refused one datagram (one larger than ENet reads, for instance); that
+            // says nothing about the peer, and the next call goes on with the next datagram.
+            unreadable.add();
+        } else if (result > 0 && event.type == ENET_EVENT_TYPE_CONNECT) {
             peer = event.peer;
             enet_peer_timeout(peer, 0, PEER_TIMEOUT_MS / 2, PEER_TIMEOUT_MS);
             _sendFrame(peer, MessageFrame::hello(_playerName).encode());
@@ -165,8 +169,7 @@ void EnetMultiplayerLink::_run(ENetHost* host, bool listening, std::string peerH
                 event.peer == peer ? MessageFrame::decode(event.packet->data, event.packet->dataLength)
                                    : std::nullopt;
             if (!frame) {
-                engine::log("EnetMultiplayerLink: malformed packet of %zu bytes dropped",
-                            event.packet->dataLength);
+                dropped.add();
             } else if (frame->kind == MessageFrame::Kind::HELLO && !helloReceived) {
                 helloReceived = true;
                 _state = State::CONNECTED;
@@ -176,7 +179,7 @@ void EnetMultiplayerLink::_run(ENetHost* host, bool listening, std::string peerH
                                              frame->payload.size());
                 if (_sink) _sink("mpReceiveMessage", frame->name, Base64::encode(bytes), "");
             } else {
-                engine::log("EnetMultiplayerLink: unexpected frame dropped");
+                dropped.add();
             }
             enet_packet_destroy(event.packet);
         } else if (result > 0 && event.type == ENET_EVENT_TYPE_DISCONNECT && event.peer == peer) {
@@ -208,7 +211,19 @@ void EnetMultiplayerLink::_run(ENetHost* host, bool listening, std::string peerH
         }
     }
     enet_host_destroy(host);
+    dropped.flush();
+    unreadable.flush();
     _state = State::IDLE;
+}
+
+void EnetMultiplayerLink::_limitUnansweredConnects(ENetHost* host, ENetPeer* peer) {
+    // ENet keeps a slot for every connect datagram until its answer times out, 30 s by default,
+    // and resets a freed slot to that default. One forged datagram would keep the only slot from
+    // the real peer that long; a real peer answers within a round trip.
+    for (size_t i = 0; i < host->peerCount; ++i) {
+        if (&host->peers[i] != peer)
+            enet_peer_timeout(&host->peers[i], 0, CONNECT_ANSWER_TIMEOUT_MS, CONNECT_ANSWER_TIMEOUT_MS);
+    }
 }
 
 }  // namespace desktop
