@@ -5,6 +5,7 @@
 #include <cctype>
 #include <charconv>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -124,8 +125,10 @@ bool RunOptions::parse(int argc, const char* const argv[], RunOptions& options, 
         }
     }
     if (options.scriptFile.empty()) return true;
+    // A directory opens like a file and reads as nothing, which would run without the inputs.
+    std::error_code kind;
     std::ifstream file(options.scriptFile);
-    if (!file) {
+    if (!file || std::filesystem::is_directory(options.scriptFile, kind)) {
         error = "cannot read script " + options.scriptFile;
         return false;
     }
