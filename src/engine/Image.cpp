@@ -5,11 +5,46 @@
 #include <SDL_image.h>
 
 #include <cstring>
+#include <vector>
 
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
 
 namespace engine {
+
+namespace {
+
+// An SDL stream that appends everything written to it to bytes.
+SDL_RWops* _growingMemoryStream(std::vector<uint8_t>& bytes) {
+    SDL_RWops* stream = SDL_AllocRW();
+    if (!stream) return nullptr;
+    stream->type = SDL_RWOPS_UNKNOWN;
+    stream->hidden.unknown.data1 = &bytes;
+    stream->size = [](SDL_RWops* self) -> Sint64 {
+        return static_cast<Sint64>(static_cast<std::vector<uint8_t>*>(self->hidden.unknown.data1)->size());
+    };
+    stream->seek = [](SDL_RWops* self, Sint64 offset, int whence) -> Sint64 {
+        // The encoder only writes forwards: asking where it is, is the only seek it may make.
+        const auto end =
+            static_cast<Sint64>(static_cast<std::vector<uint8_t>*>(self->hidden.unknown.data1)->size());
+        const Sint64 target = whence == RW_SEEK_SET ? offset : end + offset;
+        return target == end ? end : -1;
+    };
+    stream->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
+    stream->write = [](SDL_RWops* self, const void* source, size_t size, size_t count) -> size_t {
+        auto* data = static_cast<std::vector<uint8_t>*>(self->hidden.unknown.data1);
+        const auto* first = static_cast<const uint8_t*>(source);
+        data->insert(data->end(), first, first + size * count);
+        return count;
+    };
+    stream->close = [](SDL_RWops* self) -> int {
+        SDL_FreeRW(self);
+        return 0;
+    };
+    return stream;
+}
+
+}  // namespace
 
 bool Image::initWithImageFile(const std::string& path) {
     const std::vector<uint8_t> data = FileUtils::getInstance()->getDataFromFile(path);
@@ -76,10 +111,15 @@ bool Image::saveToPNG(const std::string& fullPath) const {
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
         const_cast<uint8_t*>(_pixels.data()), _width, _height, 32, _width * 4, SDL_PIXELFORMAT_RGBA32);
     if (!surface) return false;
-    const bool saved = IMG_SavePNG(surface, fullPath.c_str()) == 0;
+    // Encoded in memory and written in one checked step: a file written while encoding would not
+    // tell a full disk from success, and would leave half a picture behind.
+    std::vector<uint8_t> encoded;
+    SDL_RWops* stream = _growingMemoryStream(encoded);
+    const bool ok = stream && IMG_SavePNG_RW(surface, stream, 1) == 0 &&
+                    FileUtils::getInstance()->writeDataToFile(encoded, fullPath);
     SDL_FreeSurface(surface);
-    if (!saved) log("Image: cannot write \"%s\"", fullPath.c_str());
-    return saved;
+    if (!ok) log("Image: cannot write \"%s\"", fullPath.c_str());
+    return ok;
 }
 
 }  // namespace engine

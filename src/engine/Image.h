@@ -26,7 +26,8 @@ public:
     const std::vector<uint8_t>& getData() const { return _pixels; }
     bool isEmpty() const { return _pixels.empty(); }
 
-    // Writes a PNG file to the given path; false when the image is empty or the file fails.
+    // Writes a PNG file to the given path; false when the image is empty or the file cannot be
+    // written whole (a failed write leaves no file behind).
     bool saveToPNG(const std::string& fullPath) const;
 
 private:

@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
     if (runner.start()) {
         while (runner.step()) {
         }
-        status = 0;
+        status = runner.hasFailed() ? 1 : 0;
     }
     // The host's dialogs live in the engine's scene graph: out before the engine goes away.
     runner.setTextInputTarget(nullptr);

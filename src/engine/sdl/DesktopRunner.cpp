@@ -52,7 +52,7 @@ int DesktopRunner::run() {
     while (step()) {
     }
     shutdown();
-    return 0;
+    return _failed ? 1 : 0;
 }
 
 bool DesktopRunner::start() {
@@ -124,6 +124,7 @@ bool DesktopRunner::step() {
     _renderer->endFrame();
     _screenshot();
     _window->present();
+    if (_failed) return false;
     if (!_options.headless) {
         // Without vsync the loop would spin; wait for the rest of the frame's time.
         const double spent =
@@ -226,7 +227,8 @@ void DesktopRunner::_screenshot() {
     std::filesystem::create_directories(_options.screenshotDir, error);
     const std::string path =
         (std::filesystem::path(_options.screenshotDir) / (std::to_string(_frame) + ".png")).string();
-    _window->saveScreenshot(path);
+    // A run asked for its pictures: without one it cannot do what it was started for.
+    if (!_window->saveScreenshot(path)) _failed = true;
     ++_nextScreenshot;
 }
 

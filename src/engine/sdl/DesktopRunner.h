@@ -31,18 +31,20 @@ public:
     DesktopRunner& operator=(const DesktopRunner&) = delete;
 
     // start(), frames until the Director ends or the frame limit is reached, shutdown(). The
-    // process exit status: 0, or 1 when the start failed.
+    // process exit status: 0, or 1 when the start or the run failed.
     int run();
 
     bool start();
     // One frame: events, the script's inputs for it, update and drawing, screenshots, present.
-    // False once the run is over.
+    // False once the run is over, or failed (see hasFailed).
     bool step();
     void shutdown();
 
     // Not owned; nullptr sends every key to the View again.
     void setTextInputTarget(TextInputTarget* target);
 
+    // Whether something the run was asked for could not be done (a screenshot not written).
+    bool hasFailed() const { return _failed; }
     int getFrame() const { return _frame; }
     const RunOptions& getOptions() const { return _options; }
     SdlWindow* getWindow() const { return _window.get(); }
@@ -72,6 +74,7 @@ private:
     int _frame = 0;
     uint64_t _lastTicks = 0;
     bool _started = false;
+    bool _failed = false;
 };
 
 }  // namespace engine
