@@ -5,8 +5,10 @@
 #include <SDL_image.h>
 
 #include <cstring>
+#include <optional>
 #include <vector>
 
+#include "engine/ImageHeader.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
 
@@ -61,6 +63,16 @@ bool Image::initWithImageFile(const std::string& path) {
 
 bool Image::initWithImageData(const uint8_t* data, size_t size) {
     if (!data || size == 0 || size > static_cast<size_t>(INT32_MAX)) return false;
+    const std::optional<ImageHeader> header = ImageHeader::read(data, size);
+    if (!header) {
+        log("Image: not a PNG or JPEG picture");
+        return false;
+    }
+    if (header->width > MAX_SIDE || header->height > MAX_SIDE ||
+        static_cast<int64_t>(header->width) * header->height > MAX_PIXELS) {
+        log("Image: a picture of %d x %d pixels is too large", header->width, header->height);
+        return false;
+    }
     SDL_RWops* stream = SDL_RWFromConstMem(data, static_cast<int>(size));
     SDL_Surface* decoded = stream ? IMG_Load_RW(stream, 1) : nullptr;
     if (!decoded) return false;
