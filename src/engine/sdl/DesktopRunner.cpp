@@ -39,6 +39,10 @@ DesktopRunner::~DesktopRunner() {
     shutdown();
 }
 
+bool DesktopRunner::hasFailed() const {
+    return _failed || (_application && _application->hasFailedToRun());
+}
+
 float DesktopRunner::frameTime(float elapsedSeconds, bool headless) {
     if (headless) return RunOptions::HEADLESS_STEP;
     return std::clamp(elapsedSeconds, 0.0f, MAX_FRAME_TIME);
@@ -52,7 +56,7 @@ int DesktopRunner::run() {
     while (step()) {
     }
     shutdown();
-    return _failed ? 1 : 0;
+    return hasFailed() ? 1 : 0;
 }
 
 bool DesktopRunner::start() {

@@ -43,8 +43,9 @@ public:
     // Not owned; nullptr sends every key to the View again.
     void setTextInputTarget(TextInputTarget* target);
 
-    // Whether something the run was asked for could not be done (a screenshot not written).
-    bool hasFailed() const { return _failed; }
+    // Whether something the run was asked for could not be done (a screenshot not written), or
+    // the application failed to run.
+    bool hasFailed() const;
     int getFrame() const { return _frame; }
     const RunOptions& getOptions() const { return _options; }
     SdlWindow* getWindow() const { return _window.get(); }
