@@ -15,12 +15,13 @@
 #include "platform/PlatformBridge.h"
 #include "player/Player.h"
 #include "scenes/battle/BattleScene.h"
+#include "scenes/common/MemoryHelper.h"
 #include "sound/SoundEngine.h"
 #include "util/Globals.h"
 #include "util/LocaleTable.h"
 #include "util/Util.h"
-#include "util/scene/MemoryHelper.h"
 #include "vorn/Init.h"
+#include "vorn/ScreenUnits.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 #include "app/GameScenes.h"
 
 #include "scenes/battle/BattleScene.h"
+#include "scenes/common/SceneDirectory.h"
 #include "scenes/menu/MenuScene.h"
 #include "scenes/shop/ShopScene.h"
-#include "util/scene/SceneDirectory.h"
 
 void GameScenes::registerAll() {
     SceneDirectory::registerSceneClass<MenuScene>("menu");

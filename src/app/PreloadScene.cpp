@@ -12,10 +12,11 @@
 #include "engine/base/Log.h"
 #include "platform/PlatformBridge.h"
 #include "player/Player.h"
+#include "scenes/common/MemoryHelper.h"
+#include "scenes/common/SceneDirectory.h"
 #include "sound/SoundEngine.h"
 #include "util/Globals.h"
-#include "util/scene/MemoryHelper.h"
-#include "util/scene/SceneDirectory.h"
+#include "vorn/ScreenUnits.h"
 #include "vorn/storage/Storage.h"
 
 using engine::Texture2D;

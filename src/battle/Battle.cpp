@@ -14,6 +14,7 @@
 bool Battle::_multiplayerInitiated = false;
 int Battle::_multiplayerRandomSeed = 0;
 std::string Battle::_multiplayerOpponentName;
+Battle::ReseedClock Battle::_reseedClock;
 
 namespace {
 
@@ -148,6 +149,9 @@ void Battle::_startCurrentWave() {
 void Battle::tick(float dt) {
     if (!hasStarted()) {
         return;
+    }
+    if (_recording) {
+        _recording->addTick(dt);
     }
     _elapsedTime += dt;
     if (!_multiplayerSynced && _elementCooldown > 0.0f) {
@@ -355,6 +359,7 @@ void Battle::_blowTornado(BattleEffect& effect, float dt) {
 }
 
 BattleEffect* Battle::runEffect(const std::string& name, int pathway, float position) {
+    _recordInput(BattleReplay::InputKind::EFFECT, effectNameToIndex(name), pathway, position);
     auto effect = std::make_unique<BattleEffect>();
     effect->name = name;
     effect->id = ++_effectCounter;
@@ -376,10 +381,21 @@ BattleEffect* Battle::runEffect(const std::string& name, int pathway, float posi
 }
 
 void Battle::refillMana() {
+    _recordInput(BattleReplay::InputKind::MANA_REFILL);
     Player* player = Player::getInstance();
     if (player->getNumGems() > 0) {
         _mana = MAX_MANA;
         player->setNumGems(player->getNumGems() - MANA_REFILL_COSTS);
+    }
+}
+
+void Battle::notePause(bool paused) {
+    _recordInput(paused ? BattleReplay::InputKind::PAUSE : BattleReplay::InputKind::RESUME);
+}
+
+void Battle::_recordInput(BattleReplay::InputKind kind, int index, int pathway, float position) {
+    if (_recording) {
+        _recording->addInput(kind, index, pathway, position);
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <random>
@@ -12,6 +13,7 @@
 
 #include "battle/BattleEffect.h"
 #include "battle/BattleMultiplayerUpdatePackage.h"
+#include "battle/BattleReplay.h"
 #include "battle/Element.h"
 #include "battle/Monster.h"
 #include "battle/Tower.h"
@@ -63,9 +65,19 @@ public:
     static int getMultiplayerRandomSeed() { return _multiplayerRandomSeed; }
     static void setMultiplayerOpponentName(const std::string& name) { _multiplayerOpponentName = name; }
     static const std::string& getMultiplayerOpponentName() { return _multiplayerOpponentName; }
+    // Seconds since the epoch; a two-player battle reseeds the shared generator from it after wave
+    // generation. The game reads the wall clock; a simulator sets a clock of its own (null: the wall
+    // clock again) so that a whole match repeats.
+    using ReseedClock = std::function<long()>;
+    static void setReseedClock(ReseedClock clock) { _reseedClock = std::move(clock); }
+    static const ReseedClock& getReseedClock() { return _reseedClock; }
 
     void start();
     void tick(float dt);
+    // From then on every tick and player input is appended to the replay (null stops recording).
+    void setRecording(BattleReplay* replay) { _recording = replay; }
+    // The scene tells a recording when it stops and resumes the battle's clock.
+    void notePause(bool paused);
     // The caller checks the recharge time and the mana beforehand. The effect lives until it ends.
     BattleEffect* runEffect(const std::string& name, int pathway, float position);
     void refillMana();
@@ -152,6 +164,7 @@ public:
     void _finish(BattleResult result);
     int _getNumCoinsForCompletedWave() const;
     int _getNumCoinsForCompletedBattle(bool won) const;
+    void _recordInput(BattleReplay::InputKind kind, int index = 0, int pathway = 0, float position = 0.0f);
     // The local battle of a two-player game records its events for the opponent's mirror.
     bool _isRecordingUpdates() const { return _multiplayer && !_multiplayerSynced; }
     BattleMultiplayerUpdatePackage& _getUpdatePackage() { return _updatePackage; }
@@ -166,6 +179,7 @@ private:
     static bool _multiplayerInitiated;
     static int _multiplayerRandomSeed;
     static std::string _multiplayerOpponentName;
+    static ReseedClock _reseedClock;
 
     void _readAttributes();
     void _guideOpening();
@@ -229,4 +243,5 @@ private:
     BattleMultiplayerUpdatePackage _updatePackage;
     bool _packageFetched = false;
     std::mt19937 _generalRandom;
+    BattleReplay* _recording = nullptr;
 };

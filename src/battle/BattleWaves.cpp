@@ -83,6 +83,6 @@ void Battle::_generateMonsterWaves() {
     if (_multiplayer) {
         _randomSeed = static_cast<uint32_t>(lrand48());
         // Chances outside wave generation must not disturb the shared sequence.
-        srand48(time(nullptr));
+        srand48(_reseedClock ? _reseedClock() : static_cast<long>(time(nullptr)));
     }
 }

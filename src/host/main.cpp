@@ -3,9 +3,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <vector>
 
 #include "app/GameApplication.h"
+#include "engine/base/DataDirectoryLock.h"
 #include "engine/base/FileUtils.h"
 #include "engine/sdl/DesktopRunner.h"
 #include "engine/sdl/RunOptions.h"
@@ -13,14 +15,17 @@
 #include "host/desktop/HostOptions.h"
 #include "platform/PlatformBridge.h"
 
-#ifndef PYRAVEL_DEFAULT_RESOURCE_ROOT
-#define PYRAVEL_DEFAULT_RESOURCE_ROOT "Resources"
-#endif
-
 namespace {
 
 std::string usage() {
     return engine::RunOptions::usage("pyravel") + HostOptions::usage();
+}
+
+// The folder of the running program itself (links resolved), wherever it was started from.
+std::string programFolder() {
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::string() : program.parent_path().string();
 }
 
 }  // namespace
@@ -44,8 +49,24 @@ int main(int argc, char** argv) {
         std::fputs(usage().c_str(), stdout);
         return 0;
     }
-    engine::FileUtils::getInstance()->setResourceRoot(hostOptions.chooseResourceRoot(
-        std::getenv(HostOptions::RESOURCE_ROOT_VARIABLE), PYRAVEL_DEFAULT_RESOURCE_ROOT));
+    // A second game on the same data directory would undo the first one's progress.
+    engine::DataDirectoryLock dataDirectoryLock;
+    const std::string dataDirectory =
+        options.dataDir.empty() ? engine::FileUtils::getInstance()->getWritablePath() : options.dataDir;
+    if (!dataDirectoryLock.acquire(dataDirectory, std::string(GameApplication::PACKAGE_ID) + ".lock",
+                                   error)) {
+        std::fprintf(stderr, "pyravel: %s\n", error.c_str());
+        return 1;
+    }
+    const std::string resourceRoot =
+        hostOptions.chooseResourceRoot(std::getenv(HostOptions::RESOURCE_ROOT_VARIABLE), programFolder());
+    if (resourceRoot.empty()) {
+        std::fprintf(stderr,
+                     "pyravel: the game's files were not found beside the program; give --resources DIR\n");
+        return 1;
+    }
+    engine::FileUtils::getInstance()->setResourceRoot(resourceRoot);
+    hostOptions.storePage = HostOptions::chooseStorePage(std::getenv(HostOptions::STORE_PAGE_VARIABLE));
 
     DesktopHost host(hostOptions);
     PlatformBridge::setHost(&host);
@@ -56,7 +77,7 @@ int main(int argc, char** argv) {
     if (runner.start()) {
         while (runner.step()) {
         }
-        status = runner.hasFailed() ? 1 : 0;
+        status = runner.getExitStatus();
     }
     // The host's dialogs live in the engine's scene graph: out before the engine goes away.
     runner.setTextInputTarget(nullptr);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "battle/Battle.h"
+#include "engine/base/RandomHelper.h"
 #include "multiplayer/MultiplayerMessage.h"
 
 using Outcome = MultiplayerBattleSession::Outcome;
@@ -32,8 +33,12 @@ std::vector<int> namedMonsters(const std::vector<uint8_t>& data) {
 }  // namespace
 
 LoopbackMatch::LoopbackMatch(LoopbackMatchOptions options, std::array<Bot, 2> bots)
-    : _options(std::move(options)), _link(_options.conditions) {
+    : _options(std::move(options)),
+      _link(_options.conditions),
+      _previousReseedClock(Battle::getReseedClock()) {
     srand48(_options.srand48Seed);
+    engine::RandomHelper::seed(static_cast<uint32_t>(_options.srand48Seed));
+    Battle::setReseedClock([this] { return _options.srand48Seed + static_cast<long>(_time); });
     for (int peer = 0; peer < 2; ++peer) {
         _Peer& state = _peers[static_cast<size_t>(peer)];
         state.bot = std::move(bots[static_cast<size_t>(peer)]);
@@ -59,6 +64,7 @@ LoopbackMatch::LoopbackMatch(LoopbackMatchOptions options, std::array<Bot, 2> bo
 
 LoopbackMatch::~LoopbackMatch() {
     Battle::setMultiplayerInitiated(false);
+    Battle::setReseedClock(std::move(_previousReseedClock));
 }
 
 bool LoopbackMatch::_isDone() const {
@@ -110,6 +116,9 @@ void LoopbackMatch::_stepPeer(int peer) {
     // The scene reads both flags every frame; an unread event would hold the wave clock.
     state.own->readEventFlag();
     state.mirror->readEventFlag();
+    if (state.result.outcome == Outcome::Running && state.session->getOutcome() != Outcome::Running) {
+        state.result.endTime = _time;
+    }
     state.result.outcome = state.session->getOutcome();
     state.result.earnedCoins = state.own->getNumEarnedCoins();
     state.result.earnedGems = state.own->getNumEarnedGems();

@@ -18,7 +18,9 @@ class Battle;
 
 struct LoopbackMatchOptions {
     LoopbackConditions conditions;
-    // Seeds the shared generator before the handshake, so that both proposals are repeatable.
+    // Seeds the shared generator (and the engine's general one) before the handshake, so that both
+    // proposals are repeatable. The match's own clock, which the battles reseed from, starts at this
+    // many seconds, so that the draws after every wave generation repeat as well.
     long srand48Seed = 1;
     float step = 1.0f / 60.0f;
     // How long each peer's battle scene takes from the agreed seed to being ready (its opening).
@@ -41,6 +43,9 @@ struct LoopbackMatchPeer {
     int missingMonsters = 0;
     int earnedCoins = 0;
     int earnedGems = 0;
+    // Match time when the outcome was decided. Both peers can lose: when the second loss came
+    // before the first "battleLost" could arrive, which takes the link's delay.
+    float endTime = 0.0f;
 
     bool mirrorMatched() const { return checks > 0 && mismatches == 0 && missingMonsters == 0; }
 };
@@ -91,4 +96,6 @@ private:
     LoopbackMultiplayerLink _link;
     std::array<_Peer, 2> _peers;
     float _time = 0.0f;
+    // The battles' reseed clock from before the match, put back afterwards.
+    std::function<long()> _previousReseedClock;
 };

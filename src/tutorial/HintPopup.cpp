@@ -17,13 +17,13 @@
 #include "engine/base/Log.h"
 #include "platform/PlatformBridge.h"
 #include "scenes/battle/BattleHudStyle.h"
+#include "scenes/common/ActionUtil.h"
+#include "scenes/common/FrameSprite.h"
 #include "sound/SoundEngine.h"
-#include "util/Globals.h"
 #include "util/Util.h"
-#include "util/scene/ActionUtil.h"
-#include "util/scene/FrameSprite.h"
 #include "vorn/Button.h"
 #include "vorn/NodeHelpers.h"
+#include "vorn/ScreenUnits.h"
 #include "vorn/Text.h"
 #include "vorn/TweenNode.h"
 
@@ -135,6 +135,7 @@ void HintPopup::_addOkButton() {
         content, vorn::Button::createScalePressBehaviour(BUTTON_PRESS_DURATION, BUTTON_PRESS_SCALE),
         BUTTON_TOUCH_PRIORITY);
     _okButton->setCascadeOpacityEnabled(true);
+    _okButton->setName(OK_BUTTON_NAME);
     _okButton->setPosition(0.0f, -0.3f * _height);
     _okButton->lock(OWN_BUTTON_LOCK_ID);
     vorn::Button* button = _okButton;

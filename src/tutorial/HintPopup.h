@@ -29,6 +29,8 @@ class HintPopup : public engine::Node {
 public:
     // Held by every button of the scene (the popup's own aside) while the popup is shown.
     static constexpr int LOCK_ID = 4;
+    // Node name that scripted runs tap.
+    static constexpr const char* OK_BUTTON_NAME = "hint_ok";
     // The popup's own OK button while it is appearing and once it is closing.
     static constexpr int OWN_BUTTON_LOCK_ID = -1;
     static constexpr int KEYBOARD_PRIORITY = 1;

@@ -14,10 +14,10 @@
 #include "engine/Spawn.h"
 #include "engine/Sprite.h"
 #include "scenes/battle/BattleHudStyle.h"
+#include "scenes/common/ActionUtil.h"
+#include "scenes/common/FrameSprite.h"
 #include "tutorial/HintPopup.h"
-#include "util/Globals.h"
-#include "util/scene/ActionUtil.h"
-#include "util/scene/FrameSprite.h"
+#include "vorn/ScreenUnits.h"
 
 using engine::Sprite;
 using engine::Vec2;

@@ -21,12 +21,12 @@
 #include "engine/base/Rect.h"
 #include "platform/PlatformBridge.h"
 #include "player/Player.h"
+#include "scenes/common/ActionUtil.h"
 #include "sound/SoundEngine.h"
 #include "tutorial/TutorialSteps.h"
-#include "util/Globals.h"
 #include "util/Util.h"
-#include "util/scene/ActionUtil.h"
 #include "vorn/Button.h"
+#include "vorn/ScreenUnits.h"
 #include "vorn/Text.h"
 #include "vorn/TweenNode.h"
 
@@ -259,6 +259,7 @@ Node* Tutorial::_createButton(const std::function<void()>& callback) {
         content, vorn::Button::createScalePressBehaviour(0.1f, 1.075f), LISTENER_PRIORITY);
     button->setCascadeOpacityEnabled(true);
     button->setTag(BUTTON_TAG);
+    button->setName(BUTTON_NAME);
     button->lock(OWN_LOCK);
     button->runAction(Sequence::create(DelayTime::create(REACTION_DELAY),
                                        CallFunc::create([button] { button->unlock(OWN_LOCK); })));

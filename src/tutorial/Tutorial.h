@@ -31,6 +31,8 @@ public:
     static constexpr int BAKED_BUBBLE_TAG = 2;
     static constexpr int TEXT_TAG = 3;
     static constexpr int BUTTON_TAG = 4;
+    // The bubble button's node name, which scripted runs tap.
+    static constexpr const char* BUTTON_NAME = "tutorial_button";
     static constexpr int PICTURE_TAG = 5;
     static constexpr int FOX_TAG = 6;
     // The tutorial's own buttons hold this lock while they must not be pressed.

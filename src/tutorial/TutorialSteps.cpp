@@ -7,7 +7,7 @@
 #include "battle/Element.h"
 #include "battle/Tower.h"
 #include "player/Player.h"
-#include "util/Globals.h"
+#include "vorn/ScreenUnits.h"
 #include "vorn/storage/Storage.h"
 
 namespace {

@@ -6,7 +6,8 @@
 
 #include "engine/base/FileUtils.h"
 #include "engine/base/RandomHelper.h"
-#include "vorn/StringHelpers.h"
+#include "engine/base/Utf8.h"
+#include "util/StringHelpers.h"
 
 void Util::importCSV(const std::string& filename, std::vector<CSVRow>& rows) {
     parseCSV(engine::FileUtils::getInstance()->getStringFromFile(filename), rows);
@@ -18,7 +19,8 @@ void Util::parseCSV(std::string text, std::vector<CSVRow>& rows) {
 
     std::vector<std::string> columns;
     bool inQuotes = false;
-    bool afterTogglingQuote = false;
+    // The previous byte closed a quoted section; a quote right after it is a doubled quote.
+    bool afterClosingQuote = false;
     bool inHeader = true;
     size_t column = 0;
     std::string cell;
@@ -37,17 +39,19 @@ void Util::parseCSV(std::string text, std::vector<CSVRow>& rows) {
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
         if (c == '"') {
-            // A doubled quote yields one quote character; the quoting state flips once for the pair.
-            if (afterTogglingQuote) {
-                cell += '"';
-                afterTogglingQuote = false;
+            // Inside quotes a doubled quote is one quote character and the cell stays quoted, so an
+            // empty quoted cell ("") is simply empty.
+            if (inQuotes) {
+                inQuotes = false;
+                afterClosingQuote = true;
             } else {
-                inQuotes = !inQuotes;
-                afterTogglingQuote = true;
+                if (afterClosingQuote) cell += '"';
+                inQuotes = true;
+                afterClosingQuote = false;
             }
             continue;
         }
-        afterTogglingQuote = false;
+        afterClosingQuote = false;
         if (inQuotes) {
             if (byte > 31 || c == '\n') {
                 cell += c;
@@ -125,22 +129,12 @@ std::string Util::createRandomAlphanumericString(int length) {
 }
 
 std::string Util::stringToUpperCase(const std::string& text) {
-    // Only a-z (one byte each) and ä, ö, ü (0xC3 followed by 0xA4, 0xB6, 0xBC) change, and each
-    // keeps its UTF-8 length, so the bytes are rewritten in place without decoding the rest.
-    std::string upper = text;
-    for (size_t i = 0; i < upper.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(upper[i]);
-        if (byte >= 'a' && byte <= 'z') {
-            upper[i] = static_cast<char>(byte - 0x20);
-        } else if (byte == 0xC3 && i + 1 < upper.size()) {
-            const auto next = static_cast<unsigned char>(upper[i + 1]);
-            if (next == 0xA4 || next == 0xB6 || next == 0xBC) {
-                upper[i + 1] = static_cast<char>(next - 0x20);
-            }
-            if ((next & 0xC0) == 0x80) {
-                ++i;
-            }
+    std::u32string codes = engine::Utf8::toCodePoints(text);
+    for (char32_t& code : codes) {
+        // a-z, and ä, ö, ü: the umlauts sit 0x20 above their capitals as the ASCII letters do.
+        if ((code >= U'a' && code <= U'z') || code == U'\u00E4' || code == U'\u00F6' || code == U'\u00FC') {
+            code -= 0x20;
         }
     }
-    return upper;
+    return engine::Utf8::fromCodePoints(codes);
 }

@@ -11,7 +11,7 @@ class Node;
 }
 
 // A static service class with no instances: small helpers that several subsystems share. The
-// scene-related helpers are declared here as well and defined with the scene code.
+// scene-related helpers are declared here as well and defined with the scene code (src/scenes/common).
 class Util {
 public:
     // One row of a table file: column name to cell text.

@@ -8,7 +8,6 @@
 #include "engine/Director.h"
 #include "engine/View.h"
 #include "engine/base/FileUtils.h"
-#include "util/Globals.h"
 #include "vorn/ScreenUnits.h"
 #include "vorn/storage/Storage.h"
 

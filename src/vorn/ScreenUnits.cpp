@@ -1,5 +1,11 @@
-// Aspect clamping and the UI unit, in the single-precision arithmetic the layouts were tuned with.
+// The screen globals, aspect clamping and the UI unit, in the single-precision arithmetic the
+// layouts were tuned with.
 #include "vorn/ScreenUnits.h"
+
+int SCREEN_WIDTH = 0;
+int SCREEN_HEIGHT = 0;
+int U = 0;
+int UI_U = 0;
 
 namespace vorn {
 

@@ -1,5 +1,14 @@
-// The design-area size and the UI unit the toolkit derives from the window and the screen density.
+// The screen units: the design-area size and the UI unit the toolkit derives from the window and
+// the screen density, and the globals vorn::init fixes them in.
 #pragma once
+
+// Design area in pixels after the aspect ratio was clamped to 4:3 ... 16:9; 0 until vorn::init ran.
+extern int SCREEN_WIDTH;
+extern int SCREEN_HEIGHT;
+// Layout unit: SCREEN_WIDTH / 100.
+extern int U;
+// User-interface unit: 3.25 U, capped at 0.3 of the screen density.
+extern int UI_U;
 
 namespace vorn {
 

@@ -9,7 +9,8 @@
 #include "engine/Sprite.h"
 #include "engine/SpriteFrameCache.h"
 #include "engine/base/Log.h"
-#include "vorn/StringHelpers.h"
+#include "engine/base/Utf8.h"
+#include "util/StringHelpers.h"
 
 namespace vorn {
 
@@ -22,52 +23,6 @@ constexpr float GLYPH_GAP = 0.04f;
 constexpr float LETTER_SPACING_FACTOR = 0.075f;
 constexpr char16_t SPACE = 32;
 constexpr char16_t LINE_FEED = 10;
-constexpr char16_t REPLACEMENT = 0xFFFD;
-
-// UTF-16 code units of a UTF-8 text; a malformed sequence becomes one replacement character, which
-// no font has, so it is skipped like any other missing glyph.
-std::u16string toUtf16(const std::string& text) {
-    std::u16string out;
-    out.reserve(text.size());
-    size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        size_t length = 1;
-        char32_t code = lead;
-        if (lead >= 0xF0 && lead < 0xF8) {
-            length = 4;
-            code = lead & 0x07u;
-        } else if (lead >= 0xE0) {
-            length = lead < 0xF0 ? 3 : 0;
-            code = lead & 0x0Fu;
-        } else if (lead >= 0xC0) {
-            length = 2;
-            code = lead & 0x1Fu;
-        } else if (lead >= 0x80) {
-            length = 0;
-        }
-        bool valid = length != 0 && i + length <= text.size();
-        for (size_t k = 1; valid && k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            valid = (next & 0xC0u) == 0x80u;
-            code = (code << 6) | (next & 0x3Fu);
-        }
-        if (!valid || code > 0x10FFFF) {
-            out.push_back(REPLACEMENT);
-            ++i;
-            continue;
-        }
-        if (code >= 0x10000) {
-            code -= 0x10000;
-            out.push_back(static_cast<char16_t>(0xD800 + (code >> 10)));
-            out.push_back(static_cast<char16_t>(0xDC00 + (code & 0x3FFu)));
-        } else {
-            out.push_back(static_cast<char16_t>(code));
-        }
-        i += length;
-    }
-    return out;
-}
 
 engine::Sprite* glyphImage(const std::string& frameName) {
     engine::SpriteFrame* frame = engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(frameName);
@@ -189,7 +144,8 @@ void Text::_endLine(engine::Node* line, float x) {
 
 void Text::setText(const std::string& text) {
     _text = text;
-    const std::u16string codes = toUtf16(text);
+    // A malformed sequence becomes U+FFFD, which no font has: it is skipped like any missing glyph.
+    const std::u16string codes = engine::Utf8::toUtf16(text);
     _glyphContainer->removeAllChildren();
     setContentSize(engine::Size(0.0f, 0.0f));
 
@@ -283,6 +239,12 @@ void Text::setOutline(int width, const engine::Color3B& color, int opacity) {
             }
         }
     }
+}
+
+engine::Rect Text::getContentBox() const {
+    const engine::Size& size = getContentSize();
+    return engine::Rect(static_cast<float>(_alignment + 1) * -0.5f * size.width,
+                        (_anchorY - 1.0f) * size.height, size.width, size.height);
 }
 
 void Text::setAnchorPointY(float factor) {

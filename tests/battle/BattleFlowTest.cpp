@@ -265,13 +265,24 @@ TEST_F(BattleFlowTest, LocalMultiplayerBattleRecordsItsEventsUntilFetched) {
 }
 
 TEST_F(BattleFlowTest, SinglePlayerAndMirrorBattlesRecordNothing) {
-    auto battle = emptyBattle(1);
-    Monster* monster = standingMonster(*battle, "leggie", 1, 0.3f);
-    battle->getElement("nature")->shoot(-1, -1);
-    battle->runEffect("frost", 1, 0.3f);
-    tickFor(*battle, 0.5f);
-    EXPECT_LT(monster->getHealth(), 1000);
-    EXPECT_TRUE(battle->fetchMultiplayerUpdatePackage().isEmpty());
+    for (const bool mirror : {false, true}) {
+        Battle::setMultiplayerRandomSeed(4242);
+        Battle::setMultiplayerInitiated(mirror);
+        Battle battle(1, mirror);
+        battle.start();
+        battle.readEventFlag();
+        BattleTestSeam::removeAllMonsters(battle);
+        Monster* monster = standingMonster(battle, "leggie", 1, 0.3f);
+        battle.getElement("nature")->shoot(-1, -1);
+        battle.runEffect("frost", 1, 0.3f);
+        battle.getElement("ice")->_reduceHealth(30);
+        tickFor(battle, 0.5f);
+        EXPECT_EQ(battle.getRunningEffects().size(), 1u);
+        // The mirror's monsters lose health only by what the peer reports.
+        EXPECT_EQ(monster->getHealth() < 1000, !mirror);
+        EXPECT_TRUE(battle.fetchMultiplayerUpdatePackage().isEmpty())
+            << (mirror ? "mirror" : "single player");
+    }
 }
 
 TEST_F(BattleFlowTest, ChecksumTraceRepeatsFromTheSameSeeds) {

@@ -23,12 +23,9 @@ TEST_F(MonsterTest, BossHealthComesFromTheDefenceAndIsStoredForRetries) {
     // Fresh profile: tornado 20, element damage 20, tiles damage 2, cooldown 3.0.
     auto battle = emptyBattle(10);
     const Monster* boss = BattleTestSeam::addBoss(*battle, 2);
-    const float hits = (1.0f / boss->getSpeed() + 2.0f) / 3.0f;
-    float expected = 20.0f;
-    for (int i = 0; i < 4; ++i) {
-        expected += hits * 20.0f + 2.0f;
-    }
-    EXPECT_EQ(boss->getBaseHealth(), lroundf(expected));
+    // Hits while it walks in: (1 / 0.0505779 + 2) / 3 = 7.2572; 20 + 4 x (7.2572 x 20 + 2) = 608.6.
+    EXPECT_FLOAT_EQ(boss->getSpeed(), 0.050577905f);
+    EXPECT_EQ(boss->getBaseHealth(), 609);
     EXPECT_EQ(boss->getHealth(), boss->getBaseHealth());
     EXPECT_EQ(boss->getDamage(), 350);
     EXPECT_EQ(vorn::Storage::read("boss_enemy_health", engine::Variant(0)).asInt(), boss->getBaseHealth());
@@ -42,13 +39,10 @@ TEST_F(MonsterTest, BossHealthComesFromTheDefenceAndIsStoredForRetries) {
     vorn::Storage::clear("boss_enemy_health");
     auto spikeBattle = emptyBattle(40);
     const Monster* spike = BattleTestSeam::addBoss(*spikeBattle, 0);
-    const float spikeHits = (1.0f / spike->getSpeed() + 2.0f) / 3.0f;
-    float spikeHealth = 20.0f;
-    for (int i = 0; i < 4; ++i) {
-        spikeHealth += spikeHits * static_cast<float>(20 + 5 * 29) + 2.0f;
-    }
     EXPECT_EQ(spike->getName(), "spike");
-    EXPECT_EQ(spike->getBaseHealth(), lroundf(spikeHealth * 0.67f));
+    // (1 / 0.0795419 + 2) / 3 = 4.8573 hits of 165; (20 + 4 x (4.8573 x 165 + 2)) x 0.67 = 2166.7.
+    EXPECT_FLOAT_EQ(spike->getSpeed(), 0.079541884f);
+    EXPECT_EQ(spike->getBaseHealth(), 2167);
 }
 
 TEST_F(MonsterTest, BossJumpsPathwayAtEachQuarterAndCallsItsEscorts) {

@@ -247,6 +247,18 @@ TEST_F(WaveGenerationTest, MultiplayerBattlesFromOneSeedGenerateIdenticalWavesSt
               static_cast<size_t>(BattleTestSeam::numMonstersPerWave(9)));
 }
 
+TEST_F(WaveGenerationTest, MultiplayerWaveGenerationReseedsTheSharedGeneratorFromTheClock) {
+    Battle::setMultiplayerRandomSeed(12345);
+    Battle::setMultiplayerInitiated(true);
+    for (const long now : {1767225600L, 1767225601L}) {
+        Battle::setReseedClock([now] { return now; });
+        const Battle battle(7, false);
+        const long next = lrand48();
+        srand48(now);
+        EXPECT_EQ(next, lrand48()) << "clock at " << now;
+    }
+}
+
 TEST_F(WaveGenerationTest, MultiplayerPruningDropsOnlyWavesThatAreFullyDestroyed) {
     Battle::setMultiplayerRandomSeed(99);
     Battle::setMultiplayerInitiated(true);

@@ -20,6 +20,7 @@
 #include "player/Player.h"
 #include "scenes/shop/AchievementsPopup.h"
 #include "sound/SoundEngine.h"
+#include "support/DesignTouches.h"
 #include "support/RecordingAudioEngine.h"
 #include "support/RecordingHost.h"
 #include "support/TemporaryStore.h"
@@ -87,41 +88,25 @@ protected:
         for (int i = 0; i < frames; ++i) Director::getInstance()->mainLoop(STEP);
     }
     static int framesFor(float seconds) { return static_cast<int>(std::lround(seconds / STEP)); }
-    // Touches at design points; the frame's y axis points down. Finger 1 is the first finger (id 0).
-    static void touch(void (engine::View::*handler)(int, intptr_t[], float[], float[]), float x, float y,
-                      intptr_t finger = 1) {
-        float xs[] = {x};
-        float ys[] = {HEIGHT - y};
-        (Director::getInstance()->getView()->*handler)(1, &finger, xs, ys);
-    }
-    static void down(float x, float y, intptr_t finger = 1) {
-        touch(&engine::View::handleTouchesBegin, x, y, finger);
-    }
-    static void move(float x, float y, intptr_t finger = 1) {
-        touch(&engine::View::handleTouchesMove, x, y, finger);
-    }
-    static void up(float x, float y, intptr_t finger = 1) {
-        touch(&engine::View::handleTouchesEnd, x, y, finger);
-    }
     static void tap(const Node* node) {
         const Vec2 at = node->convertToWorldSpace(Vec2::ZERO);
-        down(at.x, at.y);
+        touchDown(at.x, at.y);
         step();
-        up(at.x, at.y);
+        touchUp(at.x, at.y);
         step();
     }
     // A slow drag from the popup's centre: moves of dy each frame, then a rest before letting go.
     static void slowDrag(float total, float dy) {
         float y = 384;
-        down(512, y);
+        touchDown(512, y);
         step();
         for (int i = 0; i < static_cast<int>(std::fabs(total / dy)); ++i) {
             y += dy;
-            move(512, y);
+            touchMove(512, y);
             step();
         }
         step(framesFor(0.2f));
-        up(512, y);
+        touchUp(512, y);
         step();
     }
     int buttonSounds() const {
@@ -358,19 +343,19 @@ TEST_F(AchievementsPopupTest, DraggingScrollsWithinTheListAndMovesTheScrollbar) 
     EXPECT_NEAR(bar->getPositionY(), 0.25f * POPUP_HEIGHT, 1e-2f);
 
     // Moves below 0.75 UI_U are a tap, not a drag; from then on the list follows the finger.
-    down(512, 384);
+    touchDown(512, 384);
     step();
-    move(512, 404);
+    touchMove(512, 404);
     step();
     EXPECT_EQ(scroll(), 0.0f);
-    move(512, 414);
+    touchMove(512, 414);
     step();
     EXPECT_FLOAT_EQ(scroll(), 10.0f);
-    move(512, 454);
+    touchMove(512, 454);
     step();
     EXPECT_FLOAT_EQ(scroll(), 50.0f);
     step(framesFor(0.2f));
-    up(512, 454);
+    touchUp(512, 454);
     step(framesFor(0.6f));
     EXPECT_FLOAT_EQ(scroll(), 50.0f) << "no fling after a rest";
     EXPECT_NEAR(bar->getPositionY(), 0.25f * POPUP_HEIGHT - 0.5f * POPUP_HEIGHT * 50 / furthest, 1e-2f);
@@ -390,13 +375,13 @@ TEST_F(AchievementsPopupTest, AFlickGlidesOnAndATouchStopsIt) {
     // Two quick moves of 30: the drag starts with the first, and the fling measures the second over
     // the two frames since then.
     auto flick = [] {
-        down(512, 300);
+        touchDown(512, 300);
         step();
-        move(512, 330);
+        touchMove(512, 330);
         step();
-        move(512, 360);
+        touchMove(512, 360);
         step();
-        up(512, 360);
+        touchUp(512, 360);
     };
     flick();
     const float target = 60 + 0.3f * 30 / (2 * STEP);
@@ -408,12 +393,12 @@ TEST_F(AchievementsPopupTest, AFlickGlidesOnAndATouchStopsIt) {
 
     flick();
     step(framesFor(0.1f));
-    down(512, 384);
+    touchDown(512, 384);
     const float stopped = scroll();
     EXPECT_EQ(layer->getActionByTag(AchievementsPopup::FLING_ACTION_TAG), nullptr);
     step(framesFor(0.5f));
     EXPECT_EQ(scroll(), stopped);
-    up(512, 384);
+    touchUp(512, 384);
 }
 
 TEST_F(AchievementsPopupTest, TouchesScrollOnlyWithTheFirstFingerOnTheShownPopupAndGoOnToOthers) {
@@ -429,20 +414,20 @@ TEST_F(AchievementsPopupTest, TouchesScrollOnlyWithTheFirstFingerOnTheShownPopup
     EXPECT_EQ(scroll(), 0.0f) << "hidden";
     _popup->display();
     step(framesFor(0.6f));
-    down(100, 384);  // beside the popup
+    touchDown(100, 384);  // beside the popup
     step();
-    move(100, 484);
+    touchMove(100, 484);
     step();
-    up(100, 484);
+    touchUp(100, 484);
     EXPECT_EQ(scroll(), 0.0f) << "outside";
-    down(300, 600);
+    touchDown(300, 600);
     step();
-    down(512, 384, 2);  // a second finger on the list
+    touchDown(512, 384, 2);  // a second finger on the list
     step();
-    move(512, 484, 2);
+    touchMove(512, 484, 2);
     step();
-    up(512, 484, 2);
-    up(300, 600);
+    touchUp(512, 484, 2);
+    touchUp(300, 600);
     EXPECT_EQ(scroll(), 0.0f) << "second finger";
     slowDrag(100, 10);
     EXPECT_FLOAT_EQ(scroll(), 80.0f) << "the first finger on the popup drags, after the 0.75 UI_U start";

@@ -18,8 +18,8 @@
 #include "engine/SpriteFrame.h"
 #include "engine/SpriteFrameCache.h"
 #include "engine/Texture2D.h"
-#include "util/Globals.h"
-#include "util/scene/ActionUtil.h"
+#include "scenes/common/ActionUtil.h"
+#include "vorn/ScreenUnits.h"
 #include "vorn/Text.h"
 
 using engine::Director;

@@ -10,8 +10,8 @@
 #include "player/Player.h"
 #include "scenes/battle/BattleHud.h"
 #include "scenes/battle/BattleScene.h"
+#include "scenes/common/SceneDirectory.h"
 #include "util/Util.h"
-#include "util/scene/SceneDirectory.h"
 #include "vorn/Button.h"
 
 using battle_scene_test::BattleSceneFixture;

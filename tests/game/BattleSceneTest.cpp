@@ -50,7 +50,7 @@ class BattleScenePathwayTest : public BattleSceneFixture,
 
 TEST_P(BattleScenePathwayTest, PathwaysFollowTheScreen) {
     const PathwayGeometryCase& c = GetParam();
-    battle_scene_test::setUpScreen(c.width, c.height);
+    setUpGameScreen(c.width, c.height);
     Player::getInstance()->setMaxLevel(3);
     BattleScene* scene = BattleScene::create();
     ASSERT_NE(scene, nullptr);

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,16 +14,17 @@
 #include "engine/Scheduler.h"
 #include "engine/Sprite.h"
 #include "engine/SpriteFrameCache.h"
-#include "engine/View.h"
-#include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
 #include "engine/base/RandomHelper.h"
 #include "player/Player.h"
 #include "scenes/battle/BattleScene.h"
+#include "support/BuiltAtlases.h"
+#include "support/GameScreen.h"
 #include "support/RecordingAudioEngine.h"
 #include "support/RecordingHost.h"
 #include "support/TemporaryStore.h"
 #include "util/Globals.h"
+#include "vorn/ScreenUnits.h"
 #include "vorn/storage/Storage.h"
 
 namespace battle_view_test {
@@ -34,23 +34,8 @@ constexpr int WIDTH = 1024;
 constexpr int HEIGHT = 576;
 constexpr float STEP = 1.0f / 60.0f;
 constexpr int TILES_LEVEL = 4;
-constexpr const char* ATLASES[] = {"battle_1", "battle_2",  "battle_3", "battle_4",
-                                   "battle_5", "general_1", "fonts_1",  "fonts_2"};
-
-inline std::string resourceRoot() {
-    return PYRAVEL_BINARY_DIR "/Resources";
-}
-
-inline std::string atlasList(const char* atlas) {
-    return std::string("graphics/sd/") + atlas + ".plist";
-}
-
-inline bool haveRealAtlases() {
-    for (const char* atlas : ATLASES) {
-        if (!std::filesystem::exists(resourceRoot() + "/" + atlasList(atlas))) return false;
-    }
-    return true;
-}
+inline const BuiltAtlases ATLASES{"battle_1", "battle_2",  "battle_3", "battle_4",
+                                  "battle_5", "general_1", "fonts_1",  "fonts_2"};
 
 }  // namespace battle_view_test
 
@@ -62,19 +47,11 @@ class BattleViewTest : public ::testing::Test {
 protected:
     void SetUp() override {
         using namespace battle_view_test;
-        if (!haveRealAtlases()) GTEST_SKIP() << "the built atlases are missing in " << resourceRoot();
+        if (!ATLASES.areBuilt())
+            GTEST_SKIP() << "the built atlases are missing in " << BuiltAtlases::resourceRoot();
         engine::Director::purge();
-        SCREEN_WIDTH = WIDTH;
-        SCREEN_HEIGHT = HEIGHT;
-        U = WIDTH / 100;
-        UI_U = 32;
-        GFX_QUALITY = "sd";
-        engine::View* view = engine::Director::getInstance()->getView();
-        view->setFrameSize(WIDTH, HEIGHT);
-        view->setDesignResolutionSize(WIDTH, HEIGHT, engine::ResolutionPolicy::SHOW_ALL);
-        engine::FileUtils::getInstance()->setResourceRoot(resourceRoot());
-        for (const char* atlas : ATLASES)
-            engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(atlasList(atlas));
+        setUpGameScreen(WIDTH, HEIGHT);
+        ATLASES.load();
         // Frame lookups probe for the end of each animation and log every miss.
         engine::setLogHandler([](const std::string&) {});
         Player::destroyInstance();
@@ -102,13 +79,10 @@ protected:
         // The Director takes the scene (and the views in it) down before the model goes.
         engine::Director::purge();
         _battle.reset();
-        for (const char* atlas : battle_view_test::ATLASES)
-            engine::SpriteFrameCache::getInstance()->removeSpriteFramesFromFile(
-                battle_view_test::atlasList(atlas));
+        battle_view_test::ATLASES.unload();
         Player::destroyInstance();
         engine::setLogHandler(nullptr);
-        SCREEN_WIDTH = SCREEN_HEIGHT = U = UI_U = 0;
-        GFX_QUALITY.clear();
+        clearGameScreenGlobals();
     }
 
     // One frame as the scene runs it: battle objects first, then the model.

@@ -11,12 +11,13 @@
 #include "engine/View.h"
 #include "engine/base/FileUtils.h"
 #include "platform/PlatformBridge.h"
+#include "scenes/common/MemoryHelper.h"
+#include "scenes/common/SceneDirectory.h"
 #include "sound/SoundEngine.h"
 #include "support/RecordingAudioEngine.h"
 #include "support/TemporaryStore.h"
 #include "util/Globals.h"
-#include "util/scene/MemoryHelper.h"
-#include "util/scene/SceneDirectory.h"
+#include "vorn/ScreenUnits.h"
 
 namespace {
 

@@ -21,13 +21,13 @@
 #include "engine/base/FileUtils.h"
 #include "engine/base/PropertyList.h"
 #include "platform/PlatformBridge.h"
+#include "scenes/common/MemoryHelper.h"
+#include "scenes/common/SceneDirectory.h"
 #include "support/GameScreen.h"
 #include "support/RecordingAudioEngine.h"
 #include "support/RecordingHost.h"
 #include "support/TemporaryStore.h"
 #include "util/Globals.h"
-#include "util/scene/MemoryHelper.h"
-#include "util/scene/SceneDirectory.h"
 
 // Scenes stand in for the game's own in the scene directory and note which of them was entered.
 inline std::vector<std::string>& enteredScenes() {

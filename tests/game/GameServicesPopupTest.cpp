@@ -19,6 +19,7 @@
 #include "multiplayer/MultiplayerMessage.h"
 #include "player/Player.h"
 #include "sound/SoundEngine.h"
+#include "support/DesignTouches.h"
 #include "util/Base64.h"
 #include "vorn/Text.h"
 
@@ -81,13 +82,9 @@ protected:
     static int framesFor(float seconds) { return static_cast<int>(std::lround(seconds / STEP)); }
     static void tap(const Node* node) {
         const Vec2 at = node->convertToWorldSpace(Vec2::ZERO);
-        intptr_t finger = 1;
-        float xs[] = {at.x};
-        float ys[] = {768.0f - at.y};
-        engine::View* view = engine::Director::getInstance()->getView();
-        view->handleTouchesBegin(1, &finger, xs, ys);
+        touchDown(at.x, at.y);
         step();
-        view->handleTouchesEnd(1, &finger, xs, ys);
+        touchUp(at.x, at.y);
         step();
     }
     int buttonSounds() const {

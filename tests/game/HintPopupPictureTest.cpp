@@ -1,20 +1,15 @@
 // The hint popup drawn with the real art by the SDL renderer offscreen, written as a PNG and checked.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <utility>
 
 #include "HintPopupTestSupport.h"
+#include "PopupPictureFixture.h"
 #include "engine/Director.h"
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
 #include "engine/base/Color.h"
-#include "player/Player.h"
-#include "sound/SoundEngine.h"
 #include "support/FramePixels.h"
-#include "support/OffscreenPicture.h"
-#include "support/RecordingAudioEngine.h"
-#include "support/TemporaryStore.h"
 #include "tutorial/HintPopup.h"
 
 using engine::Director;
@@ -24,33 +19,13 @@ namespace {
 using hint_popup_test::HEIGHT;
 using hint_popup_test::WIDTH;
 
-// The design area equals the frame, so design point (x, y) is pixel (x, HEIGHT - 1 - y).
-class HintPopupPictureTest : public ::testing::Test {
+class HintPopupPictureTest : public PopupPictureFixture {
 protected:
-    void SetUp() override {
-        if (!hint_popup_test::ATLASES.areBuilt()) GTEST_SKIP() << "the build has not made the art";
-        _picture = std::make_unique<OffscreenPicture>(WIDTH, HEIGHT);
-        ASSERT_TRUE(_picture->isReady());
-        Director::purge();
-        hint_popup_test::loadFrames();
-        hint_popup_test::setUpScreen();
-        Player::destroyInstance();
-    }
-    void TearDown() override {
-        if (!_picture) return;
-        hint_popup_test::unloadFrames();
-        SoundEngine::deinit();
-        Player::destroyInstance();
-        Director::getInstance()->setRenderer(nullptr);
-        Director::purge();
-        _picture.reset();
-        hint_popup_test::resetScreen();
-    }
+    HintPopupPictureTest()
+        : PopupPictureFixture({WIDTH, HEIGHT, hint_popup_test::ATLASES, hint_popup_test::loadFrames,
+                               hint_popup_test::unloadFrames, hint_popup_test::setUpScreen,
+                               hint_popup_test::resetScreen}) {}
 
-    static int brightness(const FramePixels& pixels, int x, int designY) {
-        const engine::Color4B p = pixels.atDesign(x, designY);
-        return p.r + p.g + p.b;
-    }
     // Pixels in the square around the design point that are clearly bluer than they are red.
     static int bluePixelsAround(const FramePixels& pixels, int x, int designY, int radius) {
         int count = 0;
@@ -62,10 +37,6 @@ protected:
         }
         return count;
     }
-
-    TemporaryStore _store;
-    RecordingAudioEngine _audio;
-    std::unique_ptr<OffscreenPicture> _picture;
 };
 
 TEST_F(HintPopupPictureTest, ShadedBattleWithTheSpikeShootingAtTheIce) {

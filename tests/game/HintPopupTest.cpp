@@ -18,12 +18,13 @@
 #include "engine/View.h"
 #include "engine/base/RefPtr.h"
 #include "player/Player.h"
+#include "scenes/common/ActionUtil.h"
 #include "sound/SoundEngine.h"
+#include "support/DesignTouches.h"
 #include "support/RecordingAudioEngine.h"
 #include "support/RecordingHost.h"
 #include "support/TemporaryStore.h"
 #include "tutorial/HintPopup.h"
-#include "util/scene/ActionUtil.h"
 #include "vorn/Button.h"
 #include "vorn/Text.h"
 
@@ -97,12 +98,9 @@ protected:
     }
     static void tap(const Node* node) {
         const Vec2 at = node->convertToWorldSpace(Vec2::ZERO);
-        intptr_t finger = 1;
-        float xs[] = {at.x};
-        float ys[] = {HEIGHT - at.y};
-        Director::getInstance()->getView()->handleTouchesBegin(1, &finger, xs, ys);
+        touchDown(at.x, at.y);
         step();
-        Director::getInstance()->getView()->handleTouchesEnd(1, &finger, xs, ys);
+        touchUp(at.x, at.y);
     }
     std::vector<std::string> sounds() const { return hint_popup_test::playedSounds(_audio); }
 
@@ -502,6 +500,10 @@ TEST_F(HintPopupTest, TheBombExplodesAndTheIceDies) {
     step(framesFor(2.25f + 0.1f));
     EXPECT_EQ(ice()->getActionByTag(HintPopup::ICE_IDLE_ACTION_TAG), nullptr);
     EXPECT_EQ(ice()->getNumberOfRunningActions(), 1u) << "only its death";
+    step(framesFor(animationDuration("elements/ice_die") + 0.05f));
+    const auto& dying = ActionUtil::loadFrameAnimation("elements/ice_die", 20)->getFrames();
+    ASSERT_FALSE(dying.empty());
+    EXPECT_EQ(ice()->getSpriteFrame(), dying.back()->getSpriteFrame()) << "ends on its death's last frame";
     step(framesFor(animationDuration("monsters/bomb_attack") + 0.05f));
     EXPECT_EQ(monster(), nullptr) << "the bomb is gone";
 }

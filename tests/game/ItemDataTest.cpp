@@ -321,7 +321,7 @@ TEST_F(ShopItemsTest, HelpOverlaysReplaceTheValuesAndBlockBuying) {
 }
 
 TEST_F(ShopItemsTest, ValueAndUnitAreCentredTogether) {
-    if (!shop_pages_test::haveRealAtlases()) GTEST_SKIP() << "needs the built font";
+    if (!shop_pages_test::ATLASES.areBuilt()) GTEST_SKIP() << "needs the built font";
     build(2, 0, 0);
     ShopItems::ItemParts& cooldown = parts("elements_cooldown");
     const std::pair<const char*, const char*> pairs[] = {{"currentValueLabel", "currentValueUnitLabel"},

@@ -5,21 +5,21 @@
 
 #include <cmath>
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "engine/Director.h"
 #include "engine/Scene.h"
-#include "engine/SpriteFrameCache.h"
-#include "engine/View.h"
-#include "engine/base/FileUtils.h"
 #include "player/Player.h"
 #include "scenes/shop/ShopSceneInterface.h"
 #include "sound/SoundEngine.h"
+#include "support/BuiltAtlases.h"
+#include "support/DesignTouches.h"
+#include "support/GameScreen.h"
 #include "support/RecordingAudioEngine.h"
 #include "support/TemporaryStore.h"
 #include "util/Globals.h"
+#include "vorn/ScreenUnits.h"
 #include "vorn/storage/Storage.h"
 
 namespace shop_pages_test {
@@ -27,23 +27,7 @@ namespace shop_pages_test {
 constexpr int WIDTH = 1024;
 constexpr int HEIGHT = 768;
 constexpr float STEP = 1.0f / 60.0f;
-constexpr const char* ATLASES[] = {"shop_1", "shop_2", "shop_3", "shop_4", "fonts_1", "fonts_2"};
-
-inline std::string resourceRoot() {
-    return PYRAVEL_BINARY_DIR "/Resources";
-}
-
-inline std::string atlasList(const char* atlas) {
-    return std::string("graphics/sd/") + atlas + ".plist";
-}
-
-// Whether the build has made the art (the asset pipeline's output in the build folder).
-inline bool haveRealAtlases() {
-    for (const char* atlas : ATLASES) {
-        if (!std::filesystem::exists(resourceRoot() + "/" + atlasList(atlas))) return false;
-    }
-    return true;
-}
+inline const BuiltAtlases ATLASES{"shop_1", "shop_2", "shop_3", "shop_4", "fonts_1", "fonts_2"};
 
 // The shop's own answers, set by each test, and what the pages asked of it.
 class RecordingShopScene : public ShopSceneInterface {
@@ -69,28 +53,16 @@ public:
 class ShopPagesTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        if (!haveRealAtlases()) return;
-        engine::FileUtils::getInstance()->setResourceRoot(resourceRoot());
-        for (const char* atlas : ATLASES)
-            engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(atlasList(atlas));
+        if (ATLASES.areBuilt()) ATLASES.load();
     }
     static void TearDownTestSuite() {
-        if (!haveRealAtlases()) return;
-        for (const char* atlas : ATLASES)
-            engine::SpriteFrameCache::getInstance()->removeSpriteFramesFromFile(atlasList(atlas));
+        if (ATLASES.areBuilt()) ATLASES.unload();
     }
 
     void SetUp() override {
         engine::Director::purge();
-        SCREEN_WIDTH = WIDTH;
-        SCREEN_HEIGHT = HEIGHT;
-        U = WIDTH / 100;
-        UI_U = 32;
-        GFX_QUALITY = "sd";
+        setUpGameScreen(WIDTH, HEIGHT);
         LOCALE = {{"abbreviation_sec", "sec"}, {"help_element_damage", "Damage of each shot."}};
-        engine::View* view = engine::Director::getInstance()->getView();
-        view->setFrameSize(WIDTH, HEIGHT);
-        view->setDesignResolutionSize(WIDTH, HEIGHT, engine::ResolutionPolicy::SHOW_ALL);
         Player::destroyInstance();
         SoundEngine::deinit();
         _sceneRoot = engine::Scene::create();
@@ -102,8 +74,7 @@ protected:
         Player::destroyInstance();
         engine::Director::purge();
         LOCALE.clear();
-        SCREEN_WIDTH = SCREEN_HEIGHT = U = UI_U = 0;
-        GFX_QUALITY.clear();
+        clearGameScreenGlobals();
     }
 
     // Stored before the profile is first read, as an earlier session would have left them.
@@ -117,24 +88,6 @@ protected:
         for (int i = 0; i < frames; ++i) engine::Director::getInstance()->mainLoop(STEP);
     }
     static void wait(float seconds) { step(static_cast<int>(std::lround(seconds / STEP)) + 1); }
-
-    // A finger at a design point (y up); the view's frame has y down.
-    static void touch(void (engine::View::*handler)(int, intptr_t[], float[], float[]), float x, float y,
-                      intptr_t finger) {
-        float xs[] = {x};
-        float ys[] = {static_cast<float>(HEIGHT) - y};
-        (engine::Director::getInstance()->getView()->*handler)(1, &finger, xs, ys);
-    }
-    // Fingers are numbered from 1; the first finger down becomes touch 0.
-    static void touchDown(float x, float y, intptr_t finger = 1) {
-        touch(&engine::View::handleTouchesBegin, x, y, finger);
-    }
-    static void touchMove(float x, float y, intptr_t finger = 1) {
-        touch(&engine::View::handleTouchesMove, x, y, finger);
-    }
-    static void touchUp(float x, float y, intptr_t finger = 1) {
-        touch(&engine::View::handleTouchesEnd, x, y, finger);
-    }
 
     bool played(const std::string& sound) const {
         const std::string call = "playEffect sfx/" + sound + ".ogg";

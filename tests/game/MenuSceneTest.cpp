@@ -18,18 +18,20 @@
 #include "engine/View.h"
 #include "engine/base/FileUtils.h"
 #include "player/Player.h"
+#include "scenes/common/MemoryHelper.h"
+#include "scenes/common/SceneDirectory.h"
 #include "scenes/menu/MenuScene.h"
 #include "sound/SoundEngine.h"
 #include "support/BuiltAtlases.h"
+#include "support/DesignTouches.h"
 #include "support/RecordingAudioEngine.h"
 #include "support/RecordingHost.h"
 #include "support/TemporaryStore.h"
 #include "util/Globals.h"
 #include "util/Util.h"
-#include "util/scene/MemoryHelper.h"
-#include "util/scene/SceneDirectory.h"
 #include "vorn/Button.h"
 #include "vorn/NodeHelpers.h"
+#include "vorn/ScreenUnits.h"
 #include "vorn/Text.h"
 
 using engine::Director;
@@ -117,16 +119,6 @@ protected:
         step();
         touchUp(x, y, finger);
         step();
-    }
-    static void touchDown(float x, float y, intptr_t finger) {
-        float xs[] = {x};
-        float ys[] = {HEIGHT - y};
-        Director::getInstance()->getView()->handleTouchesBegin(1, &finger, xs, ys);
-    }
-    static void touchUp(float x, float y, intptr_t finger) {
-        float xs[] = {x};
-        float ys[] = {HEIGHT - y};
-        Director::getInstance()->getView()->handleTouchesEnd(1, &finger, xs, ys);
     }
     static void releaseKey(engine::KeyCode key) {
         Director::getInstance()->getView()->handleKey(key, true);

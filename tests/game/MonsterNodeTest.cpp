@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <set>
@@ -21,7 +20,6 @@
 #include "engine/Scheduler.h"
 #include "engine/Sprite.h"
 #include "engine/SpriteFrameCache.h"
-#include "engine/View.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
@@ -31,10 +29,13 @@
 #include "scenes/battle/BattleScene.h"
 #include "scenes/battle/MonsterNode.h"
 #include "sound/SoundEngine.h"
+#include "support/BuiltAtlases.h"
+#include "support/GameScreen.h"
 #include "support/RecordingAudioEngine.h"
 #include "support/RecordingHost.h"
 #include "support/TemporaryStore.h"
 #include "util/Globals.h"
+#include "vorn/ScreenUnits.h"
 
 using engine::Node;
 using engine::RefPtr;
@@ -44,22 +45,8 @@ namespace {
 
 constexpr int WIDTH = 1024;
 constexpr int HEIGHT = 768;
-constexpr const char* ATLASES[] = {"battle_1", "battle_2",  "battle_3", "battle_4",
-                                   "battle_5", "general_1", "fonts_1",  "fonts_2"};
-
-std::string resourceRoot() {
-    return PYRAVEL_BINARY_DIR "/Resources";
-}
-
-std::string atlasList(const char* atlas) {
-    return std::string("graphics/sd/") + atlas + ".plist";
-}
-
-bool haveRealAtlases() {
-    return std::all_of(std::begin(ATLASES), std::end(ATLASES), [](const char* atlas) {
-        return std::filesystem::exists(resourceRoot() + "/" + atlasList(atlas));
-    });
-}
+const BuiltAtlases ATLASES{"battle_1", "battle_2",  "battle_3", "battle_4",
+                           "battle_5", "general_1", "fonts_1",  "fonts_2"};
 
 // The body is the view's first child and holds the monster sprite.
 Sprite* spriteOf(Node* view) {
@@ -98,20 +85,11 @@ void forEachNode(Node* node, const std::function<void(Node*)>& visit) {
 class MonsterNodeTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!haveRealAtlases()) GTEST_SKIP() << "the build has not made the art";
+        if (!ATLASES.areBuilt()) GTEST_SKIP() << "the build has not made the art";
         engine::setLogHandler([](const std::string&) {});
         engine::Director::purge();
-        SCREEN_WIDTH = WIDTH;
-        SCREEN_HEIGHT = HEIGHT;
-        U = WIDTH / 100;
-        UI_U = 32;
-        GFX_QUALITY = "sd";
-        engine::View* view = engine::Director::getInstance()->getView();
-        view->setFrameSize(WIDTH, HEIGHT);
-        view->setDesignResolutionSize(WIDTH, HEIGHT, engine::ResolutionPolicy::SHOW_ALL);
-        engine::FileUtils::getInstance()->setResourceRoot(resourceRoot());
-        for (const char* atlas : ATLASES)
-            engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(atlasList(atlas));
+        setUpGameScreen(WIDTH, HEIGHT);
+        ATLASES.load();
         Player::destroyInstance();
         Battle::setMultiplayerInitiated(false);
         srand48(1);
@@ -132,8 +110,7 @@ protected:
         Player::destroyInstance();
         engine::FileUtils::destroyInstance();
         engine::setLogHandler(nullptr);
-        SCREEN_WIDTH = SCREEN_HEIGHT = U = UI_U = 0;
-        GFX_QUALITY.clear();
+        clearGameScreenGlobals();
     }
 
     // A started battle without its generated monsters; the opponent's mirror when asked.

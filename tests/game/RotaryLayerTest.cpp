@@ -115,7 +115,7 @@ TEST_F(RotaryLayerTest, PagesSitOnTheWheelAndFadeTowardsTheSides) {
     EXPECT_FLOAT_EQ(layer->getLeftArrowButton()->getPositionX(),
                     1024.0f - layer->getRightArrowButton()->getPositionX());
     EXPECT_FLOAT_EQ(layer->getLeftArrowButton()->getPositionY(), CENTRE_Y);
-    if (shop_pages_test::haveRealAtlases()) {
+    if (shop_pages_test::ATLASES.areBuilt()) {
         EXPECT_NEAR(layer->getLeftArrowButton()->getContentSize().width, 0.065f * 1024.0f, 1e-3f);
     }
 }
@@ -257,7 +257,7 @@ TEST_F(RotaryLayerTest, ASecondFingerTurnsTheWheelOnlyWhileTheHelpIsHeld) {
 }
 
 TEST_F(RotaryLayerTest, TapsReachTheUpgradeButtonsOfTheShownPage) {
-    if (!shop_pages_test::haveRealAtlases()) GTEST_SKIP() << "the buttons take their size from the art";
+    if (!shop_pages_test::ATLASES.areBuilt()) GTEST_SKIP() << "the buttons take their size from the art";
     storeProfile(3, 1000, 0);
     ShopItems items(&_scene);
     std::vector<Node*> pages;

@@ -13,6 +13,8 @@
 #include "engine/base/Rect.h"
 #include "engine/sdl/RunOptions.h"
 #include "player/Player.h"
+#include "scenes/common/MemoryHelper.h"
+#include "scenes/common/SceneDirectory.h"
 #include "scenes/shop/ShopScene.h"
 #include "sound/SoundEngine.h"
 #include "support/FramePixels.h"
@@ -23,8 +25,6 @@
 #include "util/Globals.h"
 #include "util/LocaleTable.h"
 #include "util/Util.h"
-#include "util/scene/MemoryHelper.h"
-#include "util/scene/SceneDirectory.h"
 #include "vorn/Button.h"
 #include "vorn/NodeHelpers.h"
 

@@ -15,13 +15,14 @@
 #include "engine/SpriteFrameCache.h"
 #include "engine/View.h"
 #include "player/Player.h"
+#include "scenes/common/SceneDirectory.h"
 #include "scenes/shop/ShopScene.h"
 #include "sound/SoundEngine.h"
 #include "support/BuiltAtlases.h"
+#include "support/DesignTouches.h"
 #include "support/GameScreen.h"
 #include "util/Globals.h"
 #include "util/Util.h"
-#include "util/scene/SceneDirectory.h"
 #include "vorn/Button.h"
 
 namespace shop_test {
@@ -126,16 +127,12 @@ protected:
         return shop;
     }
 
-    // Finger down and up at a design point (the design area is the 1024 x 768 frame, y down).
+    // Finger down or up at a design point, and a frame for the scene to react.
     static void touch(const engine::Vec2& point, bool down) {
-        intptr_t finger = 1;
-        float xs[] = {point.x};
-        float ys[] = {768.0f - point.y};
-        engine::View* view = engine::Director::getInstance()->getView();
         if (down) {
-            view->handleTouchesBegin(1, &finger, xs, ys);
+            touchDown(point.x, point.y);
         } else {
-            view->handleTouchesEnd(1, &finger, xs, ys);
+            touchUp(point.x, point.y);
         }
         step();
     }

@@ -49,4 +49,21 @@ TEST_F(OpenUrlTest, HostStartsTheOpenerOnlyForWebAddresses) {
               (std::vector<std::vector<std::string>>{{"xdg-open", "https://pyravel.example.org/privacy"}}));
 }
 
+TEST_F(OpenUrlTest, StorePageOpensTheConfiguredAddressThroughTheSameChecks) {
+    _host->openStorePage();
+    HostOptions configured;
+    configured.storePage = HostOptions::chooseStorePage("https://shop.example.org/pyravel");
+    _extraHosts.push_back(makeHost(configured));
+    _extraHosts.back()->openStorePage();
+    HostOptions unsafe;
+    unsafe.storePage = HostOptions::chooseStorePage("file:///etc/passwd");
+    _extraHosts.push_back(makeHost(unsafe));
+    _extraHosts.back()->openStorePage();
+    EXPECT_EQ(_commands,
+              (std::vector<std::vector<std::string>>{{"xdg-open", HostOptions::DEFAULT_STORE_PAGE},
+                                                     {"xdg-open", "https://shop.example.org/pyravel"}}));
+    EXPECT_EQ(HostOptions::chooseStorePage(nullptr), HostOptions::DEFAULT_STORE_PAGE);
+    EXPECT_EQ(HostOptions::chooseStorePage(""), HostOptions::DEFAULT_STORE_PAGE);
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "HostFixture.h"
 #include "engine/SystemFontLabel.h"
+#include "support/Utf8Cases.h"
 
 using engine::KeyCode;
 
@@ -121,6 +122,16 @@ TEST_F(DialogsTest, FieldTakesTypedTextOnlyAndAnEmptyAddressIsAskedAgain) {
     ASSERT_NE(label, nullptr);
     dialogs().insertText("c@d.org");
     EXPECT_EQ(label->getString(), "c@d.org|");
+}
+
+TEST_F(DialogsTest, MalformedTypedTextShowsReplacementCharacters) {
+    _host->requestKeyboardInput("storageCorruption");
+    for (const utf8cases::Case& c : utf8cases::all()) {
+        SCOPED_TRACE(c.what);
+        dialogs().insertText(c.input);
+        EXPECT_EQ(dialogs().fieldText(), c.sanitized);
+        while (!dialogs().fieldText().empty()) dialogs().deleteBackward();
+    }
 }
 
 TEST_F(DialogsTest, TabAndArrowsMoveTheFocusThatReturnPresses) {

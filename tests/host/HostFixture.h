@@ -18,6 +18,7 @@
 #include "engine/Scene.h"
 #include "engine/View.h"
 #include "host/desktop/DesktopHost.h"
+#include "support/DesignTouches.h"
 #include "support/TemporaryStore.h"
 #include "util/Globals.h"
 
@@ -136,13 +137,8 @@ protected:
 
     // A tap at a design point, through the View as the window's input arrives.
     void tap(const engine::Vec2& design) {
-        engine::View* view = director()->getView();
-        const engine::Rect& viewport = view->getViewportRect();
-        intptr_t ids[1] = {7};
-        float xs[1] = {viewport.origin.x + design.x * view->getScaleX()};
-        float ys[1] = {view->getFrameSize().height - (viewport.origin.y + design.y * view->getScaleY())};
-        view->handleTouchesBegin(1, ids, xs, ys);
-        view->handleTouchesEnd(1, ids, xs, ys);
+        touchDown(design.x, design.y, 7);
+        touchUp(design.x, design.y, 7);
     }
 
     void tapButton(size_t index) { tap(_host->getDialogs().buttonCentre(index)); }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "host/desktop/HostOptions.h"
+#include "support/TemporaryDirectory.h"
 
 namespace {
 
@@ -27,10 +28,25 @@ TEST(HostOptionsTest, HostOptionsAreTakenOutAndTheRestStaysInOrder) {
 
     const HostOptions defaults;
     EXPECT_EQ(defaults.mpPort, HostOptions::DEFAULT_MP_PORT);
-    EXPECT_EQ(defaults.chooseResourceRoot(nullptr, "/build/Resources"), "/build/Resources");
-    EXPECT_EQ(defaults.chooseResourceRoot("", "/build/Resources"), "/build/Resources");
-    EXPECT_EQ(defaults.chooseResourceRoot("/env", "/build/Resources"), "/env");
-    EXPECT_EQ(options.chooseResourceRoot("/env", "/build/Resources"), "/opt/pyravel");
+    EXPECT_EQ(defaults.chooseResourceRoot("/env", "/build"), "/env");
+    EXPECT_EQ(options.chooseResourceRoot("/env", "/build"), "/opt/pyravel");
+}
+
+// Without an option or the environment, the files are looked for beside the program: the build
+// tree's Resources, or the installed tree's share/pyravel seen from bin, wherever either lies.
+TEST(HostOptionsTest, ResourcesAreFoundFromTheProgramsOwnFolder) {
+    const TemporaryDirectory build, installed, empty;
+    build.write("Resources/manifest.json", "{}");
+    installed.write("share/pyravel/manifest.json", "{}");
+    installed.file("bin/pyravel");
+    // A folder without the pipeline's manifest is not taken for the game's files.
+    empty.file("Resources/graphics/bg_battle.jpg");
+    const HostOptions defaults;
+    EXPECT_EQ(defaults.chooseResourceRoot(nullptr, build.path().string()),
+              (build.path() / "Resources").string());
+    EXPECT_EQ(defaults.chooseResourceRoot("", (installed.path() / "bin").string()),
+              (installed.path() / "share/pyravel").string());
+    EXPECT_EQ(defaults.chooseResourceRoot(nullptr, empty.path().string()), "");
 }
 
 TEST(HostOptionsTest, BadValuesAreErrors) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "host/desktop/MessageFrame.h"
+#include "support/Utf8Cases.h"
 
 namespace {
 
@@ -26,6 +27,14 @@ TEST(MessageFrameTest, KnownLayoutAndRoundTrip) {
         EXPECT_EQ(decoded->name, frame.name);
         EXPECT_EQ(decoded->payload, frame.payload);
     }
+}
+
+TEST(MessageFrameTest, PlayerNamesMustBeWellFormedUtf8) {
+    for (const utf8cases::Case& c : utf8cases::all()) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(MessageFrame::isValidPlayerName(c.input), c.input == c.sanitized);
+    }
+    EXPECT_FALSE(MessageFrame::isValidPlayerName("AÂ"));  // C1 control character
 }
 
 TEST(MessageFrameTest, InvalidFramesAreNeitherSentNorAccepted) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "MultiplayerTestSupport.h"
+#include "battle/BattleChecksum.h"
 #include "multiplayer/LoopbackMatch.h"
 
 using Outcome = MultiplayerBattleSession::Outcome;
@@ -75,6 +76,28 @@ INSTANTIATE_TEST_SUITE_P(Conditions, LoopbackMatchTest,
                                          MatchCase{"LossyDuplicatedReordered", 0.2, 0.2, 3, false},
                                          MatchCase{"LossyIntoTheAtomLevels", 0.3, 0.1, 2, true}),
                          [](const testing::TestParamInfo<MatchCase>& info) { return info.param.label; });
+
+TEST_F(MultiplayerTest, TheSeedAloneDecidesTheMatchWhateverTheWallClockSays) {
+    // The game's clock as two runs a second apart would read it.
+    const auto play = [](long wallClock) {
+        Battle::setReseedClock([wallClock] { return wallClock; });
+        LoopbackMatchOptions options;
+        options.conditions.loss = 0.3;
+        options.srand48Seed = 23;
+        LoopbackMatch game(options, {spellBot, spellBot});
+        EXPECT_TRUE(game.play());
+        std::vector<uint64_t> ends;
+        for (int peer = 0; peer < 2; ++peer) {
+            ends.push_back(BattleChecksum::compute(*game.getOwnBattle(peer)));
+            ends.push_back(static_cast<uint64_t>(game.getPeer(peer).endTime * 1000.0f));
+        }
+        return ends;
+    };
+    const std::vector<uint64_t> first = play(1767225600L);
+    EXPECT_EQ(play(1767225601L), first);
+    ASSERT_TRUE(Battle::getReseedClock());
+    EXPECT_EQ(Battle::getReseedClock()(), 1767225601L) << "the game's clock is back after the match";
+}
 
 TEST_F(MultiplayerTest, MirrorSnapshotsShowEveryDifferenceThatMatters) {
     auto [own, mirror] = buildPair(5150);

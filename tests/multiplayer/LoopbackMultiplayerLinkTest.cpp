@@ -92,7 +92,9 @@ TEST(LoopbackMultiplayerLink, DisconnectTellsOnlyThePeerAndDropsWhatIsInFlight) 
     EXPECT_FALSE(link.getEndpoint(1).isConnected());
     EXPECT_EQ(events, (std::vector<std::pair<int, bool>>{{0, true}, {1, true}, {1, false}}));
 
+    events.clear();
     link.connect("a", "b");
     link.dropConnection();
-    EXPECT_EQ(events.size(), 7u);
+    EXPECT_EQ(events, (std::vector<std::pair<int, bool>>{{0, true}, {1, true}, {0, false}, {1, false}}))
+        << "a network failure tells both peers";
 }

@@ -3,9 +3,9 @@
 
 #include <climits>
 #include <functional>
-#include <random>
 #include <thread>
 
+#include "engine/base/MissingLookups.h"
 #include "engine/base/RandomHelper.h"
 #include "platform/NativeEntryPoints.h"
 #include "platform/PlatformBridge.h"
@@ -120,23 +120,22 @@ TEST_F(PlatformBridgeCallsTest, LocaleStringsComeFromTheLocaleTableOnAnyThread) 
     std::string fromOtherThread;
     std::thread([&] { fromOtherThread = nativeGetLocaleString("menu_ok"); }).join();
     EXPECT_EQ(fromOtherThread, "OK!");
+    engine::MissingLookups::reset();
     EXPECT_EQ(PlatformBridge::getLocaleString("menu_ok"), "OK!");
+    EXPECT_EQ(engine::MissingLookups::get(engine::MissingLookups::Kind::LOCALE_KEY), 0);
     EXPECT_EQ(nativeGetLocaleString("no_such_key"), "no_such_key");
+    EXPECT_EQ(engine::MissingLookups::get(engine::MissingLookups::Kind::LOCALE_KEY), 1)
+        << "a missing text is counted";
     LOCALE.erase("menu_ok");
 }
 
 TEST_F(PlatformBridgeCallsTest, TrackerUserIdIsDrawnOnceBelowTwoToTheThirtyAndKeptInTheStore) {
+    // From this seed the general generator's first four draws lie above 2^31 and are drawn again.
     engine::RandomHelper::seed(2024);
-    std::mt19937 replay(2024);
-    uint32_t drawn = 0;
-    do {
-        drawn = static_cast<uint32_t>(replay());
-    } while (drawn > 0x7FFFFFFFu);
-    const std::string expected = std::to_string(drawn >> 1);
 
     const std::string id = PlatformBridge::getTrackerUserId();
 
-    EXPECT_EQ(id, expected);
+    EXPECT_EQ(id, "404053261");
     EXPECT_LT(std::stoul(id), 1ul << 30);
     EXPECT_EQ(_store.entriesOnDisk().at(PlatformBridge::TRACKER_USER_ID_KEY).asString(), id);
     EXPECT_EQ(PlatformBridge::getTrackerUserId(), id) << "made once per process";

@@ -4,6 +4,7 @@
 #include "engine/Director.h"
 #include "engine/View.h"
 #include "util/Globals.h"
+#include "vorn/ScreenUnits.h"
 
 // The globals of a screen of the given size with the "sd" art: the layout unit is a hundredth
 // of the width, the interface unit 32.

@@ -2,7 +2,6 @@
 // encoding, random identifiers and upper-casing.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/Utf8.h"
+#include "support/Utf8Cases.h"
 #include "util/Util.h"
 
 namespace {
@@ -30,8 +31,11 @@ TEST(UtilCsv, ParsesQuotingAndLineEnds) {
         {"CR LF line ends", "a;b\r\n1;2\r\n3;4\r\n", {{{"a", "1"}, {"b", "2"}}, {{"a", "3"}, {"b", "4"}}}},
         {"CR inside quotes dropped", "a\n\"x\r\ny\"", {{{"a", "x\ny"}}}},
         {"doubled quotes", "a;b\n\"say \"\"hi\"\"\";2", {{{"a", "say \"hi\""}, {"b", "2"}}}},
-        // An empty quoted cell gives one quote and stays quoted until the next quote.
-        {"empty quoted cell", "a;b\n\"\";x\";y", {{{"a", "\";x"}, {"b", "y"}}}},
+        {"empty quoted cell ends at once",
+         "a;b;c\n\"\";x;\"\"\n1;2;3",
+         {{{"a", ""}, {"b", "x"}, {"c", ""}}, {{"a", "1"}, {"b", "2"}, {"c", "3"}}}},
+        {"only a doubled quote", "a;b\n\"\"\"\";2", {{{"a", "\""}, {"b", "2"}}}},
+        {"doubled quote around a separator", "a;b\n\"x\"\";\"\"y\";2", {{{"a", "x\";\"y"}, {"b", "2"}}}},
         {"trailing line feed adds no row", "a\n1\n", {{{"a", "1"}}}},
         {"byte-order mark and blanks trimmed", "\xEF\xBB\xBF a;b\n1;2 \n\t", {{{"a", "1"}, {"b", "2"}}}},
         {"non-ASCII cell text kept",
@@ -103,27 +107,23 @@ TEST(UtilSummands, StayInBoundsSumUpAndDrawTwoNMinusOneValues) {
 }
 
 TEST(UtilSummands, FollowTheSharedSequenceExactly) {
-    // Both peers must turn the same draws into the same list: values first, then the shuffle.
-    const long seed = 20240611;
-    srand48(seed);
-    const std::vector<int> summands = Util::splitIntIntoRandomSummands(10, 3, 1, 5);
-
-    srand48(seed);
-    std::vector<long> draws(5);
-    for (long& d : draws) {
-        d = lrand48();
+    // Both peers must turn the same draws into the same list; these lists are what every release drew.
+    struct KnownSplit {
+        long seed;
+        int total, count, minimum, maximum;
+        std::vector<int> summands;
+    };
+    const std::vector<KnownSplit> table = {
+        {20240611, 10, 3, 1, 5, {4, 3, 3}},
+        {5, 10, 3, 1, 5, {5, 1, 4}},
+        {2024, 20, 5, 1, 9, {1, 1, 5, 5, 8}},
+        {42, 100, 12, 2, 20, {13, 2, 15, 20, 2, 2, 10, 2, 2, 13, 17, 2}},
+    };
+    for (const KnownSplit& k : table) {
+        srand48(k.seed);
+        EXPECT_EQ(Util::splitIntIntoRandomSummands(k.total, k.count, k.minimum, k.maximum), k.summands)
+            << "seed " << k.seed;
     }
-    std::vector<int> expected;
-    int rest = 10;
-    for (int j = 1; j <= 3; ++j) {
-        const int lo = std::max(1, rest - (3 - j) * 5);
-        const int hi = std::min(5, rest - (3 - j) * 1);
-        expected.push_back(lo + static_cast<int>(draws[j - 1] % (hi - lo + 1)));
-        rest -= expected.back();
-    }
-    std::swap(expected[2], expected[draws[3] % 3]);
-    std::swap(expected[1], expected[draws[4] % 2]);
-    EXPECT_EQ(summands, expected);
 }
 
 TEST(UtilText, UrlEncodeKeepsOnlyUnreservedLettersDigitsAndMarks) {
@@ -141,6 +141,14 @@ TEST(UtilText, UpperCaseChangesAsciiAndUmlautsOnly) {
     EXPECT_EQ(Util::stringToUpperCase("caf\xC3\xA9"), "CAF\xC3\xA9");              // café → CAFé
     EXPECT_EQ(Util::stringToUpperCase("\xC3\xA4\xC3\xBC!"), "\xC3\x84\xC3\x9C!");  // äü → ÄÜ
     EXPECT_EQ(Util::stringToUpperCase("\xF0\x9F\x98\x80x"), "\xF0\x9F\x98\x80X");  // emoji kept
+}
+
+TEST(UtilText, UpperCasingReadsMalformedTextAsReplacementCharacters) {
+    for (const utf8cases::Case& c : utf8cases::all()) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Util::stringToUpperCase(c.input), Util::stringToUpperCase(c.sanitized));
+        EXPECT_TRUE(engine::Utf8::isWellFormed(Util::stringToUpperCase(c.input)));
+    }
 }
 
 TEST(UtilText, RandomAlphanumericStringFollowsTheSharedDraws) {

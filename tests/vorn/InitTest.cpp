@@ -4,8 +4,8 @@
 #include "engine/Director.h"
 #include "engine/View.h"
 #include "support/TemporaryStore.h"
-#include "util/Globals.h"
 #include "vorn/Init.h"
+#include "vorn/ScreenUnits.h"
 #include "vorn/storage/Storage.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "vorn/StringHelpers.h"
+#include "util/StringHelpers.h"
 
 namespace {
 

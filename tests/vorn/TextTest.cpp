@@ -11,6 +11,7 @@
 #include "engine/Sprite.h"
 #include "engine/SpriteFrameCache.h"
 #include "engine/base/AutoreleasePool.h"
+#include "support/Utf8Cases.h"
 #include "vorn/Text.h"
 
 using engine::Color3B;
@@ -136,6 +137,18 @@ TEST_F(TextTest, GlyphImagesCarryTheirCharacterCode) {
     EXPECT_EQ(glyphs[2]->getTag(), '0');
 }
 
+TEST_F(TextTest, MalformedTextShowsTheGlyphsOfItsReplacement) {
+    for (const utf8cases::Case& c : utf8cases::all()) {
+        SCOPED_TRACE(c.what);
+        const auto tagsOf = [](const std::string& text) {
+            std::vector<int> tags;
+            for (Node* glyph : imagesOf(lineOf(metrics(text), 0), false)) tags.push_back(glyph->getTag());
+            return tags;
+        };
+        EXPECT_EQ(tagsOf(c.input), tagsOf(c.sanitized));
+    }
+}
+
 TEST_F(TextTest, LetterSpacingTightensTheAdvance) {
     Text* label = Text::create("AB", "metrics", 32.0f, WHITE, -0.5f);
     const float gap = (0.04f - 0.5f * 0.075f) * 64;
@@ -167,6 +180,32 @@ TEST_F(TextTest, AlignmentAnchorAndItalic) {
     for (Node* image : lineOf(label, 1)->getChildren()) EXPECT_FLOAT_EQ(image->getSkewX(), 12.0f);
     label->setItalic(false);
     for (Node* image : lineOf(label, 1)->getChildren()) EXPECT_FLOAT_EQ(image->getSkewX(), 0.0f);
+}
+
+TEST_F(TextTest, ContentBoxHoldsEveryGlyphAsAlignedAndAnchored) {
+    Text* label = metrics("AB\nA");
+    for (int alignment : {-1, 0, 1}) {
+        for (float anchor : {0.0f, 0.5f, 1.0f}) {
+            SCOPED_TRACE(std::to_string(alignment) + " " + std::to_string(anchor));
+            label->setAlignment(alignment);
+            label->setAnchorPointY(anchor);
+            engine::Rect glyphs;
+            for (Node* line : label->getGlyphContainer()->getChildren()) {
+                for (Node* glyph : line->getChildren()) {
+                    const engine::Rect box =
+                        (label->getWorldToNodeTransform() * glyph->getNodeToWorldTransform())
+                            .transformRect(glyph->getContentBox());
+                    glyphs = glyphs.size.width > 0 ? glyphs.unionWithRect(box) : box;
+                }
+            }
+            const engine::Rect box = label->getContentBox();
+            EXPECT_NEAR(box.getMinY(), glyphs.getMinY(), EPS);
+            EXPECT_NEAR(box.getMaxY(), glyphs.getMaxY(), EPS);
+            EXPECT_NEAR(box.getMinX(), glyphs.getMinX(), EPS);
+            // The last glyph's gap to a next one is part of the line's width.
+            EXPECT_NEAR(box.getMaxX(), glyphs.getMaxX() + 2.56f * 0.5f, EPS);
+        }
+    }
 }
 
 TEST_F(TextTest, OutlineImagesSitBehindEachGlyph) {

@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Builds the game's content from Resources/: atlases, font, images, sounds, locale and manifest."""
+"""Builds the game's content from Resources/: atlases, font, images, sounds, locale, manifest and icons."""
 import argparse
 import multiprocessing
 import os
@@ -10,7 +10,6 @@ sys.path.insert(0, HERE)
 from pyravel_assets import paths  # noqa: E402
 
 sys.path.insert(0, paths.ART_DIR)
-sys.path.insert(0, paths.SOUND_DIR)
 
 
 def _workers():
@@ -27,9 +26,14 @@ def command_images(args):
     images.build_images(args.out, args.stamp)
 
 
+def command_icons(args):
+    from pyravel_assets import icons
+    icons.build_icons(args.name, args.out, args.sizes)
+
+
 def command_sound(args):
     from pyravel_assets import audio
-    audio.build_sound(args.name, args.out, args.stamp)
+    audio.build_sound(args.score, args.limit, args.kind == "music", args.soundfont, args.out, args.stamp)
 
 
 def command_locale(args):
@@ -49,6 +53,12 @@ def command_preview(args):
     groups.preview(args.group, args.prefix, args.sheet, args.quality)
 
 
+def command_sound_sheet(args):
+    from pyravel_assets import soundsheet
+    with multiprocessing.Pool(_workers()) as pool:
+        soundsheet.sound_sheet(args.root, args.sheet, pool)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     sub = parser.add_subparsers(dest="command", required=True)
@@ -62,8 +72,16 @@ def main():
     p.add_argument("--out", required=True)
     p.add_argument("--stamp", required=True)
     p.set_defaults(run=command_images)
-    p = sub.add_parser("sound", help="synthesise one sound effect or music loop")
-    p.add_argument("name")
+    p = sub.add_parser("icons", help="the desktop icon in every hicolor size")
+    p.add_argument("name", help="icon name (the application id)")
+    p.add_argument("--out", required=True, help="icon theme root")
+    p.add_argument("--sizes", required=True, type=int, nargs="+", help="edge lengths in pixels")
+    p.set_defaults(run=command_icons)
+    p = sub.add_parser("sound", help="render one sound effect or music loop from its score")
+    p.add_argument("score", help="Resources/sounds/<kind>/<name>.score")
+    p.add_argument("--limit", type=int, required=True, help="the sound's length in the game's table, seconds")
+    p.add_argument("--kind", required=True, choices=("effects", "music"))
+    p.add_argument("--soundfont", required=True, help="General MIDI SoundFont (.sf2)")
     p.add_argument("--out", required=True)
     p.add_argument("--stamp", required=True)
     p.set_defaults(run=command_sound)
@@ -81,6 +99,10 @@ def main():
     p.add_argument("--sheet", required=True)
     p.add_argument("--quality", default="hd", choices=("hd", "sd"))
     p.set_defaults(run=command_preview)
+    p = sub.add_parser("sound-sheet", help="one sheet with a spectrogram of every built sound, for review")
+    p.add_argument("root", help="built resource root")
+    p.add_argument("--sheet", required=True)
+    p.set_defaults(run=command_sound_sheet)
     args = parser.parse_args()
     args.run(args)
 

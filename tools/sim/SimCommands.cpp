@@ -15,6 +15,7 @@
 #include "SimProfile.h"
 #include "SimRunner.h"
 #include "battle/Battle.h"
+#include "battle/BattleReplayer.h"
 #include "engine/base/RandomHelper.h"
 #include "player/Player.h"
 #include "player/PlayerAttributeTable.h"
@@ -264,10 +265,23 @@ int SimCommands::play(const SimOptions& options) {
     if (!profile.open(options.storeFile, options.attributesJson, error)) {
         return fail(error);
     }
-    seedFromOptions(options);
     PlayResult result;
-    if (!SimRunner::play(options.level, *bot, options.step, options.checksums, result)) {
-        return fail("the battle did not end");
+    if (!options.recordFile.empty()) {
+        const long seed = options.hasSrand48 ? options.srand48Seed : static_cast<long>(time(nullptr));
+        BattleReplay replay =
+            BattleReplayer::beginRecording(options.level, seed, static_cast<uint32_t>(seed));
+        if (!SimRunner::play(options.level, *bot, options.step, options.checksums, result, &replay)) {
+            return fail("the battle did not end");
+        }
+        std::ofstream out(options.recordFile, std::ios::binary | std::ios::trunc);
+        if (!(out << replay.serialize()) || !out.flush()) {
+            return fail("cannot write " + options.recordFile);
+        }
+    } else {
+        seedFromOptions(options);
+        if (!SimRunner::play(options.level, *bot, options.step, options.checksums, result)) {
+            return fail("the battle did not end");
+        }
     }
     SimJson json;
     auto& w = json.writer();

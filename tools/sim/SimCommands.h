@@ -25,6 +25,8 @@ struct SimOptions {
     double loss = 0.0;
     double duplicate = 0.0;
     int reorder = 0;
+    // play: where to write the battle's replay.
+    std::string recordFile;
     std::vector<std::string> arguments;
 };
 
@@ -36,4 +38,5 @@ public:
     static int play(const SimOptions& options);
     static int balance(const SimOptions& options);
     static int package(const SimOptions& options);
+    static int replay(const SimOptions& options);
 };

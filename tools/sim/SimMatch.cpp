@@ -60,6 +60,8 @@ int SimMatch::run(const SimOptions& options) {
                                  ? MultiplayerBattleSession::Outcome::ConnectionLost
                                  : result.outcome;
         json.string(MultiplayerBattleSession::outcomeName(outcome));
+        json.key("time");
+        json.number(result.endTime);
         json.key("mirrorMatched");
         json.boolean(result.mirrorMatched());
         w.EndObject();

@@ -5,8 +5,10 @@
 #include "battle/Battle.h"
 #include "battle/BattleChecksum.h"
 
-bool SimRunner::play(int level, SimBot& bot, float step, bool withChecksums, PlayResult& result) {
+bool SimRunner::play(int level, SimBot& bot, float step, bool withChecksums, PlayResult& result,
+                     BattleReplay* recording) {
     Battle battle(level, false);
+    battle.setRecording(recording);
     if (withChecksums) {
         result.checksums.push_back(BattleChecksum::compute(battle));
     }

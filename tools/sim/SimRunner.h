@@ -6,6 +6,7 @@
 #include <vector>
 
 class SimBot;
+struct BattleReplay;
 
 // What a played battle shows at its end.
 struct PlayResult {
@@ -27,6 +28,7 @@ public:
     // A battle always ends (monsters walk on past fallen elements); this only guards against faults.
     static constexpr float MAX_TIME = 3600.0f;
 
-    // False when the battle did not finish within MAX_TIME.
-    static bool play(int level, SimBot& bot, float step, bool withChecksums, PlayResult& result);
+    // False when the battle did not finish within MAX_TIME. A recording receives every tick and input.
+    static bool play(int level, SimBot& bot, float step, bool withChecksums, PlayResult& result,
+                     BattleReplay* recording = nullptr);
 };

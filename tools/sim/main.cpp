@@ -26,7 +26,10 @@ const char* const USAGE =
     "  package decode FILE | package encode\n"
     "      an update package as JSON, or JSON from standard input as package bytes on standard output\n"
     "  match --seed S [--loss P] [--duplicate P] [--reorder N] [--bot NAME]\n"
-    "      two bots against each other over a lossy loopback link, as JSON\n"
+    "      two bots against each other over a lossy loopback link, as JSON; the same seed plays the\n"
+    "      same match\n"
+    "  replay FILE\n"
+    "      a recorded battle played again: its result and final state checksum, as JSON\n"
     "\n"
     "options:\n"
     "  --level L          battle level (default 1)\n"
@@ -39,6 +42,7 @@ const char* const USAGE =
     "  --steps K          generation steps of a two-player battle (default 1)\n"
     "  --step DT          fixed tick step in seconds (default 1/60)\n"
     "  --checksums        add the battle's state checksum after every tick\n"
+    "  --record FILE      play: write the battle's replay to FILE\n"
     "  --from L, --to L   level range of balance (default 1 to 30)\n"
     "  --json             balance as JSON instead of a text table\n"
     "  --loss P           match: chance that a message is dropped (default 0)\n"
@@ -57,6 +61,7 @@ enum Option {
     STEPS,
     STEP,
     CHECKSUMS,
+    RECORD,
     FROM,
     TO,
     JSON,
@@ -77,6 +82,7 @@ const option LONG_OPTIONS[] = {
     {"steps", required_argument, nullptr, STEPS},
     {"step", required_argument, nullptr, STEP},
     {"checksums", no_argument, nullptr, CHECKSUMS},
+    {"record", required_argument, nullptr, RECORD},
     {"from", required_argument, nullptr, FROM},
     {"to", required_argument, nullptr, TO},
     {"json", no_argument, nullptr, JSON},
@@ -159,6 +165,9 @@ int main(int argc, char** argv) {
             case CHECKSUMS:
                 options.checksums = true;
                 break;
+            case RECORD:
+                options.recordFile = optarg;
+                break;
             case FROM:
                 if (!parseLong(optarg, 1, 10000, value)) return badValue("from", optarg);
                 options.from = static_cast<int>(value);
@@ -205,6 +214,9 @@ int main(int argc, char** argv) {
     }
     if (command == "package") {
         return SimCommands::package(options);
+    }
+    if (command == "replay") {
+        return SimCommands::replay(options);
     }
     if (!options.arguments.empty()) {
         std::fprintf(stderr, "pyravel-sim: unexpected argument %s\n", options.arguments.front().c_str());

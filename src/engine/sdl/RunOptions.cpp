@@ -57,6 +57,12 @@ bool _scriptLine(const std::string& line, ScriptEvent& event) {
     std::istringstream words(line);
     std::string frame, verb, rest;
     if (!(words >> frame >> verb) || !_number(frame, event.frame) || event.frame < 1) return false;
+    if (verb == "tap") {
+        event.kind = ScriptEvent::Kind::TAP;
+        std::getline(words >> std::ws, event.nodeName);
+        event.nodeName.erase(event.nodeName.find_last_not_of(" \t\r") + 1);
+        return !event.nodeName.empty();
+    }
     if (verb == "key") {
         event.kind = ScriptEvent::Kind::KEY_BACK;
         return (words >> rest) && rest == "back" && !(words >> rest);
@@ -113,6 +119,12 @@ bool RunOptions::parse(int argc, const char* const argv[], RunOptions& options, 
             ok = value(options.scriptFile);
         } else if (option == "--screenshot-at") {
             ok = value(text) && _frameList(text, options.screenshotFrames);
+        } else if (option == "--dump-scene-at") {
+            ok = value(text) && _frameList(text, options.dumpSceneFrames);
+        } else if (option == "--stats") {
+            ok = value(options.statsFile) && !options.statsFile.empty();
+        } else if (option == "--draw-all-frames") {
+            options.drawAllFrames = true;
         } else if (option == "--screenshot-dir") {
             ok = value(options.screenshotDir) && !options.screenshotDir.empty();
         } else {
@@ -124,6 +136,7 @@ bool RunOptions::parse(int argc, const char* const argv[], RunOptions& options, 
             return false;
         }
     }
+    options.rememberWindow = !options.headless;
     if (options.scriptFile.empty()) return true;
     // A directory opens like a file and reads as nothing, which would run without the inputs.
     std::error_code kind;
@@ -172,9 +185,16 @@ std::string RunOptions::usage(const std::string& program) {
            "  --frames N              stop after N frames\n"
            "  --script FILE           timed inputs, one per line: FRAME touch-down|touch-move|touch-up ID X "
            "Y\n"
-           "                          (design coordinates) or FRAME key back\n"
+           "                          (design coordinates), FRAME key back or FRAME tap NAME (the centre\n"
+           "                          of the first visible node of that name)\n"
            "  --screenshot-at N[,N...] save a picture after these frames\n"
-           "  --screenshot-dir DIR    where pictures go, named by frame number (N.png)\n"
+           "  --dump-scene-at N[,N...] save the running scene's nodes as JSON after these frames\n"
+           "  --screenshot-dir DIR    where pictures and scene dumps go, named by frame number (N.png,\n"
+           "                          N.json)\n"
+           "  --stats FILE            one JSON line per frame (draw calls, quads, texture switches, update\n"
+           "                          and drawing time) and a summary with missing lookups at the end;\n"
+           "                          F3 shows the same figures in a window\n"
+           "  --draw-all-frames       headless: rasterise every frame, not only those with a picture\n"
            "  --help                  show this text\n";
 }
 

@@ -16,23 +16,26 @@ void SdlWindow::useHeadlessDrivers() {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 }
 
-std::unique_ptr<SdlWindow> SdlWindow::create(const RunOptions& options, const std::string& title) {
+std::unique_ptr<SdlWindow> SdlWindow::create(const RunOptions& options, const std::string& title,
+                                             const WindowSettings& remembered) {
     if (options.headless) useHeadlessDrivers();
     const bool ownsVideo = SDL_WasInit(SDL_INIT_VIDEO) == 0;
     if (ownsVideo && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         log("video: cannot start SDL video: %s", SDL_GetError());
         return nullptr;
     }
-    int width = options.width > 0 ? options.width : DEFAULT_WIDTH;
-    int height = options.height > 0 ? options.height : DEFAULT_HEIGHT;
+    const bool sizeGiven = options.width > 0 && options.height > 0;
+    int width = sizeGiven ? options.width : remembered.hasSize() ? remembered.width : DEFAULT_WIDTH;
+    int height = sizeGiven ? options.height : remembered.hasSize() ? remembered.height : DEFAULT_HEIGHT;
     SDL_Rect usable;
-    if (!options.headless && options.width <= 0 && SDL_GetDisplayUsableBounds(0, &usable) == 0) {
-        // Without a size, the default window must still fit the desktop.
+    if (!options.headless && !sizeGiven && SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+        // Without a size, the default or remembered window must still fit this desktop.
         width = std::min(width, usable.w * 9 / 10);
         height = std::min(height, usable.h * 9 / 10);
     }
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    // A size on the command line asks for a window of that size, whatever the last run ended in.
+    if (options.fullscreen || (remembered.fullscreen && !sizeGiven)) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     if (options.headless) flags |= SDL_WINDOW_HIDDEN;
     SDL_Window* window =
         SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
@@ -53,11 +56,15 @@ std::unique_ptr<SdlWindow> SdlWindow::create(const RunOptions& options, const st
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(renderer, &info) == 0)
         log("video: %s driver, %s renderer", SDL_GetCurrentVideoDriver(), info.name);
-    return std::unique_ptr<SdlWindow>(new SdlWindow(window, renderer, ownsVideo));
+    return std::unique_ptr<SdlWindow>(new SdlWindow(window, renderer, ownsVideo, width, height));
 }
 
-SdlWindow::SdlWindow(SDL_Window* window, SDL_Renderer* renderer, bool ownsVideo)
-    : _window(window), _renderer(renderer), _ownsVideo(ownsVideo) {}
+SdlWindow::SdlWindow(SDL_Window* window, SDL_Renderer* renderer, bool ownsVideo, int width, int height)
+    : _window(window),
+      _renderer(renderer),
+      _ownsVideo(ownsVideo),
+      _windowedWidth(width),
+      _windowedHeight(height) {}
 
 SdlWindow::~SdlWindow() {
     SDL_DestroyRenderer(_renderer);
@@ -85,11 +92,30 @@ float SdlWindow::getDensity() const {
 }
 
 void SdlWindow::toggleFullscreen() {
-    SDL_SetWindowFullscreen(_window, isFullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (isFullscreen()) {
+        SDL_SetWindowFullscreen(_window, 0);
+        // A window that started fullscreen has no earlier size of its own to go back to.
+        SDL_SetWindowSize(_window, _windowedWidth, _windowedHeight);
+    } else {
+        SDL_GetWindowSize(_window, &_windowedWidth, &_windowedHeight);
+        SDL_SetWindowFullscreen(_window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
 }
 
 bool SdlWindow::isFullscreen() const {
     return (SDL_GetWindowFlags(_window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) != 0;
+}
+
+WindowSettings SdlWindow::getSettings() const {
+    WindowSettings settings;
+    settings.fullscreen = isFullscreen();
+    if (settings.fullscreen) {
+        settings.width = _windowedWidth;
+        settings.height = _windowedHeight;
+    } else {
+        SDL_GetWindowSize(_window, &settings.width, &settings.height);
+    }
+    return settings;
 }
 
 bool SdlWindow::saveScreenshot(const std::string& path) const {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/base/Size.h"
+#include "engine/sdl/WindowSettings.h"
 
 namespace engine {
 
@@ -20,8 +21,11 @@ public:
     static constexpr int DEFAULT_HEIGHT = 720;
     static constexpr float DEFAULT_DPI = 96.0f;
 
-    // Sets the headless drivers before SDL starts when asked; nullptr (logged) when SDL fails.
-    static std::unique_ptr<SdlWindow> create(const RunOptions& options, const std::string& title);
+    // Sets the headless drivers before SDL starts when asked; nullptr (logged) when SDL fails. The
+    // options' size and fullscreen come first, then the remembered ones, then the defaults; a size
+    // given in the options opens a window even when the last run ended in fullscreen.
+    static std::unique_ptr<SdlWindow> create(const RunOptions& options, const std::string& title,
+                                             const WindowSettings& remembered = {});
     // Selects the offscreen video driver, software renderer and dummy audio (before SDL_Init).
     static void useHeadlessDrivers();
     ~SdlWindow();
@@ -39,16 +43,21 @@ public:
 
     void toggleFullscreen();
     bool isFullscreen() const;
+    // The state to remember: fullscreen or not, and the size the window has when it is not.
+    WindowSettings getSettings() const;
     void present() { SDL_RenderPresent(_renderer); }
     // Reads back what was drawn since the last present and writes it as PNG.
     bool saveScreenshot(const std::string& path) const;
 
 private:
-    SdlWindow(SDL_Window* window, SDL_Renderer* renderer, bool ownsVideo);
+    SdlWindow(SDL_Window* window, SDL_Renderer* renderer, bool ownsVideo, int width, int height);
 
     SDL_Window* _window;
     SDL_Renderer* _renderer;
     bool _ownsVideo;
+    // While fullscreen, the window reports the screen's size; this is the size it returns to.
+    int _windowedWidth;
+    int _windowedHeight;
 };
 
 }  // namespace engine

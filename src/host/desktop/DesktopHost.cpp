@@ -14,6 +14,7 @@
 namespace {
 
 constexpr const char* WATCH_KEY = "hostMultiplayerWatch";
+constexpr const char* SAVE_SERVICES_KEY = "hostSaveGameServices";
 constexpr const char* STORAGE_CORRUPTION_TAG = "storageCorruption";
 
 // "requestSuccess" -> "request_success", the shape of the locale keys.
@@ -64,6 +65,11 @@ void DesktopHost::shutdown() {
         engine::Director::getInstance()->getScheduler()->unschedule(WATCH_KEY, this);
         _watching = false;
     }
+    _services.save();
+    if (_savingServices) {
+        engine::Director::getInstance()->getScheduler()->unschedule(SAVE_SERVICES_KEY, this);
+        _savingServices = false;
+    }
     _videoAd.detach();
     _dialogs.detach();
 }
@@ -94,8 +100,8 @@ void DesktopHost::setLoadingAnimationVisible(bool visible, int kind) {
 }
 
 void DesktopHost::openStorePage() {
-    // The desktop game is not sold through a store.
-    engine::log("DesktopHost: there is no store page on the desktop");
+    // The game's own page stands in for a store's rating page; it goes through the same checks.
+    openUrl(_options.storePage);
 }
 
 void DesktopHost::openUrl(const std::string& address) {
@@ -203,10 +209,32 @@ void DesktopHost::showAchievements() {
 
 void DesktopHost::uploadScore(int score) {
     _services.submitScore(score);
+    _saveServicesLater();
 }
 
 void DesktopHost::uploadAchievement(const std::string& id, int value) {
     _services.reportAchievement(id, value);
+    _saveServicesLater();
+}
+
+void DesktopHost::_saveServicesLater() {
+    if (!_services.hasUnsavedChanges() || _savingServices) return;
+    _savingServices = true;
+    engine::Scheduler* scheduler = engine::Director::getInstance()->getScheduler();
+    const engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+    scheduler->schedule(
+        [this, scheduler, scene](float) {
+            // A scene change is a natural moment to save: the battle that reported is over.
+            if (engine::Director::getInstance()->getRunningScene() != scene) {
+                _services.save();
+            } else {
+                _services.saveIfDue();
+            }
+            if (_services.hasUnsavedChanges()) return;
+            _savingServices = false;
+            scheduler->unschedule(SAVE_SERVICES_KEY, this);
+        },
+        this, 0.0f, false, SAVE_SERVICES_KEY);
 }
 
 void DesktopHost::showSnapshots(int maxLevel, const std::string& storeText) {

@@ -69,6 +69,8 @@ private:
     void _connectToTypedAddress(const std::string& field);
     void _startLink(const std::string& peerHost, int port, bool listen);
     void _watchLink();
+    // Writes the game services' scores and achievements once they are due, or at a scene change.
+    void _saveServicesLater();
 
     HostOptions _options;
     HostEventSink _sink;
@@ -81,4 +83,5 @@ private:
     // The "waiting for the other player" dialog while the link is not connected yet.
     int _waitingDialog = 0;
     bool _watching = false;
+    bool _savingServices = false;
 };

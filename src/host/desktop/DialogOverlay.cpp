@@ -14,6 +14,7 @@
 #include "engine/Scheduler.h"
 #include "engine/SystemFontLabel.h"
 #include "engine/Touch.h"
+#include "engine/base/Utf8.h"
 
 using engine::Color4B;
 using engine::LayerColor;
@@ -76,11 +77,6 @@ LayerColor* _box(const Color4B& colour, float x, float y, float width, float hei
     return box;
 }
 
-// Removes the last UTF-8 character.
-void _popCharacter(std::string& text) {
-    while (!text.empty() && (static_cast<unsigned char>(text.back()) & 0xC0) == 0x80) text.pop_back();
-    if (!text.empty()) text.pop_back();
-}
 
 }  // namespace
 
@@ -169,18 +165,19 @@ bool DialogOverlay::isTextInputActive() const {
 
 void DialogOverlay::insertText(const std::string& text) {
     if (!isTextInputActive()) return;
-    for (const char c : text) {
+    for (const char32_t code : engine::Utf8::toCodePoints(text)) {
         // Typed text only: line breaks and other control characters are not part of a field.
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return;
+        if (code < 0x20 || code == 0x7F) return;
     }
-    if (_field.size() + text.size() > MAX_FIELD_LENGTH) return;
-    _field += text;
+    const std::string typed = engine::Utf8::sanitized(text);
+    if (_field.size() + typed.size() > MAX_FIELD_LENGTH) return;
+    _field += typed;
     _refreshField();
 }
 
 void DialogOverlay::deleteBackward() {
     if (!isTextInputActive()) return;
-    _popCharacter(_field);
+    engine::Utf8::popBack(_field);
     _refreshField();
 }
 

@@ -1,9 +1,18 @@
-// HostOptions: the desktop host's own command-line options (resources, two-player link).
+// HostOptions: the desktop host's own settings (resources, store page, two-player link).
 #include "host/desktop/HostOptions.h"
 
 #include <charconv>
+#include <filesystem>
 
 #include "host/desktop/MessageFrame.h"
+
+namespace {
+
+// Relative to the program's folder: the build tree keeps the files beside the program, an installed
+// tree in its data folder.
+constexpr const char* RESOURCE_FOLDERS_BESIDE_PROGRAM[] = {"Resources", PYRAVEL_INSTALLED_RESOURCE_FOLDER};
+
+}  // namespace
 
 bool HostOptions::extract(int argc, const char* const argv[], HostOptions& options,
                           std::vector<std::string>& rest, std::string& error) {
@@ -57,7 +66,7 @@ std::string HostOptions::usage() {
     return "Desktop host:\n"
            "  --resources DIR         the game's built files (default: $" +
            std::string(RESOURCE_ROOT_VARIABLE) +
-           ", else the build's Resources)\n"
+           ", else found beside the program)\n"
            "  --mp-listen             two players: wait for the other machine to connect\n"
            "  --mp-host ADDR          two players: connect to the machine at ADDR\n"
            "  --mp-port N             two players: UDP port (default " +
@@ -66,8 +75,19 @@ std::string HostOptions::usage() {
            "  --mp-name NAME          two players: the name the other player sees\n";
 }
 
-std::string HostOptions::chooseResourceRoot(const char* environmentValue, const std::string& builtIn) const {
+std::string HostOptions::chooseResourceRoot(const char* environmentValue,
+                                            const std::string& programFolder) const {
     if (!resourceRoot.empty()) return resourceRoot;
     if (environmentValue && *environmentValue) return environmentValue;
-    return builtIn;
+    for (const char* relative : RESOURCE_FOLDERS_BESIDE_PROGRAM) {
+        const std::filesystem::path folder = std::filesystem::path(programFolder) / relative;
+        std::error_code error;
+        if (std::filesystem::is_regular_file(folder / RESOURCE_MARKER, error))
+            return folder.lexically_normal().string();
+    }
+    return "";
+}
+
+std::string HostOptions::chooseStorePage(const char* environmentValue) {
+    return environmentValue && *environmentValue ? environmentValue : DEFAULT_STORE_PAGE;
 }

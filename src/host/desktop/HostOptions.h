@@ -1,23 +1,29 @@
-// HostOptions: the desktop host's own command-line options (resources, two-player link).
+// HostOptions: the desktop host's own settings (resources, store page, two-player link).
 #pragma once
 
 #include <string>
 #include <vector>
 
-// The runner's options describe the window and the run; these describe where the game's files are
-// and how the two-player link finds the other machine. They are taken out of the command line
-// before the runner reads the rest, so both sets can be given in any order.
+// The runner's options describe the window and the run; these describe where the game's files are,
+// which page stands in for the store, and how the two-player link finds the other machine. The
+// command-line ones are taken out before the runner reads the rest, so both sets can be given in
+// any order.
 class HostOptions {
 public:
     static constexpr int DEFAULT_MP_PORT = 47631;
     static constexpr const char* RESOURCE_ROOT_VARIABLE = "PYRAVEL_RESOURCE_ROOT";
     static constexpr const char* DEFAULT_PLAYER_NAME = "Player";
+    // The file the asset pipeline writes last, so a folder holding it holds all the game's files.
+    static constexpr const char* RESOURCE_MARKER = "manifest.json";
+    static constexpr const char* STORE_PAGE_VARIABLE = "PYRAVEL_STORE_PAGE_URL";
+    static constexpr const char* DEFAULT_STORE_PAGE = "https://www.vorn-games.example/pyravel/";
 
-    std::string resourceRoot;  // --resources DIR; empty: the environment or the built-in default
+    std::string resourceRoot;  // --resources DIR; empty: the environment or found beside the program
     std::string mpHost;        // --mp-host ADDR: connect to this machine
     int mpPort = DEFAULT_MP_PORT;
     bool mpListen = false;                         // --mp-listen: wait for the other machine
     std::string playerName = DEFAULT_PLAYER_NAME;  // --mp-name NAME: shown to the other player
+    std::string storePage = DEFAULT_STORE_PAGE;    // the game's page, opened by "rate now"
 
     // Moves the host's options into options and every other argument (argv[0] first) into rest.
     // False with a message for a missing or bad value.
@@ -25,6 +31,12 @@ public:
                         std::vector<std::string>& rest, std::string& error);
     static std::string usage();
 
-    // The resource root: the option, else the environment variable, else the built-in default.
-    std::string chooseResourceRoot(const char* environmentValue, const std::string& builtIn) const;
+    // The resource root: the option, else the environment variable, else the first folder beside the
+    // program (programFolder) that holds RESOURCE_MARKER: Resources in the build tree, the installed
+    // layout's data folder (../share/pyravel from bin); "" when there is none, so the game can say
+    // so instead of starting without pictures. Found this way, the game runs from any working
+    // directory and from wherever its installed tree was unpacked.
+    std::string chooseResourceRoot(const char* environmentValue, const std::string& programFolder) const;
+    // The store page: the environment's address when it is set, else the default.
+    static std::string chooseStorePage(const char* environmentValue);
 };

@@ -4,41 +4,7 @@
 #include <cctype>
 #include <cstring>
 
-namespace {
-
-// Length of the UTF-8 sequence starting at text[i], or 0 when it is malformed (overlong forms,
-// surrogates and values above U+10FFFF included).
-size_t _utf8SequenceLength(const std::string& text, size_t i) {
-    const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
-    const unsigned char lead = byte(i);
-    size_t length = 0;
-    uint32_t value = 0;
-    if (lead < 0x80) return 1;
-    if ((lead & 0xE0) == 0xC0) {
-        length = 2;
-        value = lead & 0x1F;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3;
-        value = lead & 0x0F;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4;
-        value = lead & 0x07;
-    } else {
-        return 0;
-    }
-    if (i + length > text.size()) return 0;
-    for (size_t k = 1; k < length; ++k) {
-        if ((byte(i + k) & 0xC0) != 0x80) return 0;
-        value = (value << 6) | (byte(i + k) & 0x3F);
-    }
-    static constexpr uint32_t SMALLEST[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (value < SMALLEST[length] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0;
-    // C1 control characters.
-    if (value >= 0x80 && value < 0xA0) return 0;
-    return length;
-}
-
-}  // namespace
+#include "engine/base/Utf8.h"
 
 MessageFrame MessageFrame::hello(const std::string& playerName) {
     MessageFrame frame;
@@ -65,13 +31,10 @@ bool MessageFrame::isValidMessageName(const std::string& name) {
 }
 
 bool MessageFrame::isValidPlayerName(const std::string& name) {
-    if (name.empty() || name.size() > MAX_NAME_LENGTH) return false;
-    for (size_t i = 0; i < name.size();) {
-        const unsigned char c = static_cast<unsigned char>(name[i]);
-        if (c < 0x20 || c == 0x7F) return false;
-        const size_t length = _utf8SequenceLength(name, i);
-        if (length == 0) return false;
-        i += length;
+    if (name.empty() || name.size() > MAX_NAME_LENGTH || !engine::Utf8::isWellFormed(name)) return false;
+    for (const char32_t code : engine::Utf8::toCodePoints(name)) {
+        // C0 and C1 control characters, and DEL.
+        if (code < 0x20 || (code >= 0x7F && code < 0xA0)) return false;
     }
     return true;
 }

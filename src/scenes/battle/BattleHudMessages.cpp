@@ -23,11 +23,11 @@
 #include "scenes/battle/BattleHud.h"
 #include "scenes/battle/BattleHudStyle.h"
 #include "scenes/battle/BattleScene.h"
+#include "scenes/common/ActionUtil.h"
+#include "scenes/common/FrameSprite.h"
 #include "sound/SoundEngine.h"
-#include "util/Globals.h"
-#include "util/scene/ActionUtil.h"
-#include "util/scene/FrameSprite.h"
 #include "vorn/NodeHelpers.h"
+#include "vorn/ScreenUnits.h"
 #include "vorn/Text.h"
 
 using engine::DelayTime;

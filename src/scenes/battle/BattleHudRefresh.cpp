@@ -14,10 +14,10 @@
 #include "player/Player.h"
 #include "scenes/battle/BattleHud.h"
 #include "scenes/battle/BattleScene.h"
-#include "util/Globals.h"
-#include "util/scene/ActionUtil.h"
+#include "scenes/common/ActionUtil.h"
 #include "vorn/Button.h"
 #include "vorn/NodeHelpers.h"
+#include "vorn/ScreenUnits.h"
 #include "vorn/Text.h"
 
 using engine::EaseSineInOut;

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "util/Globals.h"
+#include "vorn/ScreenUnits.h"
 #include "vorn/Text.h"
 
 namespace battle_hud {

@@ -27,15 +27,15 @@
 #include "scenes/battle/ElementNode.h"
 #include "scenes/battle/MonsterNode.h"
 #include "scenes/battle/TowerNode.h"
+#include "scenes/common/ActionUtil.h"
+#include "scenes/common/FrameSprite.h"
+#include "scenes/common/MemoryHelper.h"
+#include "scenes/common/SceneDirectory.h"
+#include "scenes/common/SceneInput.h"
 #include "sound/SoundEngine.h"
 #include "tutorial/HintPopup.h"
-#include "util/Globals.h"
 #include "util/Util.h"
-#include "util/scene/ActionUtil.h"
-#include "util/scene/FrameSprite.h"
-#include "util/scene/MemoryHelper.h"
-#include "util/scene/SceneDirectory.h"
-#include "util/scene/SceneInput.h"
+#include "vorn/ScreenUnits.h"
 
 using engine::Node;
 using engine::Vec2;

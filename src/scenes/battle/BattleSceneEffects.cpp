@@ -17,9 +17,9 @@
 #include "engine/SpriteFrame.h"
 #include "player/Player.h"
 #include "scenes/battle/BattleScene.h"
+#include "scenes/common/FrameSprite.h"
 #include "sound/SoundEngine.h"
-#include "util/Globals.h"
-#include "util/scene/FrameSprite.h"
+#include "vorn/ScreenUnits.h"
 
 namespace {
 

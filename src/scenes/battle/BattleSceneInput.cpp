@@ -13,11 +13,11 @@
 #include "scenes/battle/BattleHud.h"
 #include "scenes/battle/BattleScene.h"
 #include "scenes/battle/ElementNode.h"
+#include "scenes/common/ActionUtil.h"
 #include "tutorial/Tutorial.h"
-#include "util/Globals.h"
-#include "util/scene/ActionUtil.h"
 #include "vorn/Button.h"
 #include "vorn/NodeHelpers.h"
+#include "vorn/ScreenUnits.h"
 
 using engine::Vec2;
 

@@ -9,9 +9,9 @@
 #include "scenes/battle/MonsterNode.h"
 #include "tutorial/Tutorial.h"
 #include "tutorial/TutorialSteps.h"
-#include "util/Globals.h"
 #include "util/Util.h"
 #include "vorn/Button.h"
+#include "vorn/ScreenUnits.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include "engine/base/Log.h"
 #include "scenes/battle/BattleHudStyle.h"
 #include "scenes/battle/BattleScene.h"
+#include "scenes/common/ActionUtil.h"
 #include "sound/SoundEngine.h"
-#include "util/Globals.h"
-#include "util/scene/ActionUtil.h"
 #include "vorn/NodeHelpers.h"
+#include "vorn/ScreenUnits.h"
 
 using namespace engine;
 

@@ -12,9 +12,9 @@
 #include "engine/base/Log.h"
 #include "engine/base/RandomHelper.h"
 #include "scenes/battle/BattleScene.h"
+#include "scenes/common/ActionUtil.h"
 #include "sound/SoundEngine.h"
-#include "util/Globals.h"
-#include "util/scene/ActionUtil.h"
+#include "vorn/ScreenUnits.h"
 
 using namespace engine;
 

@@ -2,7 +2,7 @@
 #include "scenes/shop/ItemData.h"
 
 #include "player/PlayerAttribute.h"
-#include "vorn/StringHelpers.h"
+#include "util/StringHelpers.h"
 
 ItemData::ItemData(PlayerAttribute* attribute)
     : attribute(attribute),

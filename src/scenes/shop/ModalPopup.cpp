@@ -5,8 +5,8 @@
 #include "engine/InstantActions.h"
 #include "engine/Sequence.h"
 #include "engine/Spawn.h"
+#include "scenes/common/ActionUtil.h"
 #include "util/Util.h"
-#include "util/scene/ActionUtil.h"
 
 namespace modal_popup {
 

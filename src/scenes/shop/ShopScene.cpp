@@ -11,19 +11,19 @@
 #include "engine/base/Log.h"
 #include "platform/PlatformBridge.h"
 #include "player/Player.h"
+#include "scenes/common/ActionUtil.h"
+#include "scenes/common/FrameSprite.h"
+#include "scenes/common/MemoryHelper.h"
+#include "scenes/common/SceneInput.h"
 #include "scenes/shop/RotaryLayer.h"
 #include "scenes/shop/ShopItems.h"
 #include "scenes/shop/ShopStyle.h"
 #include "sound/SoundEngine.h"
-#include "util/Globals.h"
+#include "util/StringHelpers.h"
 #include "util/Util.h"
-#include "util/scene/ActionUtil.h"
-#include "util/scene/FrameSprite.h"
-#include "util/scene/MemoryHelper.h"
-#include "util/scene/SceneInput.h"
 #include "vorn/Button.h"
 #include "vorn/NodeHelpers.h"
-#include "vorn/StringHelpers.h"
+#include "vorn/ScreenUnits.h"
 #include "vorn/Text.h"
 #include "vorn/TweenNode.h"
 #include "vorn/storage/Storage.h"
@@ -180,6 +180,7 @@ void ShopScene::_addBattleButton(float& cursor) {
             _goToBattle();
         },
         content, 1.075f);
+    _battleButton->setName(BATTLE_BUTTON_NAME);
     const float width = content->getContentSize().width;
     _battleButton->setPosition(cursor + width / 2.0f, screenHeight() - unit() - s / 2.0f - 0.8f * 0.17f * s);
     addChild(_battleButton);

@@ -41,6 +41,8 @@ class ShopScene : public engine::Scene, public ShopSceneInterface {
 public:
     // Atlases of the "shop" texture group.
     static constexpr int NUM_TEXTURES = 4;
+    // Node names that scripted runs tap.
+    static constexpr const char* BATTLE_BUTTON_NAME = "battle";
 
     // Lock ids held on the scene's buttons. The others in use: 1 a complete item's upgrade button,
     // 6 a tutorial step, 7 the achievements list, 10 to 13 the game-services panel and its entries.

@@ -1,22 +1,45 @@
-# Bots play whole matches over a lossy, duplicating, reordering link: exactly one side wins and
-# each mirror matches the opponent's own battle.
-foreach(seed 3 17 99)
+# Bots play whole matches over a lossy, duplicating, reordering link: one side wins, or both lose
+# within the time a "battleLost" takes to arrive; each mirror matches the opponent's own battle.
+set(message_delay_ms 67)  # the link's 0.05 s and a frame
+
+# Seconds as printed (shortest decimal form) to whole milliseconds.
+function(to_ms seconds out)
+  if(NOT seconds MATCHES "^([0-9]+)(\\.([0-9]*))?$")
+    message(FATAL_ERROR "not a time: ${seconds}")
+  endif()
+  string(SUBSTRING "${CMAKE_MATCH_3}000" 0 3 fraction)
+  math(EXPR ms "${CMAKE_MATCH_1} * 1000 + 1${fraction} - 1000")
+  set(${out} ${ms} PARENT_SCOPE)
+endfunction()
+
+foreach(seed 2 3 17 99)
   execute_process(COMMAND ${SIM} match --seed ${seed} --loss 0.3 --duplicate 0.1 --reorder 2
     OUTPUT_VARIABLE out RESULT_VARIABLE rc)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "match --seed ${seed} failed (${rc}): ${out}")
   endif()
   set(results "")
+  set(times "")
   foreach(peer 0 1)
     string(JSON result GET "${out}" peers ${peer} result)
+    string(JSON time GET "${out}" peers ${peer} time)
     string(JSON matched GET "${out}" peers ${peer} mirrorMatched)
     if(NOT matched)
       message(FATAL_ERROR "seed ${seed}: mirror of peer ${peer} diverged: ${out}")
     endif()
     list(APPEND results ${result})
+    to_ms(${time} ms)
+    list(APPEND times ${ms})
   endforeach()
   list(SORT results)
-  if(NOT results STREQUAL "lost;won")
+  if(results STREQUAL "lost;lost")
+    list(GET times 0 first)
+    list(GET times 1 second)
+    math(EXPR apart "${first} - ${second}")
+    if(apart LESS -${message_delay_ms} OR apart GREATER ${message_delay_ms})
+      message(FATAL_ERROR "seed ${seed}: both lost, ${apart} ms apart: ${out}")
+    endif()
+  elseif(NOT results STREQUAL "lost;won")
     message(FATAL_ERROR "seed ${seed}: expected one winner and one loser: ${out}")
   endif()
 endforeach()

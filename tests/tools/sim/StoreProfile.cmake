@@ -19,6 +19,11 @@ if(NOT status EQUAL 0)
 endif()
 file(SHA256 ${store} before)
 # Fresh, level 15 is lost; with damage 1015 and a 0.5 s cooldown it is won.
+execute_process(COMMAND ${SIM} play --level 15 --bot active --srand48 2
+  OUTPUT_VARIABLE out RESULT_VARIABLE status)
+if(NOT status EQUAL 0 OR NOT out MATCHES "\"result\":\"lost\"")
+  message(FATAL_ERROR "play with a fresh profile: ${status} ${out}")
+endif()
 execute_process(COMMAND ${SIM} play --level 15 --bot active --srand48 2 --store ${store}
   OUTPUT_VARIABLE out RESULT_VARIABLE status)
 file(SHA256 ${store} after)

@@ -1,0 +1,205 @@
+// BattleReplay: recording ticks and inputs, and the line-based text form of a replay file.
+#include "battle/BattleReplay.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "battle/Battle.h"
+#include "player/AchievementData.h"
+#include "player/Player.h"
+#include "player/PlayerAttributeTable.h"
+
+namespace {
+
+const char* const INPUT_NAMES[] = {"shot", "effect", "refill", "pause", "resume"};
+// The scene clamps a frame to 0.1 s after a stall.
+constexpr float MAX_STEP = 0.1f;
+constexpr float MIN_POSITION = -1.0f;
+constexpr float MAX_POSITION = 2.0f;
+const char* const BOSS_HEALTH_KEY = "boss_enemy_health";
+
+// Hexadecimal floats keep every bit of a step or position through the text form.
+std::string hexFloat(float value) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%a", static_cast<double>(value));
+    return buffer;
+}
+
+bool readFloat(const std::string& word, float& value) {
+    char* end = nullptr;
+    value = std::strtof(word.c_str(), &end);
+    return !word.empty() && end == word.c_str() + word.size() && std::isfinite(value);
+}
+
+template <typename Int>
+bool readInteger(const std::string& word, Int minimum, Int maximum, Int& value) {
+    if (word.empty() || word.size() > 20) return false;
+    char* end = nullptr;
+    const long long parsed = std::strtoll(word.c_str(), &end, 10);
+    if (end != word.c_str() + word.size() || parsed < static_cast<long long>(minimum) ||
+        parsed > static_cast<long long>(maximum)) {
+        return false;
+    }
+    value = static_cast<Int>(parsed);
+    return true;
+}
+
+bool isProfileKey(const std::string& key) {
+    const auto& attributes = PlayerAttributeTable::getNames();
+    if (std::find(attributes.begin(), attributes.end(), key) != attributes.end()) return true;
+    if (key == Player::NUM_GEMS_KEY || key == BOSS_HEALTH_KEY) return true;
+    const std::string prefix = Player::ACHIEVEMENTS_KEY_PREFIX;
+    if (key.rfind(prefix, 0) != 0) return false;
+    const auto& kinds = AchievementData::MONSTER_KINDS;
+    return std::find(kinds.begin(), kinds.end(), key.substr(prefix.size())) != kinds.end();
+}
+
+std::vector<std::string> wordsOf(const std::string& line) {
+    std::istringstream in(line);
+    std::vector<std::string> words;
+    for (std::string word; in >> word;) words.push_back(word);
+    return words;
+}
+
+// Reads one line's words into the replay; false when they are not a valid line.
+bool readLine(const std::vector<std::string>& w, BattleReplay& replay) {
+    using Kind = BattleReplay::InputKind;
+    const std::string& key = w[0];
+    if (key == "version" && w.size() == 2) {
+        replay.version = w[1];
+        return true;
+    }
+    if (key == "level" && w.size() == 2) return readInteger(w[1], 1, 100000, replay.level);
+    if (key == "srand48" && w.size() == 2) return readInteger(w[1], 0L, 0xFFFFFFFFL, replay.srand48Seed);
+    if (key == "general" && w.size() == 2) return readInteger(w[1], 0U, 0xFFFFFFFFU, replay.generalSeed);
+    if (key == "profile" && w.size() == 3) {
+        int value = 0;
+        if (!isProfileKey(w[1]) || !readInteger(w[2], -1000000000, 1000000000, value)) return false;
+        replay.profile.emplace_back(w[1], value);
+        return true;
+    }
+    if (key == "steps" && w.size() == 3) {
+        BattleReplay::Steps steps;
+        if (!readInteger(w[1], uint64_t{1}, BattleReplay::MAX_TICKS, steps.count) ||
+            !readFloat(w[2], steps.dt) || steps.dt <= 0.0f || steps.dt > MAX_STEP ||
+            replay.countTicks() + steps.count > BattleReplay::MAX_TICKS) {
+            return false;
+        }
+        replay.steps.push_back(steps);
+        return true;
+    }
+    const auto* name = std::find(std::begin(INPUT_NAMES), std::end(INPUT_NAMES), key);
+    if (name == std::end(INPUT_NAMES) || w.size() < 2 || replay.inputs.size() >= BattleReplay::MAX_INPUTS) {
+        return false;
+    }
+    BattleReplay::Input input;
+    input.kind = static_cast<Kind>(name - std::begin(INPUT_NAMES));
+    if (!readInteger(w[1], uint64_t{0}, BattleReplay::MAX_TICKS, input.tick)) return false;
+    if (!replay.inputs.empty() && input.tick < replay.inputs.back().tick) return false;
+    switch (input.kind) {
+        case Kind::ELEMENT_SHOT:
+            if (w.size() != 3 || !readInteger(w[2], 0, Battle::NUM_ELEMENTS - 1, input.index)) return false;
+            break;
+        case Kind::EFFECT:
+            if (w.size() != 5) return false;
+            input.index = Battle::effectNameToIndex(w[2]);
+            if (input.index < 0 || !readInteger(w[3], 0, Battle::NUM_ELEMENTS - 1, input.pathway) ||
+                !readFloat(w[4], input.position) || input.position < MIN_POSITION ||
+                input.position > MAX_POSITION) {
+                return false;
+            }
+            break;
+        default:
+            if (w.size() != 2) return false;
+    }
+    replay.inputs.push_back(input);
+    return true;
+}
+
+}  // namespace
+
+const char* const BattleReplay::BUILD_VERSION = PYRAVEL_VERSION;
+
+uint64_t BattleReplay::countTicks() const {
+    uint64_t total = 0;
+    for (const Steps& run : steps) total += run.count;
+    return total;
+}
+
+void BattleReplay::addTick(float dt) {
+    if (!steps.empty() && steps.back().dt == dt) {
+        ++steps.back().count;
+    } else {
+        steps.push_back({1, dt});
+    }
+}
+
+void BattleReplay::addInput(InputKind kind, int index, int pathway, float position) {
+    inputs.push_back({countTicks(), kind, index, pathway, position});
+}
+
+std::string BattleReplay::serialize() const {
+    std::ostringstream out;
+    out << FORMAT << "\nversion " << version << "\nlevel " << level << "\n";
+    for (const auto& [key, value] : profile) out << "profile " << key << " " << value << "\n";
+    out << "srand48 " << srand48Seed << "\ngeneral " << generalSeed << "\n";
+    for (const Steps& run : steps) out << "steps " << run.count << " " << hexFloat(run.dt) << "\n";
+    for (const Input& input : inputs) {
+        out << INPUT_NAMES[static_cast<int>(input.kind)] << " " << input.tick;
+        if (input.kind == InputKind::ELEMENT_SHOT) out << " " << input.index;
+        if (input.kind == InputKind::EFFECT) {
+            out << " " << Battle::effectIndexToName(input.index) << " " << input.pathway << " "
+                << hexFloat(input.position);
+        }
+        out << "\n";
+    }
+    out << "end\n";
+    return out.str();
+}
+
+std::optional<std::string> BattleReplay::parse(const std::string& text, BattleReplay& replay) {
+    replay = BattleReplay();
+    if (text.size() > MAX_FILE_SIZE) return "larger than any replay";
+    std::istringstream in(text);
+    std::string line;
+    if (!std::getline(in, line) || line != FORMAT)
+        return "not a replay file (it must start with \"" + std::string(FORMAT) + "\")";
+    int number = 1;
+    bool ended = false;
+    while (std::getline(in, line)) {
+        ++number;
+        const std::vector<std::string> words = wordsOf(line);
+        if (words.empty()) continue;
+        if (ended) return "line " + std::to_string(number) + ": text after the end";
+        if (words.size() == 1 && words[0] == "end") {
+            ended = true;
+        } else if (!readLine(words, replay)) {
+            return "line " + std::to_string(number) + ": not a valid replay line: " + line.substr(0, 80);
+        }
+    }
+    if (!ended) return "cut short (no end line)";
+    if (replay.version.empty()) return "no version line";
+    if (!replay.inputs.empty() && replay.inputs.back().tick > replay.countTicks()) {
+        return "an input comes after the last tick";
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> BattleReplay::readFile(const std::string& path, std::string& text) {
+    std::error_code failed;
+    if (!std::filesystem::is_regular_file(path, failed)) return "not a regular file";
+    const auto size = std::filesystem::file_size(path, failed);
+    if (failed) return "cannot read it: " + failed.message();
+    if (size > MAX_FILE_SIZE) return "larger than any replay";
+    std::ifstream in(path, std::ios::binary);
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (in.bad() || !in.is_open()) return "cannot read it";
+    if (text.size() > MAX_FILE_SIZE) return "larger than any replay";
+    return std::nullopt;
+}

@@ -1,0 +1,63 @@
+// BattleReplay: what one single-player battle needs to be played again, and its file form.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+// A battle is a pure function of its level, the profile values it reads, the two generators' seeds,
+// the step of every tick and the player's inputs between ticks. Recording those lets a player hand
+// over a bug, and lets the suite notice any change to the simulation as a changed checksum.
+struct BattleReplay {
+    // First line of every replay file; a different format is refused.
+    static constexpr const char* FORMAT = "pyravel-replay 1";
+    // A replay is a few hundred kilobytes at most; anything larger is not one.
+    static constexpr size_t MAX_FILE_SIZE = 8 * 1024 * 1024;
+    static constexpr uint64_t MAX_TICKS = 10'000'000;
+    static constexpr size_t MAX_INPUTS = 1'000'000;
+    // The game's version: a replay is played only by the build it was recorded with.
+    static const char* const BUILD_VERSION;
+
+    enum class InputKind { ELEMENT_SHOT, EFFECT, MANA_REFILL, PAUSE, RESUME };
+
+    // Happens after `tick` ticks have run, before the next one.
+    struct Input {
+        uint64_t tick = 0;
+        InputKind kind = InputKind::ELEMENT_SHOT;
+        int index = 0;  // element for a shot, effect for a spell
+        int pathway = 0;
+        float position = 0.0f;
+        bool operator==(const Input&) const = default;
+    };
+
+    // Consecutive ticks of one step length.
+    struct Steps {
+        uint64_t count = 0;
+        float dt = 0.0f;
+        bool operator==(const Steps&) const = default;
+    };
+
+    std::string version;
+    int level = 1;
+    // Store values the battle reads (attribute levels, gems, achievement counters, boss health).
+    std::vector<std::pair<std::string, int>> profile;
+    long srand48Seed = 0;
+    uint32_t generalSeed = 0;
+    std::vector<Steps> steps;
+    std::vector<Input> inputs;
+
+    bool operator==(const BattleReplay&) const = default;
+
+    uint64_t countTicks() const;
+    void addTick(float dt);
+    void addInput(InputKind kind, int index = 0, int pathway = 0, float position = 0.0f);
+
+    std::string serialize() const;
+    // Nothing on success; otherwise what is wrong, with the line number.
+    static std::optional<std::string> parse(const std::string& text, BattleReplay& replay);
+    // Reads a replay file whole: nothing on success, otherwise why not (missing, not a regular file,
+    // unreadable, larger than MAX_FILE_SIZE).
+    static std::optional<std::string> readFile(const std::string& path, std::string& text);
+};

@@ -1,0 +1,113 @@
+// BattleReplayer: the profile and seeds of a recording, and playing inputs back at their ticks.
+#include "battle/BattleReplayer.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+
+#include "battle/Battle.h"
+#include "battle/BattleChecksum.h"
+#include "battle/Element.h"
+#include "engine/base/RandomHelper.h"
+#include "engine/base/Variant.h"
+#include "player/AchievementData.h"
+#include "player/Player.h"
+#include "player/PlayerAttribute.h"
+#include "player/PlayerAttributeTable.h"
+#include "vorn/storage/Storage.h"
+
+namespace {
+
+const char* const BOSS_HEALTH_KEY = "boss_enemy_health";
+
+void seedGenerators(const BattleReplay& replay) {
+    srand48(replay.srand48Seed);
+    engine::RandomHelper::seed(replay.generalSeed);
+}
+
+void applyInput(Battle& battle, const BattleReplay::Input& input) {
+    using Kind = BattleReplay::InputKind;
+    switch (input.kind) {
+        case Kind::ELEMENT_SHOT:
+            battle.getElement(input.index)->shoot(-1, -1);
+            break;
+        case Kind::EFFECT:
+            battle.runEffect(Battle::effectIndexToName(input.index), input.pathway, input.position);
+            break;
+        case Kind::MANA_REFILL:
+            battle.refillMana();
+            break;
+        case Kind::PAUSE:
+        case Kind::RESUME:
+            // The scene stops ticking while paused; the ticks already say so.
+            break;
+    }
+}
+
+}  // namespace
+
+BattleReplay BattleReplayer::beginRecording(int level, long srand48Seed, uint32_t generalSeed) {
+    BattleReplay replay;
+    replay.version = BattleReplay::BUILD_VERSION;
+    replay.level = level;
+    Player* player = Player::getInstance();
+    for (const std::string& name : PlayerAttributeTable::getNames()) {
+        replay.profile.emplace_back(name, player->getAttribute(name)->getLevel());
+    }
+    replay.profile.emplace_back(Player::NUM_GEMS_KEY, player->getNumGems());
+    for (const std::string& kind : AchievementData::MONSTER_KINDS) {
+        replay.profile.emplace_back(Player::ACHIEVEMENTS_KEY_PREFIX + kind, player->getAchievementStep(kind));
+    }
+    const engine::Variant bossHealth = vorn::Storage::read(BOSS_HEALTH_KEY, engine::Variant());
+    if (!bossHealth.isNull()) replay.profile.emplace_back(BOSS_HEALTH_KEY, bossHealth.asInt());
+    replay.srand48Seed = srand48Seed;
+    replay.generalSeed = generalSeed;
+    seedGenerators(replay);
+    return replay;
+}
+
+void BattleReplayer::applyProfile(const BattleReplay& replay) {
+    for (const auto& [key, value] : replay.profile) {
+        vorn::Storage::write(key, engine::Variant(value));
+    }
+    Player::destroyInstance();
+}
+
+BattleReplayer::Outcome BattleReplayer::play(const BattleReplay& replay) {
+    seedGenerators(replay);
+    Battle battle(replay.level, false);
+    battle.start();
+    Outcome outcome;
+    outcome.result = "unfinished";
+    auto next = replay.inputs.begin();
+    uint64_t tick = 0;
+    const auto applyDue = [&] {
+        for (; next != replay.inputs.end() && next->tick == tick; ++next) applyInput(battle, *next);
+    };
+    for (const BattleReplay::Steps& run : replay.steps) {
+        for (uint64_t i = 0; i < run.count; ++i) {
+            applyDue();
+            battle.tick(run.dt);
+            ++tick;
+            const int event = battle.readEventFlag();
+            if (event == Battle::EVENT_WON) outcome.result = "won";
+            if (event == Battle::EVENT_LOST) outcome.result = "lost";
+        }
+    }
+    applyDue();
+    outcome.kills = battle.getNumDestroyedMonsters();
+    outcome.coins = battle.getNumEarnedCoins();
+    outcome.gems = battle.getNumEarnedGems();
+    outcome.checksum = BattleChecksum::compute(battle);
+    return outcome;
+}
+
+std::string BattleReplayer::Outcome::toJson() const {
+    char text[200];
+    std::snprintf(
+        text, sizeof text,
+        "{\"result\": \"%s\", \"kills\": %d, \"coins\": %d, \"gems\": %d, \"checksum\": \"%016" PRIx64
+        "\"}\n",
+        result.c_str(), kills, coins, gems, checksum);
+    return text;
+}

@@ -1,0 +1,61 @@
+// Utf8: checking, decoding and encoding through utfcpp.
+#include "engine/base/Utf8.h"
+
+#include <utf8.h>
+
+#include <iterator>
+
+namespace engine {
+
+namespace {
+
+bool _isScalarValue(char32_t code) {
+    return code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
+}
+
+}  // namespace
+
+bool Utf8::isWellFormed(std::string_view text) {
+    return utf8::is_valid(text.begin(), text.end());
+}
+
+std::string Utf8::sanitized(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    utf8::replace_invalid(text.begin(), text.end(), std::back_inserter(out), REPLACEMENT);
+    return out;
+}
+
+std::u32string Utf8::toCodePoints(std::string_view text) {
+    const std::string valid = sanitized(text);
+    std::u32string out;
+    out.reserve(valid.size());
+    utf8::unchecked::utf8to32(valid.begin(), valid.end(), std::back_inserter(out));
+    return out;
+}
+
+std::u16string Utf8::toUtf16(std::string_view text) {
+    const std::string valid = sanitized(text);
+    std::u16string out;
+    out.reserve(valid.size());
+    utf8::unchecked::utf8to16(valid.begin(), valid.end(), std::back_inserter(out));
+    return out;
+}
+
+std::string Utf8::fromCodePoints(std::u32string_view codePoints) {
+    std::string out;
+    out.reserve(codePoints.size());
+    for (const char32_t code : codePoints) {
+        utf8::unchecked::append(_isScalarValue(code) ? code : REPLACEMENT, std::back_inserter(out));
+    }
+    return out;
+}
+
+void Utf8::popBack(std::string& text) {
+    if (text.empty()) return;
+    auto end = text.end();
+    utf8::unchecked::prior(end);
+    text.erase(end, text.end());
+}
+
+}  // namespace engine

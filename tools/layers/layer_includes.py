@@ -1,0 +1,85 @@
+#!/usr/bin/env python3
+"""Checks that no source file includes a header of a layer above its own.
+
+The folders under src/ form layers from the ground up; a file may include headers of its own layer
+and of the layers below. The order is the one the libraries link in (src/CMakeLists.txt).
+Usage: layer_includes.py SRC_DIR  (prints every offending include; exit status 1 if there is one)
+"""
+import pathlib
+import re
+import sys
+
+# From the ground up; folders on one line form one layer.
+LAYERS = [
+    ["engine/base"],
+    ["engine"],
+    ["engine/sdl"],
+    ["util"],
+    ["vorn"],
+    ["sound", "platform"],
+    ["player", "battle", "multiplayer"],
+    ["scenes", "tutorial", "app"],
+    ["host"],
+]
+# The match service stands beside the game: it may use only the engine's base layer and itself.
+SEPARATE = {"lobby": {"engine/base", "lobby"}}
+
+INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.MULTILINE)
+
+
+def folder_of(path):
+    """The most specific layer folder that holds path (relative to src/), or None."""
+    folders = [f for layer in LAYERS for f in layer] + list(SEPARATE)
+    matches = [f for f in folders if path == f or path.startswith(f + "/")]
+    return max(matches, key=len) if matches else None
+
+
+def rank_of(folder):
+    for rank, layer in enumerate(LAYERS):
+        if folder in layer:
+            return rank
+    return None
+
+
+def allowed(source_folder, header_folder):
+    if source_folder in SEPARATE:
+        return header_folder in SEPARATE[source_folder]
+    if header_folder in SEPARATE:
+        return False
+    return rank_of(header_folder) <= rank_of(source_folder)
+
+
+def offences(src):
+    src = pathlib.Path(src)
+    found = []
+    for file in sorted(src.rglob("*")):
+        if file.suffix not in (".h", ".cpp") or not file.is_file():
+            continue
+        relative = file.relative_to(src).as_posix()
+        source_folder = folder_of(relative)
+        if source_folder is None:
+            continue
+        text = file.read_text(encoding="utf-8", errors="replace")
+        for match in INCLUDE.finditer(text):
+            header = match.group(1)
+            header_folder = folder_of(header)
+            if header_folder is None or not (src / header).exists():
+                continue
+            if not allowed(source_folder, header_folder):
+                line = text.count("\n", 0, match.start()) + 1
+                found.append(f"{relative}:{line}: {source_folder} includes {header} of {header_folder}")
+    return found
+
+
+def main(argv):
+    if len(argv) != 2:
+        print(__doc__.strip().splitlines()[-1], file=sys.stderr)
+        return 2
+    found = offences(argv[1])
+    for line in found:
+        print(line)
+    return 1 if found else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
