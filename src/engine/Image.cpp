@@ -9,44 +9,11 @@
 #include <vector>
 
 #include "engine/ImageHeader.h"
+#include "engine/ImageStreams.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
 
 namespace engine {
-
-namespace {
-
-// An SDL stream that appends everything written to it to bytes.
-SDL_RWops* _growingMemoryStream(std::vector<uint8_t>& bytes) {
-    SDL_RWops* stream = SDL_AllocRW();
-    if (!stream) return nullptr;
-    stream->type = SDL_RWOPS_UNKNOWN;
-    stream->hidden.unknown.data1 = &bytes;
-    stream->size = [](SDL_RWops* self) -> Sint64 {
-        return static_cast<Sint64>(static_cast<std::vector<uint8_t>*>(self->hidden.unknown.data1)->size());
-    };
-    stream->seek = [](SDL_RWops* self, Sint64 offset, int whence) -> Sint64 {
-        // The encoder only writes forwards: asking where it is, is the only seek it may make.
-        const auto end =
-            static_cast<Sint64>(static_cast<std::vector<uint8_t>*>(self->hidden.unknown.data1)->size());
-        const Sint64 target = whence == RW_SEEK_SET ? offset : end + offset;
-        return target == end ? end : -1;
-    };
-    stream->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
-    stream->write = [](SDL_RWops* self, const void* source, size_t size, size_t count) -> size_t {
-        auto* data = static_cast<std::vector<uint8_t>*>(self->hidden.unknown.data1);
-        const auto* first = static_cast<const uint8_t*>(source);
-        data->insert(data->end(), first, first + size * count);
-        return count;
-    };
-    stream->close = [](SDL_RWops* self) -> int {
-        SDL_FreeRW(self);
-        return 0;
-    };
-    return stream;
-}
-
-}  // namespace
 
 bool Image::initWithImageFile(const std::string& path) {
     const std::vector<uint8_t> data = FileUtils::getInstance()->getDataFromFile(path);
@@ -73,7 +40,7 @@ bool Image::initWithImageData(const uint8_t* data, size_t size) {
         log("Image: a picture of %d x %d pixels is too large", header->width, header->height);
         return false;
     }
-    SDL_RWops* stream = SDL_RWFromConstMem(data, static_cast<int>(size));
+    SDL_RWops* stream = ImageStreams::readingStream(data, size);
     SDL_Surface* decoded = stream ? IMG_Load_RW(stream, 1) : nullptr;
     if (!decoded) return false;
 
@@ -126,7 +93,7 @@ bool Image::saveToPNG(const std::string& fullPath) const {
     // Encoded in memory and written in one checked step: a file written while encoding would not
     // tell a full disk from success, and would leave half a picture behind.
     std::vector<uint8_t> encoded;
-    SDL_RWops* stream = _growingMemoryStream(encoded);
+    SDL_RWops* stream = ImageStreams::writingStream(encoded);
     const bool ok = stream && IMG_SavePNG_RW(surface, stream, 1) == 0 &&
                     FileUtils::getInstance()->writeDataToFile(encoded, fullPath);
     SDL_FreeSurface(surface);

@@ -112,3 +112,22 @@ TEST(ImageTest, RefusesPicturesClaimingTooManyPixelsBeforeDecoding) {
     }
     engine::setLogHandler({});
 }
+
+TEST(ImageTest, APictureCutShortAnywhereIsDecodedOrRefusedWithoutHanging) {
+    // A picture with ancillary chunks (gamma, colours, time, text) before and after its pixels:
+    // cut inside one of them, SDL2_image's reader used to read the same chunk again forever.
+    const std::vector<uint8_t> whole =
+        engine::FileUtils::getInstance()->getDataFromFile(PYRAVEL_SOURCE_DIR "/fuzz/image/corpus/small.png");
+    Image reference;
+    ASSERT_TRUE(reference.initWithImageData(whole.data(), whole.size()));
+    int refused = 0;
+    for (size_t length = 1; length < whole.size(); ++length) {
+        Image cut;
+        if (cut.initWithImageData(whole.data(), length)) {
+            EXPECT_EQ(cut.getData(), reference.getData()) << length << " of " << whole.size() << " bytes";
+        } else {
+            ++refused;
+        }
+    }
+    EXPECT_GT(refused, 100) << "a cut before the pixels' end is refused";
+}
