@@ -311,7 +311,8 @@ void DesktopRunner::_recordStats() {
 
 void DesktopRunner::_screenshot() {
     // A run asked for its pictures: without one it cannot do what it was started for.
-    if (_isDue(_options.screenshotFrames, _nextScreenshot, _frame) && !_window->saveScreenshot(_outputPath(".png")))
+    if (_isDue(_options.screenshotFrames, _nextScreenshot, _frame) &&
+        !_window->saveScreenshot(_outputPath(".png")))
         _screenshotFailed = true;
 }
 
