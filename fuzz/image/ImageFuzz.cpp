@@ -12,7 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int64_t pixels = int64_t{image.getWidth()} * image.getHeight();
     if (image.getWidth() > engine::Image::MAX_SIDE || image.getHeight() > engine::Image::MAX_SIDE ||
         pixels > engine::Image::MAX_PIXELS || image.getData().size() != static_cast<size_t>(pixels) * 4) {
-        std::fprintf(stderr, "a picture of %d x %d pixels was decoded\n", image.getWidth(), image.getHeight());
+        std::fprintf(stderr, "a picture of %d x %d pixels was decoded\n", image.getWidth(),
+                     image.getHeight());
         std::abort();
     }
     return 0;

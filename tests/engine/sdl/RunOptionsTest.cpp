@@ -69,8 +69,7 @@ TEST(RunOptionsTest, RejectsBadInput) {
         {"--dpi", "1"},    {"--dpi", "19.5"},   {"--dpi", "1001"},
         {"--dpi", "1e30"}, {"--dpi", "inf"},    {"--dpi", "nan"},
         {"--lang", "d"},   {"--lang", "de-"},   {"--lang", "de DE"},
-        {"--lang", "1e"},  {"--script", "."},
-        {"--dump-scene-at", "0"},
+        {"--lang", "1e"},  {"--script", "."},   {"--dump-scene-at", "0"},
     };
     for (const auto& args : cases) {
         RunOptions options;
