@@ -13,7 +13,9 @@
 #include "engine/sdl/RunOptions.h"
 #include "host/desktop/DesktopHost.h"
 #include "host/desktop/HostOptions.h"
+#include "host/desktop/ReplayCommand.h"
 #include "platform/PlatformBridge.h"
+#include "scenes/battle/BattleRecording.h"
 
 namespace {
 
@@ -49,6 +51,9 @@ int main(int argc, char** argv) {
         std::fputs(usage().c_str(), stdout);
         return 0;
     }
+    // Needs no window, no data directory and no resources: only the battle model.
+    if (!hostOptions.replayFile.empty())
+        return runReplayCommand(hostOptions.replayFile, GameApplication::PACKAGE_ID);
     // A second game on the same data directory would undo the first one's progress.
     engine::DataDirectoryLock dataDirectoryLock;
     const std::string dataDirectory =
@@ -67,6 +72,7 @@ int main(int argc, char** argv) {
     }
     engine::FileUtils::getInstance()->setResourceRoot(resourceRoot);
     hostOptions.storePage = HostOptions::chooseStorePage(std::getenv(HostOptions::STORE_PAGE_VARIABLE));
+    BattleRecording::setPath(hostOptions.recordFile);
 
     DesktopHost host(hostOptions);
     PlatformBridge::setHost(&host);

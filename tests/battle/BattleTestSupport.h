@@ -63,6 +63,7 @@ struct BattleTestSeam {
     static void setElementHealth(Element* element, int health) { element->_health = health; }
     static void setElementBaseHealth(Element* element, int baseHealth) { element->_baseHealth = baseHealth; }
     static void setCurrentWave(Battle& battle, int wave) { battle._currentWave = wave; }
+    static void setNumDestroyedMonsters(Battle& battle, int kills) { battle._numDestroyedMonsters = kills; }
     static void setElapsedTime(Battle& battle, float elapsed) { battle._elapsedTime = elapsed; }
     static float getManaTimer(const Battle& battle) { return battle._manaTimer; }
     static bool isBossEscortPending(const Battle& battle) { return battle._bossEscortPending; }

@@ -2,6 +2,7 @@
 scene dumps (N.json), pictures (N.png) and the store."""
 import json
 import os
+import plistlib
 import subprocess
 
 GAME = os.environ.get("PYRAVEL_GAME", "pyravel")
@@ -19,8 +20,9 @@ class GameRun:
         self.shots = os.path.join(folder, "shots")
         os.makedirs(self.data, exist_ok=True)
 
-    def run(self, script, frames, dumps=(), pictures=(), timeout=300):
-        """Plays the script (a list of lines "FRAME verb ..."); returns the finished process."""
+    def run(self, script, frames, dumps=(), pictures=(), extra=(), timeout=300):
+        """Plays the script (a list of lines "FRAME verb ..."); extra options go to the game as they
+        are. Returns the finished process."""
         script_path = os.path.join(self.folder, "script.txt")
         with open(script_path, "w") as f:
             f.write("\n".join(script) + "\n")
@@ -30,7 +32,7 @@ class GameRun:
             command += ["--dump-scene-at", ",".join(map(str, dumps))]
         if pictures:
             command += ["--screenshot-at", ",".join(map(str, pictures))]
-        return subprocess.run(command, capture_output=True, text=True, timeout=timeout)
+        return subprocess.run(command + list(extra), capture_output=True, text=True, timeout=timeout)
 
     def dump(self, frame):
         """The nodes of the scene dump written after that frame."""
@@ -42,6 +44,12 @@ class GameRun:
 
     def store_path(self):
         return os.path.join(self.data, STORE_FILE)
+
+    def seed_store(self, entries):
+        """Starts the run from a store holding these entries, signed as the game signs it."""
+        with open(self.store_path(), "wb") as f:
+            plistlib.dump(entries, f)
+        subprocess.run([STORE_TOOL, "sign", self.store_path()], check=True)
 
     def store(self):
         """The store's entries as the store tool shows them."""

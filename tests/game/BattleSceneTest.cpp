@@ -7,7 +7,6 @@
 
 #include "BattleSceneTestSupport.h"
 #include "app/GameApplication.h"
-#include "tutorial/Tutorial.h"
 #include "battle/Battle.h"
 #include "battle/Element.h"
 #include "battle/Monster.h"
@@ -17,9 +16,11 @@
 #include "engine/Sprite.h"
 #include "player/Player.h"
 #include "scenes/battle/BattleHud.h"
+#include "scenes/battle/BattlePausePopup.h"
 #include "scenes/battle/BattleScene.h"
 #include "scenes/battle/ElementNode.h"
 #include "scenes/battle/MonsterNode.h"
+#include "tutorial/Tutorial.h"
 #include "vorn/Button.h"
 #include "vorn/Text.h"
 
@@ -436,7 +437,8 @@ TEST_F(BattleSceneTest, CastSpellsAreDrawnWhereTheyLandAndLeaveWhenDone) {
         }
         EXPECT_EQ(drawn, c.sprites) << c.name;
         advance(8.0f);
-        EXPECT_EQ(scene->getLayer("effects")->getChildByName(c.name), nullptr) << c.name << " leaves when done";
+        EXPECT_EQ(scene->getLayer("effects")->getChildByName(c.name), nullptr)
+            << c.name << " leaves when done";
     }
 }
 
@@ -496,8 +498,10 @@ TEST_F(BattleSceneTest, SecondBattleTeachesTheTornadoOnTheFirstMonster) {
     EXPECT_FALSE(tornado->isLocked()) << "the tornado is the one button that answers";
     EXPECT_TRUE(scene->getHud()->getSpellButton(1).button->isLocked());
     const Monster* first = scene->getBattle()->getMonstersOfCurrentWave().front();
-    const float x = first->getPosition() * static_cast<float>(SCREEN_WIDTH) + scene->getPathwayHeight() / 2.0f;
-    const float y = static_cast<float>(scene->getPathwayPosition(first->getPathway() >= 2 ? first->getPathway() : 2));
+    const float x =
+        first->getPosition() * static_cast<float>(SCREEN_WIDTH) + scene->getPathwayHeight() / 2.0f;
+    const float y =
+        static_cast<float>(scene->getPathwayPosition(first->getPathway() >= 2 ? first->getPathway() : 2));
     // A cast far from the first monster does not count.
     const Vec2 button = tornado->getPosition();
     touchDown(button.x, button.y);
@@ -508,6 +512,14 @@ TEST_F(BattleSceneTest, SecondBattleTeachesTheTornadoOnTheFirstMonster) {
     touchDown(button.x, button.y);
     touchMove(x, y);
     touchUp(x, y);
+    // The tutorial holds the battle still while it closes; the tornado turns all the same.
+    step(12);
+    ASSERT_TRUE(tutorial->isVisible());
+    const auto* spell =
+        dynamic_cast<const engine::Sprite*>(scene->getLayer("effects")->getChildByName("tornado"));
+    ASSERT_NE(spell, nullptr);
+    EXPECT_NE(spell->getSpriteFrame(),
+              engine::SpriteFrameCache::getInstance()->getSpriteFrameByName("effects/tornado_0"));
     advance(1.0f);
     EXPECT_EQ(scene->getTutorial(), nullptr) << "the tutorial is over once the tornado is cast";
 }
