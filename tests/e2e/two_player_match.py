@@ -174,6 +174,8 @@ def send_garbage(port, seed):
         for _ in range(200):
             size = generator.choice([1, 4, 12, 48, 300, 1400, 4000])
             sender.sendto(bytes(generator.getrandbits(8) for _ in range(size)), ("127.0.0.1", port))
+        for _ in range(20):
+            sender.sendto(b"\xff" * 65000, ("127.0.0.1", port))
 
 
 def main():

@@ -1,4 +1,4 @@
-// MultiplayerLink: the two-player connection between two desktop hosts over UDP (ENet).
+// EnetMultiplayerLink: the two-player connection between two desktop hosts over UDP (ENet).
 #pragma once
 
 #include <atomic>
@@ -14,17 +14,21 @@
 typedef struct _ENetHost ENetHost;
 typedef struct _ENetPeer ENetPeer;
 
-// One machine waits (listen) and the other connects; ENet carries the packets over UDP and notices
-// a peer that vanished. Only "battleLost", which the game sends once, and the hello go on ENet's
-// reliable channel; everything else the game repeats, so it goes unreliable (in order, stale ones
-// dropped), where one lost packet cannot hold up the ones behind it on a poor connection. A
-// network thread owns every ENet object, so the game's thread only queues frames and never waits
-// for the network. Both sides first send a hello (protocol word and player name); only after the
-// peer's hello is the link connected, reported as "mpConnected" "success" with the peer's name.
-// Every packet is checked as a MessageFrame: a malformed one is dropped and logged, the connection
-// goes on. Messages reach the game as "mpReceiveMessage" with a Base64 payload; the end of the link
-// as "mpConnected" with "disconnected" (after a connection) or "failure" (none was made).
-class MultiplayerLink {
+namespace desktop {
+
+// One machine waits (listen) and the other connects; ENet carries the packets over UDP. Only
+// "battleLost", which the game sends once, and the hello go on ENet's reliable channel; everything
+// else the game repeats, so it goes unreliable (in order, stale ones dropped), where one lost
+// packet cannot hold up the ones behind it on a poor connection. A network thread owns every ENet
+// object, so the game's thread only queues frames and never waits for the network. Both sides first send a hello (protocol word
+// and player name); only after the peer's hello is the link connected, reported as "mpConnected"
+// "success" with the peer's name. Every packet is checked as a MessageFrame: a malformed one is
+// dropped, so is a datagram the socket cannot read, and the connection goes on (both are logged at
+// most once a second). Messages reach the game as "mpReceiveMessage" with a Base64 payload; the
+// end of the link as "mpConnected" with "disconnected" (after a connection) or "failure" (none was
+// made). Named apart from the game's MultiplayerLink interface: two classes of one name at global
+// scope break the one-definition rule, and the linker then binds one's destructor to the other.
+class EnetMultiplayerLink {
 public:
     // Over a poor connection the first packets may need several resends each.
     static constexpr int CONNECT_TIMEOUT_MS = 20000;
@@ -33,14 +37,17 @@ public:
     // over a lossy line; the game's time limits (seed agreement, silence in a battle) are what
     // tell a quiet peer from a gone one, so ENet only gives up on packets far older than those.
     static constexpr int PEER_TIMEOUT_MS = 120000;
+    // A connect the listening side answered but that was never completed frees the slot after this
+    // (a real peer over a poor line may need a few resends to complete it).
+    static constexpr int CONNECT_ANSWER_TIMEOUT_MS = 8000;
     static constexpr size_t MAX_QUEUED_FRAMES = 256;
 
     enum class State { IDLE, WAITING, CONNECTED };
 
-    MultiplayerLink(HostEventSink sink, std::string playerName);
-    ~MultiplayerLink();
-    MultiplayerLink(const MultiplayerLink&) = delete;
-    MultiplayerLink& operator=(const MultiplayerLink&) = delete;
+    EnetMultiplayerLink(HostEventSink sink, std::string playerName);
+    ~EnetMultiplayerLink();
+    EnetMultiplayerLink(const EnetMultiplayerLink&) = delete;
+    EnetMultiplayerLink& operator=(const EnetMultiplayerLink&) = delete;
 
     // Waits on the UDP port (0: any free port, see getLocalPort) for one peer. False when the port
     // cannot be opened (then "failure" is reported) or a link is already active.
@@ -51,6 +58,8 @@ public:
     // reason (nothing for an empty reason). What was queued still goes out first: the network
     // thread delivers it and says goodbye after this returns.
     void stop(const std::string& reason);
+    // Until the network thread of a stopped link has said its goodbye (the destructor waits too).
+    void waitUntilEnded();
     // Whether a message of this name goes on the reliable channel.
     static bool isReliable(const std::string& name);
     // Queues a message for the peer; false when not connected or the name or size is not allowed.
@@ -63,6 +72,7 @@ private:
     bool _start(ENetHost* host, bool listening, const std::string& peerHost, int peerPort);
     void _run(ENetHost* host, bool listening, std::string peerHost, int peerPort);
     void _report(const std::string& word, const std::string& message);
+    static void _limitUnansweredConnects(ENetHost* host, ENetPeer* peer);
     void _sendQueued(ENetPeer* peer);
 
     struct _Frame {
@@ -81,3 +91,5 @@ private:
     std::deque<_Frame> _outgoing;
     std::atomic<bool> _shuttingDown{false};
 };
+
+}  // namespace desktop
