@@ -273,14 +273,15 @@ def main():
 
 
 def keep_pictures(sides, ends):
-    """Keeps the shots a person wants to see: the battle shortly before the end, and the end."""
+    """Keeps the shots a person wants to see: the battle shortly before the end, and the end popup
+    once its counters have run."""
     for side in sides:
         end = ends[side.name]
         if not end or not os.path.isdir(side.shots):
             continue
         frame = int(end[4])
         wanted = {max(SHOT_EVERY, (frame - 5 * FPS) // SHOT_EVERY * SHOT_EVERY),
-                  (frame // SHOT_EVERY + 2) * SHOT_EVERY}
+                  (frame // SHOT_EVERY + 4) * SHOT_EVERY}
         for name in os.listdir(side.shots):
             if int(name.split(".")[0]) not in wanted:
                 os.remove(os.path.join(side.shots, name))

@@ -171,11 +171,13 @@ void EnetMultiplayerLink::_run(ENetHost* host, bool listening, std::string peerH
         _stopping = true;
     };
     ENetAddress address{};
-    // Over a poor line a handshake may fail on the way: the connecting side knocks again until
-    // its own deadline.
+    // Over a poor line a handshake may fail on the way, and ENet resends its first packets ever
+    // more slowly: the connecting side knocks afresh now and then until its own deadline.
+    Clock::time_point knockDeadline = Clock::time_point::max();
     const auto knock = [&] {
         peer = enet_host_connect(host, &address, NUM_CHANNELS, 0);
         if (peer) enet_peer_timeout(peer, RESEND_LIMIT, PEER_TIMEOUT_MS / 2, PEER_TIMEOUT_MS);
+        knockDeadline = _after(KNOCK_INTERVAL_MS);
         return peer != nullptr;
     };
     const auto mayKnockAgain = [&] {
@@ -206,6 +208,7 @@ void EnetMultiplayerLink::_run(ENetHost* host, bool listening, std::string peerH
             enet_peer_throttle_configure(peer, ENET_PEER_PACKET_THROTTLE_INTERVAL, 0, 0);
             _sendFrame(peer, MessageFrame::hello(_playerName).encode(), true);
             helloDeadline = _after(HELLO_TIMEOUT_MS);
+            knockDeadline = Clock::time_point::max();
         } else if (result > 0 && event.type == ENET_EVENT_TYPE_RECEIVE) {
             const std::optional<MessageFrame> frame =
                 event.peer == peer ? MessageFrame::decode(event.packet->data, event.packet->dataLength)
@@ -242,6 +245,11 @@ void EnetMultiplayerLink::_run(ENetHost* host, bool listening, std::string peerH
             peer = nullptr;
             helloDeadline = Clock::time_point::max();
             if (!listening && !mayKnockAgain()) finish("failure");
+        }
+        if (!listening && peer && now > knockDeadline) {
+            enet_peer_reset(peer);
+            peer = nullptr;
+            if (!mayKnockAgain()) finish("failure");
         }
         if (!listening && !helloReceived && now > connectDeadline) finish("failure");
     }

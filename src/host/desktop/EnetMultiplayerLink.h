@@ -30,9 +30,13 @@ namespace desktop {
 // scope break the one-definition rule, and the linker then binds one's destructor to the other.
 class EnetMultiplayerLink {
 public:
-    // Over a poor connection the first packets may need several resends each.
-    static constexpr int CONNECT_TIMEOUT_MS = 20000;
-    static constexpr int HELLO_TIMEOUT_MS = 15000;
+    // Over a poor connection a handshake may fail half-way (one side thinks it is connected, the
+    // other has given the attempt up); the connecting side then knocks again after the hello
+    // timeout, as often as its connect deadline allows.
+    static constexpr int CONNECT_TIMEOUT_MS = 30000;
+    static constexpr int HELLO_TIMEOUT_MS = 6000;
+    // A connect not answered in this time is made again from the start.
+    static constexpr int KNOCK_INTERVAL_MS = 5000;
     // ENet's own check for a peer that stopped answering, which its pings would set off by chance
     // over a lossy line; the game's time limits (seed agreement, silence in a battle) are what
     // tell a quiet peer from a gone one, so ENet only gives up on packets far older than those.
