@@ -59,6 +59,11 @@ DesktopRunner::~DesktopRunner() {
     shutdown();
 }
 
+int DesktopRunner::getExitStatus() const {
+    const bool applicationFailed = _application && _application->hasFailedToRun();
+    return _scriptFailed || _statsFailed || _screenshotFailed || applicationFailed ? 1 : 0;
+}
+
 float DesktopRunner::frameTime(float elapsedSeconds, bool headless) {
     if (headless) return RunOptions::HEADLESS_STEP;
     return std::clamp(elapsedSeconds, 0.0f, MAX_FRAME_TIME);
@@ -164,6 +169,7 @@ bool DesktopRunner::step() {
     _screenshot();
     _dumpScene();
     _window->present();
+    if (_screenshotFailed) return false;
     if (!_options.headless) {
         // Without vsync the loop would spin; wait for the rest of the frame's time.
         const double spent =
@@ -337,8 +343,10 @@ void DesktopRunner::_recordStats() {
 }
 
 void DesktopRunner::_screenshot() {
-    if (_isDue(_options.screenshotFrames, _nextScreenshot, _frame))
-        _window->saveScreenshot(_outputPath(".png"));
+    // A run asked for its pictures: without one it cannot do what it was started for.
+    if (_isDue(_options.screenshotFrames, _nextScreenshot, _frame) &&
+        !_window->saveScreenshot(_outputPath(".png")))
+        _screenshotFailed = true;
 }
 
 void DesktopRunner::_dumpScene() {

@@ -39,7 +39,8 @@ public:
 
     bool start();
     // One frame: events, the script's inputs for it, update and drawing, screenshots and scene
-    // dumps, present. False once the run is over, or when a scripted tap finds no node to touch.
+    // dumps, present. False once the run is over, when a scripted tap finds no node to touch, or
+    // when a screenshot could not be written.
     bool step();
     void shutdown();
 
@@ -47,8 +48,9 @@ public:
     void setTextInputTarget(TextInputTarget* target);
 
     int getFrame() const { return _frame; }
-    // 1 once a script line could not be played or the frame statistics could not be written, else 0.
-    int getExitStatus() const { return _scriptFailed || _statsFailed ? 1 : 0; }
+    // 1 once a script line could not be played, the frame statistics or a screenshot could not be
+    // written, or the application failed to run; else 0.
+    int getExitStatus() const;
     const StatsDisplay& getStatsDisplay() const { return _statsDisplay; }
     const RunOptions& getOptions() const { return _options; }
     SdlWindow* getWindow() const { return _window.get(); }
@@ -90,6 +92,7 @@ private:
     bool _dumpRequested = false;
     FrameStatsLog _statsLog;
     bool _statsFailed = false;
+    bool _screenshotFailed = false;
     StatsDisplay _statsDisplay;
     int _frame = 0;
     uint64_t _lastTicks = 0;

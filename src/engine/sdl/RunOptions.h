@@ -24,6 +24,8 @@ struct ScriptEvent {
 class RunOptions {
 public:
     static constexpr float HEADLESS_STEP = 1.0f / 60.0f;
+    static constexpr float MIN_DPI = 20.0f;
+    static constexpr float MAX_DPI = 1000.0f;
 
     int width = 0;
     int height = 0;
