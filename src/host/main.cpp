@@ -9,6 +9,7 @@
 #include "app/GameApplication.h"
 #include "engine/base/DataDirectoryLock.h"
 #include "engine/base/FileUtils.h"
+#include "engine/base/RandomHelper.h"
 #include "engine/sdl/DesktopRunner.h"
 #include "engine/sdl/RunOptions.h"
 #include "host/desktop/DesktopHost.h"
@@ -17,6 +18,7 @@
 #include "multiplayer/MultiplayerTrace.h"
 #include "platform/PlatformBridge.h"
 #include "scenes/battle/BattleRecording.h"
+#include "vorn/Init.h"
 
 namespace {
 
@@ -74,6 +76,10 @@ int main(int argc, char** argv) {
     engine::FileUtils::getInstance()->setResourceRoot(resourceRoot);
     hostOptions.storePage = HostOptions::chooseStorePage(std::getenv(HostOptions::STORE_PAGE_VARIABLE));
     BattleRecording::setPath(hostOptions.recordFile);
+    if (hostOptions.seed) {
+        vorn::setLaunchSeed(*hostOptions.seed);
+        engine::RandomHelper::seed(static_cast<uint32_t>(*hostOptions.seed));
+    }
 
     if (!hostOptions.mpTraceFile.empty() && !MultiplayerTrace::open(hostOptions.mpTraceFile)) {
         std::fprintf(stderr, "pyravel: cannot write %s\n", hostOptions.mpTraceFile.c_str());
