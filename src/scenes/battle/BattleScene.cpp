@@ -132,7 +132,7 @@ bool BattleScene::_init() {
     scheduler->release();
 
     _createBattleObjectViews(_battle.get(), getLayer("objects"), _elementNodes, _towerNodes);
-    if (_multiplayer) _createOpponentViews();
+    if (_multiplayer) _createOpponentSide();
     _createEffectAreaMarker();
     _loadEffectAnimations();
     _createPopups();

@@ -138,7 +138,8 @@ private:
 
     // Two-player: the opponent's window and badge, its views, and the match exchange.
     void _buildOpponentWindow();
-    void _createOpponentViews();
+    // The opponent's views in the window and the session that feeds their battle.
+    void _createOpponentSide();
     void _startMultiplayerSession();
     void _handleOpponentEventFlag(int eventFlag);
     void _onMultiplayerConnected(bool connected);

@@ -23,7 +23,7 @@ void BattleScene::_buildOpponentWindow() {
     _hud->setOpponentBadge(_opponentBadge);
 }
 
-void BattleScene::_createOpponentViews() {
+void BattleScene::_createOpponentSide() {
     _createBattleObjectViews(_opponentBattle.get(), getMultiplayerWindowLayer("objects"), _opponentElementNodes,
                              _opponentTowerNodes);
     _multiplayerSession = std::make_unique<MultiplayerBattleSession>(
