@@ -34,6 +34,9 @@ PATHWAY_TAP_X = 420
 MAX_FRAMES = 6 * 60 * FPS
 # Wall-clock bounds of one run, in seconds.
 CONNECT_LIMIT = 60
+# Over a line that loses 30 % of its datagrams, ENet's connection handshake fails now and then
+# within the link's deadline; the game then tells the player so, and the player tries again.
+CONNECT_ATTEMPTS = 3
 MATCH_LIMIT = 330
 AFTER_END = 3
 # Aborted within the silence limit plus the link's own peer timeout, with room for a slow machine.
@@ -88,9 +91,9 @@ def free_udp_port():
 
 
 class Side:
-    def __init__(self, args, name, defend, options):
+    def __init__(self, folder, args, name, defend, options):
         self.name = name
-        self.dir = os.path.join(args.work, name)
+        self.dir = os.path.join(folder, name)
         self.data = os.path.join(self.dir, "data")
         self.shots = os.path.join(self.dir, "shots")
         self.trace = os.path.join(self.dir, "trace.txt")
@@ -178,6 +181,42 @@ def send_garbage(port, seed):
             sender.sendto(b"\xff" * 65000, ("127.0.0.1", port))
 
 
+def start_processes(args, attempt):
+    """The relay (or none) and both games, each attempt in a folder of its own."""
+    folder = os.path.join(args.work, "attempt-%d" % attempt)
+    port = free_udp_port()
+    relay = None
+    peer_port = port
+    if args.relay:
+        relay = subprocess.Popen([args.relay, "--target", str(port), "--seed", str(args.seed + attempt - 1),
+                                  "--loss", str(args.loss), "--delay", str(args.delay),
+                                  "--jitter", str(args.jitter), "--duplicate", str(args.duplicate),
+                                  "--reorder", str(args.reorder)],
+                                 stdout=subprocess.PIPE, text=True)
+        peer_port = int(relay.stdout.readline())
+    defender = Side(folder, args, "Anna", True, ["--mp-listen", "--mp-port", str(port)])
+    idle = Side(folder, args, "Bert", False, ["--mp-host", "127.0.0.1", "--mp-port", str(peer_port)])
+    return relay, [defender, idle], port
+
+
+def play(args, relay, sides, figures):
+    """From the start of both battles to their ends (or the fault and the defender's end)."""
+    defender, idle = sides
+    if args.fault in ("kill", "cut"):
+        time.sleep(15)
+        struck = time.monotonic_ns() // 1000000
+        if args.fault == "kill":
+            idle.process.kill()
+        else:
+            relay.send_signal(signal.SIGUSR1)
+        if not wait_until(lambda: defender.first("popup"), ABORT_LIMIT_MS / 1000, sides):
+            fail("the defender did not end after the %s" % args.fault)
+        figures["strikeToPopupMs"] = int(defender.first("popup")[0]) - struck
+    elif not wait_until(lambda: all(side.first("popup") for side in sides), MATCH_LIMIT, sides):
+        fail("the match did not end in time (see %s)" % args.work)
+    time.sleep(AFTER_END)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--pyravel", required=True)
@@ -196,49 +235,31 @@ def main():
         subprocess.run(["rm", "-rf", args.work], check=True)
     os.makedirs(args.work)
 
-    port = free_udp_port()
-    relay = None
-    peer_port = port
-    if args.relay:
-        relay = subprocess.Popen([args.relay, "--target", str(port), "--seed", str(args.seed),
-                                  "--loss", str(args.loss), "--delay", str(args.delay),
-                                  "--jitter", str(args.jitter), "--duplicate", str(args.duplicate),
-                                  "--reorder", str(args.reorder)],
-                                 stdout=subprocess.PIPE, text=True)
-        peer_port = int(relay.stdout.readline())
-
-    defender = Side(args, "Anna", True, ["--mp-listen", "--mp-port", str(port)])
-    idle = Side(args, "Bert", False, ["--mp-host", "127.0.0.1", "--mp-port", str(peer_port)])
-    sides = [defender, idle]
     figures = {"fault": args.fault, "loss": args.loss, "delay": args.delay, "jitter": args.jitter,
                "duplicate": args.duplicate, "reorder": args.reorder, "seed": args.seed}
-    try:
-        if args.fault == "garbage":
-            # The listening process, waiting in the shop, gets junk from a stranger first.
-            time.sleep(8)
-            before = defender.rss_kib()
-            send_garbage(port, args.seed)
-            figures["garbageRssGrowthKiB"] = defender.rss_kib() - before
-        if not wait_until(lambda: all(side.first("start") for side in sides), CONNECT_LIMIT, sides):
-            fail("the battles did not start (see %s)" % args.work)
-        if args.fault in ("kill", "cut"):
-            time.sleep(15)
-            struck = time.monotonic_ns() // 1000000
-            if args.fault == "kill":
-                idle.process.kill()
-            else:
-                relay.send_signal(signal.SIGUSR1)
-            if not wait_until(lambda: defender.first("popup"), ABORT_LIMIT_MS / 1000, sides):
-                fail("the defender did not end after the %s" % args.fault)
-            figures["strikeToPopupMs"] = int(defender.first("popup")[0]) - struck
-        elif not wait_until(lambda: all(side.first("popup") for side in sides), MATCH_LIMIT, sides):
-            fail("the match did not end in time (see %s)" % args.work)
-        time.sleep(AFTER_END)
-    finally:
-        statuses = [side.stop() for side in sides]
-        if relay:
-            relay.send_signal(signal.SIGTERM)
-            figures["relay"] = json.loads(relay.communicate(timeout=10)[0].strip() or "{}")
+    for attempt in range(1, CONNECT_ATTEMPTS + 1):
+        relay, sides, port = start_processes(args, attempt)
+        defender, idle = sides
+        figures["connectAttempts"] = attempt
+        try:
+            if args.fault == "garbage":
+                # The listening process, waiting in the shop, gets junk from a stranger first.
+                time.sleep(8)
+                before = defender.rss_kib()
+                send_garbage(port, args.seed)
+                figures["garbageRssGrowthKiB"] = defender.rss_kib() - before
+            started = wait_until(lambda: all(side.first("start") for side in sides), CONNECT_LIMIT, sides)
+            if started:
+                play(args, relay, sides, figures)
+        finally:
+            statuses = [side.stop() for side in sides]
+            if relay:
+                relay.send_signal(signal.SIGTERM)
+                figures["relay"] = json.loads(relay.communicate(timeout=10)[0].strip() or "{}")
+        if started:
+            break
+    else:
+        fail("the battles did not start in %d attempts (see %s)" % (CONNECT_ATTEMPTS, args.work))
 
     ends = {side.name: side.first("popup") for side in sides}
     figures["results"] = {name: line[2] if line else None for name, line in ends.items()}

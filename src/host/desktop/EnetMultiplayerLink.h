@@ -35,8 +35,9 @@ public:
     // timeout, as often as its connect deadline allows.
     static constexpr int CONNECT_TIMEOUT_MS = 30000;
     static constexpr int HELLO_TIMEOUT_MS = 6000;
-    // A connect not answered in this time is made again from the start.
-    static constexpr int KNOCK_INTERVAL_MS = 5000;
+    // A connect not answered in this time is made again from the start; longer than the listening
+    // side keeps an unanswered connect, so that a fresh one finds its slot free.
+    static constexpr int KNOCK_INTERVAL_MS = 10000;
     // ENet's own check for a peer that stopped answering, which its pings would set off by chance
     // over a lossy line; the game's time limits (seed agreement, silence in a battle) are what
     // tell a quiet peer from a gone one, so ENet only gives up on packets far older than those.
@@ -44,6 +45,7 @@ public:
     // A connect the listening side answered but that was never completed frees the slot after this
     // (a real peer over a poor line may need a few resends to complete it).
     static constexpr int CONNECT_ANSWER_TIMEOUT_MS = 8000;
+    static_assert(KNOCK_INTERVAL_MS > CONNECT_ANSWER_TIMEOUT_MS);
     static constexpr size_t MAX_QUEUED_FRAMES = 256;
 
     enum class State { IDLE, WAITING, CONNECTED };
