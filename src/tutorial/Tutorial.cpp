@@ -286,6 +286,7 @@ void Tutorial::_addPathwayHighlight(const std::function<void()>& callback) {
     const auto pathwayHeight = static_cast<float>(_host->getPathwayHeight());
 
     if (Sprite* highlight = frame("battle_ui/tutorial_pathway_layer")) {
+        highlight->setName(PATHWAY_NAME);
         highlight->setAnchorPoint(Vec2(0.5f, 0.52f));
         highlight->setScale((screen.x - static_cast<float>(U)) / highlight->getContentSize().width,
                             pathwayHeight / highlight->getContentSize().height);

@@ -42,6 +42,8 @@ public:
     // Seconds before a new step reacts to its button, touch or watcher.
     static constexpr float REACTION_DELAY = 0.5f;
     static constexpr const char* WATCHER_KEY = "listenForFinish";
+    // The pathway highlight's node name, which scripted runs tap.
+    static constexpr const char* PATHWAY_NAME = "tutorial_pathway";
 
     static Tutorial* create(engine::Node* scene);
     // The step to start with in this scene for the player's profile; TutorialSteps::FINISHED (13)

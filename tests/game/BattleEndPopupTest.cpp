@@ -45,7 +45,7 @@ protected:
         registerStandInScene("menu");
         registerStandInScene("shop");
         // No guided first battle: the popup is what is under test.
-        Player::getInstance()->setTutorialProgress(13);
+        leaveOutTheTutorial();
     }
 
     // Ends the battle and lets the scene react to it.

@@ -31,7 +31,7 @@ protected:
         BattleSceneFixture::SetUp();
         registerStandInScene("menu");
         registerStandInScene("shop");
-        Player::getInstance()->setTutorialProgress(13);
+        leaveOutTheTutorial();
     }
 
     // A battle at the level, paused with its popup in place.

@@ -474,6 +474,27 @@ TEST_F(BattleSceneTest, FirstBattleIsGuidedStepByStep) {
     EXPECT_GT(scene->getBattle()->getElapsedTime(), elapsed) << "the battle goes on after the step";
 }
 
+// A first battle lost and played again is guided again: the progress stored by the first attempt
+// (or by any later step) keeps neither the welcome away nor the spells hidden.
+class BattleSceneReplayTest : public BattleSceneFixture, public ::testing::WithParamInterface<int> {};
+
+TEST_P(BattleSceneReplayTest, FirstBattleIsGuidedWhateverTheStoredProgress) {
+    if (!_atlases) GTEST_SKIP() << "the tutorial needs its pictures";
+    Player::getInstance()->setTutorialProgress(GetParam());
+    BattleScene* scene = startBattle(1);
+    ASSERT_NE(scene->getTutorial(), nullptr);
+    for (int i = 0; i < BattleHud::NUM_SPELLS; ++i) {
+        EXPECT_FALSE(scene->getHud()->getSpellButton(i).button->isVisible());
+    }
+    EXPECT_FALSE(scene->getHud()->getManaButton()->isVisible());
+    advance(BattleScene::TUTORIAL_START_DELAY + 0.1f);
+    EXPECT_TRUE(scene->getTutorial()->isVisible());
+    EXPECT_EQ(scene->getTutorial()->getStep(), 0);
+    EXPECT_FALSE(scene->getBattle()->hasStarted());
+}
+
+INSTANTIATE_TEST_SUITE_P(StoredProgress, BattleSceneReplayTest, ::testing::Values(4, 8));
+
 TEST_F(BattleSceneTest, SecondBattleTeachesTheTornadoOnTheFirstMonster) {
     if (!_atlases) GTEST_SKIP() << "the tutorial needs its pictures";
     BattleScene* scene = startBattle(2);

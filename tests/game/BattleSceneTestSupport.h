@@ -82,6 +82,12 @@ protected:
         LOCALE.clear();
     }
 
+    // The first battle always brings its guide; without the bubble's pictures none is built, for
+    // tests of what lies under it.
+    void leaveOutTheTutorial() const {
+        if (_atlases) engine::SpriteFrameCache::getInstance()->removeSpriteFramesFromFile(NOSCALE_ATLAS);
+    }
+
     // Runs a new battle scene for a player whose highest level is level; the battle has started
     // when this returns.
     BattleScene* startBattle(int level) {

@@ -39,7 +39,8 @@ public:
 
     bool start();
     // One frame: events, the script's inputs for it, update and drawing, screenshots and scene
-    // dumps, present. False once the run is over, or when a scripted tap finds no node to touch.
+    // dumps, present. False once the run is over, when a scripted tap finds no node to touch, or
+    // when a screenshot could not be written.
     bool step();
     void shutdown();
 
@@ -47,8 +48,9 @@ public:
     void setTextInputTarget(TextInputTarget* target);
 
     int getFrame() const { return _frame; }
-    // 1 once a script line could not be played or the frame statistics could not be written, else 0.
-    int getExitStatus() const { return _scriptFailed || _statsFailed ? 1 : 0; }
+    // 1 once a script line could not be played, the frame statistics or a screenshot could not be
+    // written, or the application failed to run; else 0.
+    int getExitStatus() const;
     const StatsDisplay& getStatsDisplay() const { return _statsDisplay; }
     const RunOptions& getOptions() const { return _options; }
     SdlWindow* getWindow() const { return _window.get(); }
@@ -61,6 +63,9 @@ private:
     // True when the event went to the active text field.
     bool _deliverTextInput(const SDL_Event& event);
     void _playScript();
+    // A script read from standard input: takes lines until one for a later frame (or the end of the
+    // input) shows that this frame's lines are all there. False on a line that cannot be played.
+    bool _readScriptInput();
     void _scriptTouch(ScriptEvent::Kind kind, int touchId, float x, float y);
     // False (with a message) when no visible node has the event's name.
     bool _scriptTap(const ScriptEvent& event);
@@ -83,8 +88,11 @@ private:
     size_t _nextScreenshot = 0;
     size_t _nextSceneDump = 0;
     bool _scriptFailed = false;
+    bool _scriptInputEnded = false;
+    bool _dumpRequested = false;
     FrameStatsLog _statsLog;
     bool _statsFailed = false;
+    bool _screenshotFailed = false;
     StatsDisplay _statsDisplay;
     int _frame = 0;
     uint64_t _lastTicks = 0;

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <charconv>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -37,6 +38,21 @@ bool _frameList(const std::string& text, std::vector<int>& frames) {
     return !frames.empty();
 }
 
+bool _isAsciiLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// Two letters in either case, optionally with a region: "de", "DE", "de-DE", "pt_BR". The game
+// reads the first two letters.
+bool _languageCode(const std::string& code) {
+    if (code.size() < 2 || !_isAsciiLetter(code[0]) || !_isAsciiLetter(code[1])) return false;
+    if (code.size() == 2) return true;
+    const std::string region = code.substr(3);
+    return (code[2] == '-' || code[2] == '_') && !region.empty() && region.size() <= 8 &&
+           std::all_of(region.begin(), region.end(),
+                       [](char c) { return _isAsciiLetter(c) || (c >= '0' && c <= '9'); });
+}
+
 bool _scriptLine(const std::string& line, ScriptEvent& event) {
     std::istringstream words(line);
     std::string frame, verb, rest;
@@ -46,6 +62,10 @@ bool _scriptLine(const std::string& line, ScriptEvent& event) {
         std::getline(words >> std::ws, event.nodeName);
         event.nodeName.erase(event.nodeName.find_last_not_of(" \t\r") + 1);
         return !event.nodeName.empty();
+    }
+    if (verb == "dump" || verb == "wait") {
+        event.kind = verb == "dump" ? ScriptEvent::Kind::DUMP : ScriptEvent::Kind::WAIT;
+        return !(words >> rest);
     }
     if (verb == "key") {
         event.kind = ScriptEvent::Kind::KEY_BACK;
@@ -86,9 +106,15 @@ bool RunOptions::parse(int argc, const char* const argv[], RunOptions& options, 
         } else if (option == "--size") {
             ok = value(text) && _size(text, options.width, options.height);
         } else if (option == "--dpi") {
-            ok = value(text) && _number(text, options.dpi) && options.dpi > 0.0f;
+            ok = value(text) && _number(text, options.dpi);
+            // Text is sized from the density: far outside this range every label vanishes.
+            if (ok && !(options.dpi >= MIN_DPI && options.dpi <= MAX_DPI)) {
+                error = "bad value for --dpi (" + std::to_string(int(MIN_DPI)) + " to " +
+                        std::to_string(int(MAX_DPI)) + ")";
+                return false;
+            }
         } else if (option == "--lang") {
-            ok = value(options.language) && options.language.size() == 2;
+            ok = value(options.language) && _languageCode(options.language);
         } else if (option == "--data-dir") {
             ok = value(options.dataDir) && !options.dataDir.empty();
         } else if (option == "--frames") {
@@ -115,9 +141,11 @@ bool RunOptions::parse(int argc, const char* const argv[], RunOptions& options, 
         }
     }
     options.rememberWindow = !options.headless;
-    if (options.scriptFile.empty()) return true;
+    if (options.scriptFile.empty() || options.isScriptFromInput()) return true;
+    // A directory opens like a file and reads as nothing, which would run without the inputs.
+    std::error_code kind;
     std::ifstream file(options.scriptFile);
-    if (!file) {
+    if (!file || std::filesystem::is_directory(options.scriptFile, kind)) {
         error = "cannot read script " + options.scriptFile;
         return false;
     }
@@ -152,8 +180,8 @@ std::string RunOptions::usage(const std::string& program) {
     return "Usage: " + program +
            " [options]\n"
            "  --size WxH              window and frame size in pixels\n"
-           "  --dpi N                 screen density in dots per inch\n"
-           "  --lang CODE             two-letter language code (default from LC_ALL/LANG)\n"
+           "  --dpi N                 screen density in dots per inch (20 to 1000)\n"
+           "  --lang CODE             language, a region may follow (de, de-DE; default: LC_ALL/LANG)\n"
            "  --data-dir DIR          writable directory for the store and other saved files\n"
            "  --fullscreen            start in fullscreen (F11 or Alt+Enter toggles)\n"
            "  --headless              no window: offscreen drawing, no sound, fixed step of 1/60 s\n"
@@ -161,7 +189,10 @@ std::string RunOptions::usage(const std::string& program) {
            "  --script FILE           timed inputs, one per line: FRAME touch-down|touch-move|touch-up ID X "
            "Y\n"
            "                          (design coordinates), FRAME key back or FRAME tap NAME (the centre\n"
-           "                          of the first visible node of that name)\n"
+           "                          of the first visible node of that name), FRAME dump (the scene as "
+           "JSON\n"
+           "                          after that frame) or FRAME wait; - reads the script from standard\n"
+           "                          input as it is written\n"
            "  --screenshot-at N[,N...] save a picture after these frames\n"
            "  --dump-scene-at N[,N...] save the running scene's nodes as JSON after these frames\n"
            "  --screenshot-dir DIR    where pictures and scene dumps go, named by frame number (N.png,\n"

@@ -263,7 +263,7 @@ void DesktopHost::showSnapshots(int maxLevel, const std::string& storeText) {
 
 void DesktopHost::connectMp(bool openInvitations, int maxLevel) {
     engine::log("DesktopHost: two-player connection (invitations %d, level %d)", openInvitations, maxLevel);
-    if (_link.getState() != MultiplayerLink::State::IDLE) {
+    if (_link.getState() != desktop::EnetMultiplayerLink::State::IDLE) {
         engine::log("DesktopHost: a two-player connection is already being made");
         return;
     }
@@ -337,13 +337,13 @@ void DesktopHost::_watchLink() {
     _watching = true;
     engine::Director::getInstance()->getScheduler()->schedule(
         [this](float) {
-            const MultiplayerLink::State state = _link.getState();
-            if (state == MultiplayerLink::State::WAITING) return;
+            const desktop::EnetMultiplayerLink::State state = _link.getState();
+            if (state == desktop::EnetMultiplayerLink::State::WAITING) return;
             // Connected or given up: the waiting dialog has done its job. The game says nothing
             // about a connection that never came about, so the host does.
             if (_waitingDialog) {
                 _dialogs.close(_waitingDialog);
-                if (state == MultiplayerLink::State::IDLE)
+                if (state == desktop::EnetMultiplayerLink::State::IDLE)
                     showMessage(_text("system_multiplayer_connection_lost"));
             }
             _waitingDialog = 0;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "engine/Application.h"
 #include "engine/Director.h"
 #include "engine/Scene.h"
 #include "engine/SpriteFrameCache.h"
@@ -50,12 +51,18 @@ void MemoryHelper::_loadNextTexture(const std::string& group, int count, const P
         textures.push_back(texture);
         newlyLoaded = true;
     }
-    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(name + ".plist");
+    addFrameList(name + ".plist");
 
     const float progress = count > 1 ? static_cast<float>(number) / static_cast<float>(count - 1) : 1.0f;
     const bool finished = number == count;
     if (!finished) ++_nextTextureNumber;
     callback(progress, finished, newlyLoaded);
+}
+
+void MemoryHelper::addFrameList(const std::string& plist) {
+    if (engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(plist)) return;
+    if (engine::Application* application = engine::Application::getInstance())
+        application->failToRun("the game's frame list " + plist + " is damaged or missing");
 }
 
 void MemoryHelper::unloadSceneTextures(const std::string& group) {

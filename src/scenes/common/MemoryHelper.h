@@ -31,6 +31,9 @@ public:
     // Drops the group's textures from the texture cache with their extra references, and the
     // group's sprite frames and frame lists with them, so the memory is really freed.
     static void unloadSceneTextures(const std::string& group);
+    // Adds an atlas's frame list to the sprite-frame cache. Without it the atlas's pictures would
+    // be blank, so a damaged or missing list ends the run (see engine::Application::failToRun).
+    static void addFrameList(const std::string& plist);
 
     static void setLowMemoryFlag();
     // The flag, cleared by the same call: the first scene that polls it handles the report.

@@ -63,16 +63,33 @@ TEST(RunOptionsTest, ReadsEveryOption) {
 
 TEST(RunOptionsTest, RejectsBadInput) {
     const std::vector<std::vector<const char*>> cases = {
-        {"--size", "800"},        {"--size", "0x600"}, {"--size"},
-        {"--dpi", "-1"},          {"--frames", "ten"}, {"--screenshot-at", "5,,6"},
-        {"--lang", "deu"},        {"--bogus"},         {"--script", "/nonexistent/script.txt"},
-        {"--dump-scene-at", "0"},
+        {"--size", "800"}, {"--size", "0x600"}, {"--size"},
+        {"--dpi", "-1"},   {"--frames", "ten"}, {"--screenshot-at", "5,,6"},
+        {"--lang", "deu"}, {"--bogus"},         {"--script", "/nonexistent/script.txt"},
+        {"--dpi", "1"},    {"--dpi", "19.5"},   {"--dpi", "1001"},
+        {"--dpi", "1e30"}, {"--dpi", "inf"},    {"--dpi", "nan"},
+        {"--lang", "d"},   {"--lang", "de-"},   {"--lang", "de DE"},
+        {"--lang", "1e"},  {"--script", "."},   {"--dump-scene-at", "0"},
     };
     for (const auto& args : cases) {
         RunOptions options;
         std::string error;
         EXPECT_FALSE(parse(args, options, error)) << args[0];
         EXPECT_FALSE(error.empty()) << args[0];
+    }
+}
+
+TEST(RunOptionsTest, TakesLanguageCodesWithARegionAndDensitiesAtTheBounds) {
+    for (const char* code : {"de", "DE", "de-DE", "pt_BR", "es-419"}) {
+        RunOptions options;
+        std::string error;
+        EXPECT_TRUE(parse({"--lang", code}, options, error)) << code << ": " << error;
+        EXPECT_EQ(options.language, code);
+    }
+    for (const char* dpi : {"20", "1000"}) {
+        RunOptions options;
+        std::string error;
+        EXPECT_TRUE(parse({"--dpi", dpi}, options, error)) << dpi << ": " << error;
     }
 }
 
