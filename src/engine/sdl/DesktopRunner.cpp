@@ -60,7 +60,8 @@ DesktopRunner::~DesktopRunner() {
 
 int DesktopRunner::getExitStatus() const {
     const bool applicationFailed = _application && _application->hasFailedToRun();
-    return _scriptFailed || _statsFailed || _screenshotFailed || applicationFailed ? 1 : 0;
+    return _scriptFailed || _statsFailed || _screenshotFailed || _sceneDumpFailed || applicationFailed ? 1
+                                                                                                       : 0;
 }
 
 float DesktopRunner::frameTime(float elapsedSeconds, bool headless) {
@@ -168,7 +169,7 @@ bool DesktopRunner::step() {
     _screenshot();
     _dumpScene();
     _window->present();
-    if (_screenshotFailed) return false;
+    if (_screenshotFailed || _sceneDumpFailed) return false;
     if (!_options.headless) {
         // Without vsync the loop would spin; wait for the rest of the frame's time.
         const double spent =
@@ -321,7 +322,13 @@ void DesktopRunner::_dumpScene() {
     const std::string path = _outputPath(".json");
     std::ofstream file(path);
     file << SceneSnapshot::take(Director::getInstance()->getRunningScene()).toJson(_frame) << '\n';
-    if (!file) log("cannot write scene dump %s", path.c_str());
+    // Closed before the check: the last buffered bytes reach the file only then. A run asked for the
+    // dump as it asks for a picture, so without it the run has failed too.
+    file.close();
+    if (!file) {
+        log("cannot write scene dump %s", path.c_str());
+        _sceneDumpFailed = true;
+    }
 }
 
 }  // namespace engine
