@@ -79,11 +79,10 @@ int main(int argc, char** argv) {
     GameApplication application;
     engine::DesktopRunner runner(&application, options);
     runner.setTextInputTarget(&host.getDialogs());
-    int status = 1;
-    if (runner.start()) {
+    const bool started = runner.start();
+    if (started) {
         while (runner.step()) {
         }
-        status = runner.getExitStatus();
     }
     // The host's dialogs live in the engine's scene graph: out before the engine goes away.
     runner.setTextInputTarget(nullptr);
@@ -91,5 +90,6 @@ int main(int argc, char** argv) {
     PlatformBridge::setHost(nullptr);
     runner.shutdown();
     SDL_Quit();
-    return status;
+    // Read after the shutdown, which writes the statistics' summary and may fail to.
+    return started ? runner.getExitStatus() : 1;
 }

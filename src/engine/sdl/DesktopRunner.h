@@ -49,7 +49,8 @@ public:
 
     int getFrame() const { return _frame; }
     // 1 once a script line could not be played, the frame statistics, a screenshot or a scene dump
-    // could not be written, or the application failed to run; else 0.
+    // could not be written, or the application failed to run; else 0. Final only after shutdown(),
+    // which writes the statistics' summary.
     int getExitStatus() const;
     const StatsDisplay& getStatsDisplay() const { return _statsDisplay; }
     const RunOptions& getOptions() const { return _options; }
