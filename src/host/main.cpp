@@ -9,6 +9,7 @@
 #include "app/GameApplication.h"
 #include "engine/base/DataDirectoryLock.h"
 #include "engine/base/FileUtils.h"
+#include "engine/base/RandomHelper.h"
 #include "engine/sdl/DesktopRunner.h"
 #include "engine/sdl/RunOptions.h"
 #include "host/desktop/DesktopHost.h"
@@ -16,6 +17,7 @@
 #include "host/desktop/ReplayCommand.h"
 #include "platform/PlatformBridge.h"
 #include "scenes/battle/BattleRecording.h"
+#include "vorn/Init.h"
 
 namespace {
 
@@ -73,6 +75,10 @@ int main(int argc, char** argv) {
     engine::FileUtils::getInstance()->setResourceRoot(resourceRoot);
     hostOptions.storePage = HostOptions::chooseStorePage(std::getenv(HostOptions::STORE_PAGE_VARIABLE));
     BattleRecording::setPath(hostOptions.recordFile);
+    if (hostOptions.seed) {
+        vorn::setLaunchSeed(*hostOptions.seed);
+        engine::RandomHelper::seed(static_cast<uint32_t>(*hostOptions.seed));
+    }
 
     DesktopHost host(hostOptions);
     PlatformBridge::setHost(&host);

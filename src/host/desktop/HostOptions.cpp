@@ -21,7 +21,8 @@ bool HostOptions::extract(int argc, const char* const argv[], HostOptions& optio
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
         const bool takesValue = option == "--resources" || option == "--mp-host" || option == "--mp-port" ||
-                                option == "--mp-name" || option == "--record" || option == "--replay";
+                                option == "--mp-name" || option == "--record" || option == "--replay" ||
+                                option == "--seed";
         if (option == "--mp-listen") {
             options.mpListen = true;
             continue;
@@ -39,6 +40,15 @@ bool HostOptions::extract(int argc, const char* const argv[], HostOptions& optio
             options.resourceRoot = value;
         } else if (option == "--mp-host") {
             options.mpHost = value;
+        } else if (option == "--seed") {
+            long seed = 0;
+            const auto [end, failure] = std::from_chars(value.data(), value.data() + value.size(), seed);
+            if (failure != std::errc() || end != value.data() + value.size() || seed < 0 ||
+                seed > 0xFFFFFFFFL) {
+                error = "bad value for --seed (0 to 4294967295)";
+                return false;
+            }
+            options.seed = seed;
         } else if (option == "--record") {
             options.recordFile = value;
         } else if (option == "--replay") {
@@ -79,6 +89,8 @@ std::string HostOptions::usage() {
            "  --mp-name NAME          two players: the name the other player sees\n"
            "  --record FILE           write each single-player battle's replay (seeds, profile, inputs) to "
            "FILE\n"
+           "  --seed N                start both random generators from N, so that a scripted run repeats\n"
+           "                          exactly\n"
            "  --replay FILE           play a recorded battle again without a window and print its result\n"
            "                          and final state checksum as JSON\n";
 }
