@@ -8,6 +8,19 @@
 #include "engine/base/Log.h"
 
 std::string BattleRecording::_path;
+bool BattleRecording::_failed = false;
+
+bool BattleRecording::setPath(const std::string& path, std::string& error) {
+    _path = path;
+    _failed = false;
+    if (path.empty()) return true;
+    // Opened for appending, so that the last run's replay stays until a battle replaces it.
+    if (!std::ofstream(path, std::ios::binary | std::ios::app)) {
+        error = "cannot write the replay to " + path;
+        return false;
+    }
+    return true;
+}
 
 std::unique_ptr<BattleReplay> BattleRecording::begin(int level) {
     if (_path.empty()) return nullptr;
@@ -22,6 +35,7 @@ bool BattleRecording::save(BattleReplay& replay, const Battle& battle, const std
     std::ofstream out(_path, std::ios::binary | std::ios::trunc);
     if (!(out << replay.serialize()) || !out.flush()) {
         engine::log("BattleRecording: cannot write the replay to %s", _path.c_str());
+        _failed = true;
         return false;
     }
     return true;
