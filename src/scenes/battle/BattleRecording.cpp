@@ -2,10 +2,10 @@
 #include "scenes/battle/BattleRecording.h"
 
 #include <fstream>
-#include <random>
 
 #include "battle/BattleReplayer.h"
 #include "engine/base/Log.h"
+#include "engine/base/RandomHelper.h"
 
 std::string BattleRecording::_path;
 bool BattleRecording::_failed = false;
@@ -24,9 +24,9 @@ bool BattleRecording::setPath(const std::string& path, std::string& error) {
 
 std::unique_ptr<BattleReplay> BattleRecording::begin(int level) {
     if (_path.empty()) return nullptr;
-    std::random_device device;
-    const long srand48Seed = static_cast<long>(device() & 0x7FFFFFFFu);
-    const uint32_t generalSeed = device();
+    // From the engine's generator, so that a run started with --seed records the same battle again.
+    const long srand48Seed = engine::RandomHelper::randomInt<long>(0, 0x7FFFFFFF);
+    const uint32_t generalSeed = engine::RandomHelper::randomInt<uint32_t>(0, 0xFFFFFFFFu);
     return std::make_unique<BattleReplay>(BattleReplayer::beginRecording(level, srand48Seed, generalSeed));
 }
 

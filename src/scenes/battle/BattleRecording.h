@@ -17,7 +17,6 @@ public:
     // Empty: nothing is recorded. False (with the reason in error) when the file cannot be written,
     // so that a run asked to record says so at its start, not after its first battle.
     static bool setPath(const std::string& path, std::string& error);
-    static const std::string& getPath() { return _path; }
     // Whether a replay could not be written since the start.
     static bool hasFailed() { return _failed; }
 
