@@ -62,6 +62,8 @@ def draw_calls(root, extra):
 
 
 def frames_per_second(root, extra):
+    """wholeRun: frames over the wall time of the whole run (start, menu and shop included);
+    battleFrames: from the battle frames' own update and drawing time."""
     figures = {}
     for label, options in (("without rasterising", []), ("rasterising every frame", ["--draw-all-frames"])):
         rows, seconds = _play(os.path.join(root, "fps_%d" % len(options)), busy_battle.STORE,

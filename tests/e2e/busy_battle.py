@@ -1,5 +1,5 @@
 """The busiest one-player battle we script, at 1280 x 720: level 30, the player fires the elements
-and casts all three spells while monsters walk on every pathway and both towers shoot. Shared by the
+and casts all three spells while monsters walk on the pathways and both towers shoot. Shared by the
 draw-call test and the frame benchmark."""
 import json
 
