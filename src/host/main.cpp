@@ -75,7 +75,10 @@ int main(int argc, char** argv) {
     }
     engine::FileUtils::getInstance()->setResourceRoot(resourceRoot);
     hostOptions.storePage = HostOptions::chooseStorePage(std::getenv(HostOptions::STORE_PAGE_VARIABLE));
-    BattleRecording::setPath(hostOptions.recordFile);
+    if (!BattleRecording::setPath(hostOptions.recordFile, error)) {
+        std::fprintf(stderr, "pyravel: %s\n", error.c_str());
+        return 1;
+    }
     if (hostOptions.seed) {
         vorn::setLaunchSeed(*hostOptions.seed);
         engine::RandomHelper::seed(static_cast<uint32_t>(*hostOptions.seed));
@@ -83,18 +86,17 @@ int main(int argc, char** argv) {
 
     if (!hostOptions.mpTraceFile.empty() && !MultiplayerTrace::open(hostOptions.mpTraceFile)) {
         std::fprintf(stderr, "pyravel: cannot write %s\n", hostOptions.mpTraceFile.c_str());
-        return 2;
+        return 1;
     }
     DesktopHost host(hostOptions);
     PlatformBridge::setHost(&host);
     GameApplication application;
     engine::DesktopRunner runner(&application, options);
     runner.setTextInputTarget(&host.getDialogs());
-    int status = 1;
-    if (runner.start()) {
+    const bool started = runner.start();
+    if (started) {
         while (runner.step()) {
         }
-        status = runner.getExitStatus();
     }
     // The host's dialogs live in the engine's scene graph: out before the engine goes away.
     runner.setTextInputTarget(nullptr);
@@ -103,5 +105,7 @@ int main(int argc, char** argv) {
     runner.shutdown();
     SDL_Quit();
     MultiplayerTrace::close();
-    return status;
+    // Read after the shutdown, which writes the statistics' summary and may fail to; a run asked to
+    // record battles that could not keep a replay has failed as well.
+    return started && runner.getExitStatus() == 0 && !BattleRecording::hasFailed() ? 0 : 1;
 }
