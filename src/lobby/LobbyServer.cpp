@@ -65,7 +65,7 @@ void LobbyServer::step(int waitMs) {
                 enet_packet_destroy(event.packet);
                 break;
             case ENET_EVENT_TYPE_DISCONNECT:
-                _gone(event.peer, event.data == 0 ? LeaveReason::LEFT : LeaveReason::TIMED_OUT);
+                _gone(event.peer, event.data == LobbyClient::GOODBYE ? LeaveReason::LEFT : LeaveReason::TIMED_OUT);
                 break;
             case ENET_EVENT_TYPE_NONE:
                 break;

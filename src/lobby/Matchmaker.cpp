@@ -33,6 +33,7 @@ bool Matchmaker::handle(const std::string& playerId, const LobbyMessage& message
                 _pair(player, *opponent);
             } else {
                 player.state = State::QUEUED;
+                _send(playerId, LobbyMessage::make(MessageKind::WAITING));
             }
             return true;
         case MessageKind::CREATE_ROOM:
@@ -66,6 +67,7 @@ bool Matchmaker::handle(const std::string& playerId, const LobbyMessage& message
                 return true;
             }
             player.state = State::INVITING;
+            _send(playerId, LobbyMessage::make(MessageKind::WAITING));
             LobbyNote note;
             note.kind = LobbyNote::Kind::INVITED;
             note.from = player.self;

@@ -33,7 +33,7 @@ LobbyClient::~LobbyClient() {
 }
 
 bool LobbyClient::connect(const std::string& host, int port, int timeoutMs) {
-    _close();
+    abandon();
     if (!initialiseEnet()) return false;
     ENetAddress address{};
     address.port = static_cast<enet_uint16>(port);
@@ -54,7 +54,7 @@ bool LobbyClient::connect(const std::string& host, int port, int timeoutMs) {
         if (result < 0 || (result > 0 && event.type == ENET_EVENT_TYPE_DISCONNECT) || _remainingMs(deadline) == 0)
             break;
     }
-    _close();
+    abandon();
     return false;
 }
 
@@ -99,7 +99,7 @@ std::optional<LobbyMessage> LobbyClient::receive(int timeoutMs) {
 
 void LobbyClient::disconnect() {
     if (_peer) {
-        enet_peer_disconnect(_peer, 0);
+        enet_peer_disconnect(_peer, GOODBYE);
         const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(DISCONNECT_WAIT_MS);
         ENetEvent event;
         while (_remainingMs(deadline) > 0 &&
@@ -108,10 +108,10 @@ void LobbyClient::disconnect() {
             if (event.type == ENET_EVENT_TYPE_DISCONNECT) break;
         }
     }
-    _close();
+    abandon();
 }
 
-void LobbyClient::_close() {
+void LobbyClient::abandon() {
     if (_peer) enet_peer_reset(_peer);
     _peer = nullptr;
     if (_host) enet_host_destroy(_host);

@@ -23,6 +23,8 @@ class LobbyClient {
 public:
     // How long the lobby may stay silent before the connection counts as lost.
     static constexpr int PEER_TIMEOUT_MS = 3000;
+    // The word a goodbye carries, so the lobby tells a player who left from one who timed out.
+    static constexpr uint32_t GOODBYE = 1;
 
     LobbyClient() = default;
     ~LobbyClient();
@@ -40,11 +42,12 @@ public:
     std::optional<LobbyMessage> receive(int timeoutMs);
     // Says goodbye and waits briefly for the lobby to confirm.
     void disconnect();
+    // Ends at once without a word: the lobby notices only when the connection times out.
+    void abandon();
 
     bool isConnected() const { return _peer != nullptr; }
 
 private:
-    void _close();
 
     ENetHost* _host = nullptr;
     ENetPeer* _peer = nullptr;

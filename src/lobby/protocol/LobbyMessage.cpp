@@ -37,6 +37,7 @@ KindRule _ruleFor(uint8_t kind) {
         case MessageKind::WELCOME:
         case MessageKind::REFUSED:
         case MessageKind::PARTNER_LEFT:
+        case MessageKind::WAITING:
             return {true, TextForm::NONE, false};
     }
     return {};

@@ -32,6 +32,7 @@ enum class MessageKind : uint8_t {
     INVITED = 19,       // number: open invitations, text: the latest inviter
     MATCHED = 20,       // number: seat (0 waited, 1 came), level: the opponent's, text: the opponent's name
     PARTNER_LEFT = 21,  // number: a LeaveReason
+    WAITING = 22,       // in the queue, or the invitation is out: an opponent will come
 };
 
 enum class RefusalReason : uint16_t {
