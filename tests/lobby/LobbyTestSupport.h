@@ -91,6 +91,22 @@ public:
     }
 };
 
+// Waits for one player's next message while keeping the others' connections alive (ENet answers
+// the lobby's pings only while a client is serviced); the others must hear nothing meanwhile.
+inline std::optional<lobby::LobbyMessage> expectWhileOthersWait(TestPlayer& who, lobby::MessageKind kind, int waitMs,
+                                                                const std::vector<TestPlayer*>& others) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (auto message = who.client.receive(20)) {
+            EXPECT_EQ(int(message->kind), int(kind)) << who.name;
+            return message->kind == kind ? message : std::nullopt;
+        }
+        for (TestPlayer* other : others) EXPECT_FALSE(other->client.receive(0)) << other->name;
+    }
+    ADD_FAILURE() << who.name << " heard nothing, waiting for kind " << int(kind);
+    return std::nullopt;
+}
+
 // Two players matched by quick match: first waits at seat 0, second comes at seat 1.
 inline bool matchQuickly(TestPlayer& first, TestPlayer& second) {
     first.ask(lobby::MessageKind::QUICK_MATCH);
