@@ -40,6 +40,7 @@ public:
     ChildProcess& operator=(const ChildProcess&) = delete;
 
     bool isRunning() const { return _pid > 0; }
+    pid_t pid() const { return _pid; }
 
     // The next line of standard output, waiting at most timeout; nothing at its end or on time-out.
     std::optional<std::string> readLine(std::chrono::milliseconds timeout) {
