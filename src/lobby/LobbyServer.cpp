@@ -16,6 +16,8 @@ namespace lobby {
 namespace {
 
 constexpr auto EXPIRY_INTERVAL = std::chrono::milliseconds(250);
+// Room for a burst of thousands of players connecting at once.
+constexpr int SOCKET_BUFFER_BYTES = 4 << 20;
 
 }  // namespace
 
@@ -38,6 +40,8 @@ bool LobbyServer::open(const std::string& bindAddress, int port) {
     if (!_host) return false;
     _host->maximumPacketSize = LobbyMessage::MAX_SIZE;
     _host->maximumWaitingData = 4 * LobbyMessage::MAX_SIZE;
+    enet_socket_set_option(_host->socket, ENET_SOCKOPT_RCVBUF, SOCKET_BUFFER_BYTES);
+    enet_socket_set_option(_host->socket, ENET_SOCKOPT_SNDBUF, SOCKET_BUFFER_BYTES);
     ENetAddress bound{};
     _port = enet_socket_get_address(_host->socket, &bound) == 0 ? bound.port : port;
     return true;
@@ -158,13 +162,19 @@ void LobbyServer::_expireClients() {
     if (now < _nextExpiry) return;
     _nextExpiry = now + EXPIRY_INTERVAL;
     std::vector<ENetPeer*> expired;
+    int helloLate = 0;
     for (const auto& [peer, client] : _clients) {
-        const bool helloLate = !client.joined && now - client.connectedAt > std::chrono::milliseconds(_limits.helloTimeoutMs);
+        const bool late = !client.joined && now - client.connectedAt > std::chrono::milliseconds(_limits.helloTimeoutMs);
         const bool silent = now - client.lastHeard > std::chrono::milliseconds(_limits.idleTimeoutMs);
-        if (helloLate || silent) expired.push_back(peer);
+        if (late || silent) expired.push_back(peer);
+        helloLate += late;
+    }
+    if (!expired.empty()) {
+        // One line per round, however many go: a crowd of silent clients must not flood the log.
+        engine::log("pyravel-lobby: letting %zu clients go (%d sent no hello in time, the others were silent)",
+                    expired.size(), helloLate);
     }
     for (ENetPeer* peer : expired) {
-        engine::log("pyravel-lobby: a client was silent too long; disconnecting it");
         enet_peer_disconnect_later(peer, 0);
         _gone(peer, LeaveReason::TIMED_OUT);
     }

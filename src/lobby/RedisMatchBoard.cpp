@@ -227,7 +227,7 @@ RedisMatchBoard::~RedisMatchBoard() {
     redisFree(_notes);
 }
 
-RedisMatchBoard::Reply RedisMatchBoard::_command(const std::vector<std::string>& arguments) {
+RedisMatchBoard::Reply RedisMatchBoard::_attempt(const std::vector<std::string>& arguments) {
     std::vector<const char*> pointers;
     std::vector<size_t> lengths;
     for (const std::string& argument : arguments) {
@@ -238,14 +238,29 @@ RedisMatchBoard::Reply RedisMatchBoard::_command(const std::vector<std::string>&
     reply.reply.reset(static_cast<redisReply*>(
         redisCommandArgv(_commands, static_cast<int>(arguments.size()), pointers.data(), lengths.data())));
     if (!reply.reply) throw std::runtime_error("Redis: " + _reason(_commands));
+    return reply;
+}
+
+RedisMatchBoard::Reply RedisMatchBoard::_command(const std::vector<std::string>& arguments) {
+    Reply reply = _attempt(arguments);
     if (reply.reply->type == REDIS_REPLY_ERROR) throw std::runtime_error("Redis: " + std::string(reply.reply->str));
     return reply;
 }
 
 RedisMatchBoard::Reply RedisMatchBoard::_script(const char* script, const std::vector<std::string>& arguments) {
-    std::vector<std::string> command = {"EVAL", std::string(SCRIPT_HEAD) + script, "0", PREFIX};
+    // Scripts go to Redis once and are called by their digest after that; a Redis that restarted
+    // has forgotten them and is told again.
+    std::string& digest = _digests[script];
+    if (digest.empty()) digest = _command({"SCRIPT", "LOAD", std::string(SCRIPT_HEAD) + script}).text();
+    std::vector<std::string> command = {"EVALSHA", digest, "0", PREFIX};
     command.insert(command.end(), arguments.begin(), arguments.end());
-    return _command(command);
+    Reply reply = _attempt(command);
+    if (reply.reply->type == REDIS_REPLY_ERROR && std::string(reply.reply->str).rfind("NOSCRIPT", 0) == 0) {
+        command[1] = digest = _command({"SCRIPT", "LOAD", std::string(SCRIPT_HEAD) + script}).text();
+        reply = _attempt(command);
+    }
+    if (reply.reply->type == REDIS_REPLY_ERROR) throw std::runtime_error("Redis: " + std::string(reply.reply->str));
+    return reply;
 }
 
 bool RedisMatchBoard::claimName(const LobbyPlayer& player) {

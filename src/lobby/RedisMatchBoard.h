@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <unordered_map>
 
 #include "lobby/MatchBoard.h"
 
@@ -56,6 +57,8 @@ private:
     // Runs a command given as separate binary-safe arguments; throws when Redis fails, since a lobby
     // that has lost its shared state cannot pair anyone correctly.
     Reply _command(const std::vector<std::string>& arguments);
+    // The same, but an error reply is returned rather than thrown.
+    Reply _attempt(const std::vector<std::string>& arguments);
     Reply _script(const char* script, const std::vector<std::string>& arguments);
     std::optional<Invitation> _invitation(const Reply& reply);
 
@@ -63,6 +66,7 @@ private:
     redisContext* _notes;
     std::string _process;
     std::vector<LobbyNote> _localNotes;
+    std::unordered_map<const char*, std::string> _digests;  // script → its SHA-1 in Redis
 };
 
 }  // namespace lobby

@@ -36,6 +36,7 @@ public:
 
     bool isRunning() const { return _process != nullptr; }
     int port() const { return _port; }
+    pid_t pid() const { return _process ? _process->pid() : -1; }
     std::string url() const { return "redis://127.0.0.1:" + std::to_string(_port); }
 
 private:
