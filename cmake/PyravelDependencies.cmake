@@ -16,6 +16,12 @@ find_package(GTest REQUIRED)
 find_package(benchmark REQUIRED)
 # The content pipeline runs on Debian's interpreter, which has the imaging packages.
 find_program(PYRAVEL_PYTHON NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
+# Sounds are rendered from scores with FluidSynth and the General MIDI SoundFont, shaped with sox,
+# measured with ffmpeg and encoded with oggenc; the pipeline calls them by name.
+find_file(PYRAVEL_GM_SOUNDFONT FluidR3_GM.sf2 PATHS /usr/share/sounds/sf2 NO_DEFAULT_PATH REQUIRED)
+foreach(tool fluidsynth sox ffmpeg oggenc)
+  find_program(PYRAVEL_TOOL_${tool} ${tool} REQUIRED)
+endforeach()
 # Debian's RapidJSON config gives include directories only; a target keeps the users' lines alike.
 if(NOT TARGET RapidJSON::RapidJSON)
   add_library(RapidJSON::RapidJSON INTERFACE IMPORTED)

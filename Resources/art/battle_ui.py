@@ -5,7 +5,7 @@ import math
 import elements
 from style import (BAD, ELEMENT_COLORS, GOOD, INK, PANEL, SPELL_COLORS, WHITE, body, circle, darker, flat, glow,
                    gloss, lighter, outline_width, rounded_rect)
-from ui_kit import BLUE_BUTTON, button_shape, gem, glass, hbar, icon, panel
+from ui_kit import BLUE_BUTTON, button_shape, coin, gem, glass, hbar, icon, panel
 from pyravel_assets.canvas import Frame
 
 SPELLS = ("healing", "frost", "tornado")
@@ -26,8 +26,12 @@ def popup_end(ctx, w, h):
     panel(ctx, w * 0.02, h * 0.06, w * 0.96, h * 0.9)
     body(ctx, rounded_rect(w * 0.18, h * 0.02, w * 0.64, h * 0.13, h * 0.05), (0.95, 0.55, 0.2), 0, h * 0.15,
          outline_width(w * 0.5))
-    for y in (0.28, 0.6):
+    # Dividers between the kills, the elements and the reward, clear of the rows the game lays out.
+    for y in (0.25, 0.54):
         flat(ctx, rounded_rect(w * 0.08, h * y, w * 0.84, h * 0.004 + 3, 2), darker(PANEL, 0.2))
+    # The game counts the earned coins and gems up beside these, in the reward row.
+    coin(ctx, w * 0.17, h * 0.682, w * 0.04)
+    gem(ctx, w * 0.545, h * 0.682, w * 0.04)
 
 
 def end_element(ctx, w, h, kind):
@@ -45,7 +49,14 @@ def end_destroyed(ctx, w, h):
 
 
 def pause_button(ctx, w, h, name):
-    button_shape(ctx, w, h, BLUE_BUTTON if name in ("sound", "music") else (1.0, 0.7, 0.16))
+    if name in ("sound", "music"):
+        # The two switches sit closer together than the buttons above them: narrower, so they never touch.
+        ctx.save()
+        ctx.translate(w * 0.06, 0)
+        button_shape(ctx, w * 0.88, h, BLUE_BUTTON)
+        ctx.restore()
+    else:
+        button_shape(ctx, w, h, (1.0, 0.7, 0.16))
     icon(ctx, {"resume": "play", "exit": "exit", "sound": "sound", "music": "music"}[name], w / 2, h * 0.45, h * 0.28)
 
 

@@ -1,8 +1,14 @@
-// Time and heap allocations per tick of whole battles at levels 1, 50 and 100 at 60 ticks per second.
+// Time and heap allocations per tick of whole battles at levels 1, 50 and 100 at 60 ticks per second,
+// and the time a recorded battle takes to play again.
 #include <benchmark/benchmark.h>
+
+#include <chrono>
 
 #include "AllocationCounter.h"
 #include "BattleBench.h"
+#include "battle/BattleReplay.h"
+#include "battle/BattleReplayer.h"
+#include "vorn/storage/Storage.h"
 
 namespace {
 
@@ -37,8 +43,37 @@ void BM_BattleTick(benchmark::State& state) {
     state.counters["battles"] = bench.getNumBattles();
 }
 
+// A replay must be much quicker than the battle was to play: "share" is replay time / play time.
+void BM_ReplayRecordedBattle(benchmark::State& state) {
+    BattleBench bench(1);  // the temporary store the replay's profile goes into
+    std::string text;
+    BattleReplay replay;
+    const std::string path = PYRAVEL_SOURCE_DIR "/tests/tools/sim/replays/level10.replay";
+    if (BattleReplay::readFile(path, text) || BattleReplay::parse(text, replay)) {
+        state.SkipWithError(("cannot read " + path).c_str());
+        return;
+    }
+    double playSeconds = 0.0;
+    for (const BattleReplay::Steps& run : replay.steps)
+        playSeconds += static_cast<double>(run.count) * run.dt;
+    double replaySeconds = 0.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        vorn::Storage::clear("");
+        BattleReplayer::applyProfile(replay);
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(BattleReplayer::play(replay).checksum);
+        replaySeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    state.counters["play s"] = playSeconds;
+    state.counters["share %"] =
+        100.0 * replaySeconds / (static_cast<double>(state.iterations()) * playSeconds);
+}
+
 }  // namespace
 
+BENCHMARK(BM_ReplayRecordedBattle)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_BattleTick)->Arg(1)->Arg(50)->Arg(100)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 BENCHMARK_MAIN();

@@ -10,6 +10,8 @@
 #include "engine/Director.h"
 #include "engine/Scheduler.h"
 #include "engine/View.h"
+#include "engine/base/FileUtils.h"
+#include "engine/base/Log.h"
 #include "platform/PlatformBridge.h"
 #include "player/Player.h"
 #include "scenes/battle/BattleScene.h"
@@ -53,8 +55,15 @@ bool GameApplication::applicationDidFinishLaunching() {
     GameHostEvents::listen();
     GameScenes::registerAll();
 
+    // Without its texts the game shows blank labels: a damaged table ends the start instead.
+    const std::string localeText = engine::FileUtils::getInstance()->getStringFromFile(LOCALE_FILE);
     std::vector<Util::CSVRow> rows;
-    Util::importCSV(LOCALE_FILE, rows);
+    Util::parseCSV(localeText, rows);
+    const std::string damage = LocaleTable::findDamage(localeText, rows);
+    if (!damage.empty()) {
+        engine::log("the game's locale table %s is damaged: %s", LOCALE_FILE, damage.c_str());
+        return false;
+    }
     const std::string language = LocaleTable::chooseLanguage(director->getView()->getLanguageCode(), rows);
     LocaleTable::fill(rows, language, LOCALE);
 

@@ -7,12 +7,12 @@
 #include "engine/Director.h"
 #include "engine/LayerColor.h"
 #include "engine/LayerGradient.h"
-#include "engine/SpriteFrameCache.h"
 #include "engine/Texture2D.h"
 #include "engine/TextureCache.h"
 #include "engine/base/Log.h"
 #include "platform/PlatformBridge.h"
 #include "player/Player.h"
+#include "scenes/common/MemoryHelper.h"
 #include "scenes/common/SceneDirectory.h"
 #include "sound/SoundEngine.h"
 #include "util/Globals.h"
@@ -27,10 +27,6 @@ constexpr float GRADIENT_HEIGHT_SHARE = 0.33f;
 constexpr float LOGO_WIDTH_SHARE = 0.4f;
 const engine::Color4B WHITE(255, 255, 255, 255);
 const engine::Color4B GRADIENT_BOTTOM(152, 152, 152, 255);
-
-void addSpriteFrames(const std::string& plist) {
-    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(plist);
-}
 
 }  // namespace
 
@@ -78,13 +74,13 @@ void PreloadScene::_loadResources(float /*dt*/) {
     textures->addImage("graphics/bg_shop.jpg");
     textures->addImage("graphics/bg_battle.jpg");
     Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGBA8888);
-    addSpriteFrames("graphics/" + GFX_QUALITY + "/general_1.plist");
-    addSpriteFrames("graphics/general_noscale_1.plist");
+    MemoryHelper::addFrameList("graphics/" + GFX_QUALITY + "/general_1.plist");
+    MemoryHelper::addFrameList("graphics/general_noscale_1.plist");
     for (int i = 1; i <= 2; ++i)
-        addSpriteFrames("graphics/" + GFX_QUALITY + "/intro_" + std::to_string(i) + ".plist");
+        MemoryHelper::addFrameList("graphics/" + GFX_QUALITY + "/intro_" + std::to_string(i) + ".plist");
     Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGBA4444);
     for (int i = 1; i <= 2; ++i)
-        addSpriteFrames("graphics/" + GFX_QUALITY + "/fonts_" + std::to_string(i) + ".plist");
+        MemoryHelper::addFrameList("graphics/" + GFX_QUALITY + "/fonts_" + std::to_string(i) + ".plist");
     Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGBA8888);
 
     SoundEngine::init();

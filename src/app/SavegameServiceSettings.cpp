@@ -1,16 +1,26 @@
 // SavegameServiceSettings: defaults, environment overrides and their checks.
 #include "app/SavegameServiceSettings.h"
 
+#include <curl/curl.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <memory>
 
 #include "engine/base/Log.h"
 
 namespace {
 
-bool startsWith(const std::string& text, const std::string& prefix) {
-    return text.compare(0, prefix.size(), prefix) == 0;
+using UrlHandle = std::unique_ptr<CURLU, decltype(&curl_url_cleanup)>;
+
+// One part of a parsed address; "" when the address has none.
+std::string urlPart(CURLU* url, CURLUPart part) {
+    char* text = nullptr;
+    if (curl_url_get(url, part, &text, 0) != CURLUE_OK || !text) return "";
+    std::string value = text;
+    curl_free(text);
+    return value;
 }
 
 }  // namespace
@@ -23,7 +33,7 @@ SavegameServiceSettings SavegameServiceSettings::fromEnvironment() {
         if (isAcceptableBaseAddress(value)) {
             settings.baseAddress = value;
         } else {
-            engine::log("SavegameServiceSettings: %s is not an https address, ignored",
+            engine::log("SavegameServiceSettings: %s is not an https address without a login, ignored",
                         BASE_ADDRESS_VARIABLE);
         }
     }
@@ -42,10 +52,18 @@ bool SavegameServiceSettings::isAcceptableBaseAddress(const std::string& address
         return std::iscntrl(static_cast<unsigned char>(c)) || c == ' ' || c == '?' || c == '#';
     });
     if (controlOrBlank || address.empty() || address.back() != '/') return false;
-    // A host must follow the scheme.
-    if (startsWith(address, "https://")) return address.find('/', 8) > 8;
-    return startsWith(address, "http://127.0.0.1:") || startsWith(address, "http://127.0.0.1/") ||
-           startsWith(address, "http://localhost:") || startsWith(address, "http://localhost/");
+    // Parsed as the HTTP client will parse it: text before an '@' is user information, not the
+    // host, and would be sent as a login.
+    UrlHandle url(curl_url(), &curl_url_cleanup);
+    if (!url || curl_url_set(url.get(), CURLUPART_URL, address.c_str(), 0) != CURLUE_OK) return false;
+    if (!urlPart(url.get(), CURLUPART_USER).empty() || !urlPart(url.get(), CURLUPART_PASSWORD).empty() ||
+        !urlPart(url.get(), CURLUPART_OPTIONS).empty()) {
+        return false;
+    }
+    const std::string scheme = urlPart(url.get(), CURLUPART_SCHEME);
+    const std::string host = urlPart(url.get(), CURLUPART_HOST);
+    if (scheme == "https") return !host.empty();
+    return scheme == "http" && (host == "127.0.0.1" || host == "localhost");
 }
 
 bool SavegameServiceSettings::isAcceptableGameId(const std::string& id) {

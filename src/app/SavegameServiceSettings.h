@@ -22,7 +22,7 @@ struct SavegameServiceSettings {
     static SavegameServiceSettings fromEnvironment();
 
     // The store travels with the player's e-mail address, so only https is accepted, and plain http
-    // only to this machine (a local test service).
+    // only to this machine (a local test service); never with a login in the address.
     static bool isAcceptableBaseAddress(const std::string& address);
     static bool isAcceptableGameId(const std::string& id);
 

@@ -57,15 +57,14 @@ void StorageSupport::_onRecoveryAnswer(const engine::HttpResponse& response) {
     std::string storeText;
     switch (SavegameServiceAnswer::readRecovery(response.status, response.body, storeText)) {
         case SavegameServiceAnswer::Recovery::REPAIRED:
-            // The repaired file is checked and loaded at the next start; until then the store in
-            // memory stays empty and valid.
-            vorn::Storage::clear("");
-            vorn::Storage::writeRaw(storeText);
-            engine::FileUtils::getInstance()->removeFile(getMarkerFilePath());
-            PlatformBridge::showStorageCorruptionSupportFeedback("responseSuccess");
+            _installRepairedStore(storeText);
             break;
         case SavegameServiceAnswer::Recovery::FAILED:
-            vorn::Storage::clear("");
+            // Until the reset is on disk the damaged store is still there, so the request stays open.
+            if (!vorn::Storage::clear("")) {
+                PlatformBridge::showStorageCorruptionSupportFeedback("responseProcessing");
+                break;
+            }
             engine::FileUtils::getInstance()->removeFile(getMarkerFilePath());
             PlatformBridge::showStorageCorruptionSupportFeedback("responseFailure");
             break;
@@ -73,6 +72,25 @@ void StorageSupport::_onRecoveryAnswer(const engine::HttpResponse& response) {
             PlatformBridge::showStorageCorruptionSupportFeedback("responseProcessing");
             break;
     }
+}
+
+void StorageSupport::_installRepairedStore(const std::string& storeText) {
+    // Whatever the service sends must be a store the next start accepts, or it would replace the
+    // damaged store with nothing; a write that did not reach the disk must not close the request.
+    // Both keep the marker, so the next start asks again.
+    if (!vorn::Storage::isSignedStoreText(storeText)) {
+        engine::log("StorageSupport: the service's answer is not a signed store");
+        PlatformBridge::showStorageCorruptionSupportFeedback("responseProcessing");
+        return;
+    }
+    if (!vorn::Storage::writeRaw(storeText)) {
+        PlatformBridge::showStorageCorruptionSupportFeedback("responseProcessing");
+        return;
+    }
+    // The store in memory stays corrupted, so no write can replace the repaired file before the
+    // game quits and the next start loads it.
+    engine::FileUtils::getInstance()->removeFile(getMarkerFilePath());
+    PlatformBridge::showStorageCorruptionSupportFeedback("responseSuccess");
 }
 
 void StorageSupport::sendStore(const std::string& email) {

@@ -54,6 +54,7 @@ private:
     static std::optional<_Marker> _readMarker();
     static void _onKeyboardInput(const std::string& tag, const std::string& text);
     static void _onRecoveryAnswer(const engine::HttpResponse& response);
+    static void _installRepairedStore(const std::string& storeText);
     static void _onUploadAnswer(const engine::HttpResponse& response, const _Marker& marker);
     static void _endGame();
 

@@ -8,6 +8,7 @@
 #include "battle/NameIndex.h"
 #include "engine/base/RandomHelper.h"
 #include "platform/PlatformBridge.h"
+#include "player/AchievementData.h"
 #include "player/Player.h"
 #include "vorn/storage/Storage.h"
 
@@ -150,9 +151,7 @@ void Battle::tick(float dt) {
     if (!hasStarted()) {
         return;
     }
-    if (_recording) {
-        _recording->addTick(dt);
-    }
+    const BattleRecorder::Scope recorded = _recorder ? _recorder->tick(dt) : BattleRecorder::Scope(nullptr);
     _elapsedTime += dt;
     if (!_multiplayerSynced && _elementCooldown > 0.0f) {
         _elementCooldown -= dt;
@@ -359,7 +358,8 @@ void Battle::_blowTornado(BattleEffect& effect, float dt) {
 }
 
 BattleEffect* Battle::runEffect(const std::string& name, int pathway, float position) {
-    _recordInput(BattleReplay::InputKind::EFFECT, effectNameToIndex(name), pathway, position);
+    const auto recorded =
+        _recordInput(BattleReplay::InputKind::EFFECT, effectNameToIndex(name), pathway, position);
     auto effect = std::make_unique<BattleEffect>();
     effect->name = name;
     effect->id = ++_effectCounter;
@@ -381,7 +381,7 @@ BattleEffect* Battle::runEffect(const std::string& name, int pathway, float posi
 }
 
 void Battle::refillMana() {
-    _recordInput(BattleReplay::InputKind::MANA_REFILL);
+    const auto recorded = _recordInput(BattleReplay::InputKind::MANA_REFILL);
     Player* player = Player::getInstance();
     if (player->getNumGems() > 0) {
         _mana = MAX_MANA;
@@ -389,14 +389,28 @@ void Battle::refillMana() {
     }
 }
 
-void Battle::notePause(bool paused) {
-    _recordInput(paused ? BattleReplay::InputKind::PAUSE : BattleReplay::InputKind::RESUME);
+void Battle::setRecording(BattleReplay* replay) {
+    _recorder = replay ? std::make_unique<BattleRecorder>(*replay) : nullptr;
 }
 
-void Battle::_recordInput(BattleReplay::InputKind kind, int index, int pathway, float position) {
-    if (_recording) {
-        _recording->addInput(kind, index, pathway, position);
-    }
+void Battle::notePause(bool paused) {
+    const auto recorded =
+        _recordInput(paused ? BattleReplay::InputKind::PAUSE : BattleReplay::InputKind::RESUME);
+}
+
+void Battle::meetKind(const std::string& kind) {
+    const auto& kinds = AchievementData::MONSTER_KINDS;
+    const auto known = std::find(kinds.begin(), kinds.end(), kind);
+    if (known == kinds.end()) return;
+    const auto recorded =
+        _recordInput(BattleReplay::InputKind::KIND_MET, static_cast<int>(known - kinds.begin()));
+    Player* player = Player::getInstance();
+    if (player->getAchievementStep(kind) == -1) player->setAchievementStep(kind, 0);
+}
+
+BattleRecorder::Scope Battle::_recordInput(BattleReplay::InputKind kind, int index, int pathway,
+                                           float position) {
+    return _recorder ? _recorder->input(kind, index, pathway, position) : BattleRecorder::Scope(nullptr);
 }
 
 const BattleMultiplayerUpdatePackage& Battle::fetchMultiplayerUpdatePackage() {

@@ -13,6 +13,7 @@
 
 #include "battle/BattleEffect.h"
 #include "battle/BattleMultiplayerUpdatePackage.h"
+#include "battle/BattleRecorder.h"
 #include "battle/BattleReplay.h"
 #include "battle/Element.h"
 #include "battle/Monster.h"
@@ -75,9 +76,11 @@ public:
     void start();
     void tick(float dt);
     // From then on every tick and player input is appended to the replay (null stops recording).
-    void setRecording(BattleReplay* replay) { _recording = replay; }
+    void setRecording(BattleReplay* replay);
     // The scene tells a recording when it stops and resumes the battle's clock.
     void notePause(bool paused);
+    // The player has met a monster kind for the first time: its achievement counts from now on.
+    void meetKind(const std::string& kind);
     // The caller checks the recharge time and the mana beforehand. The effect lives until it ends.
     BattleEffect* runEffect(const std::string& name, int pathway, float position);
     void refillMana();
@@ -164,7 +167,9 @@ public:
     void _finish(BattleResult result);
     int _getNumCoinsForCompletedWave() const;
     int _getNumCoinsForCompletedBattle(bool won) const;
-    void _recordInput(BattleReplay::InputKind kind, int index = 0, int pathway = 0, float position = 0.0f);
+    // Records an input when recording; the returned scope ends where the battle's own work for it ends.
+    BattleRecorder::Scope _recordInput(BattleReplay::InputKind kind, int index = 0, int pathway = 0,
+                                       float position = 0.0f);
     // The local battle of a two-player game records its events for the opponent's mirror.
     bool _isRecordingUpdates() const { return _multiplayer && !_multiplayerSynced; }
     BattleMultiplayerUpdatePackage& _getUpdatePackage() { return _updatePackage; }
@@ -243,5 +248,5 @@ private:
     BattleMultiplayerUpdatePackage _updatePackage;
     bool _packageFetched = false;
     std::mt19937 _generalRandom;
-    BattleReplay* _recording = nullptr;
+    std::unique_ptr<BattleRecorder> _recorder;
 };

@@ -2,6 +2,7 @@
 #include "battle/BattleReplay.h"
 
 #include <algorithm>
+#include <cinttypes>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -17,7 +18,8 @@
 
 namespace {
 
-const char* const INPUT_NAMES[] = {"shot", "effect", "refill", "pause", "resume"};
+const char* const INPUT_NAMES[] = {"shot", "effect", "refill", "pause", "resume", "rand48", "met"};
+constexpr uint64_t RAND48_MASK = (uint64_t{1} << 48) - 1;
 // The scene clamps a frame to 0.1 s after a stall.
 constexpr float MAX_STEP = 0.1f;
 constexpr float MIN_POSITION = -1.0f;
@@ -84,6 +86,21 @@ bool readLine(const std::vector<std::string>& w, BattleReplay& replay) {
         replay.profile.emplace_back(w[1], value);
         return true;
     }
+    if (key == "outcome" && w.size() == 6 && !replay.outcome) {
+        BattleReplay::Outcome outcome;
+        outcome.result = w[1];
+        char* end = nullptr;
+        outcome.checksum = std::strtoull(w[5].c_str(), &end, 16);
+        if ((outcome.result != "won" && outcome.result != "lost" && outcome.result != "unfinished") ||
+            !readInteger(w[2], 0, 1000000, outcome.kills) ||
+            !readInteger(w[3], 0, 1000000000, outcome.coins) ||
+            !readInteger(w[4], 0, 1000000, outcome.gems) || w[5].empty() || w[5].size() > 16 ||
+            end != w[5].c_str() + w[5].size()) {
+            return false;
+        }
+        replay.outcome = outcome;
+        return true;
+    }
     if (key == "steps" && w.size() == 3) {
         BattleReplay::Steps steps;
         if (!readInteger(w[1], uint64_t{1}, BattleReplay::MAX_TICKS, steps.count) ||
@@ -115,6 +132,20 @@ bool readLine(const std::vector<std::string>& w, BattleReplay& replay) {
                 return false;
             }
             break;
+        case Kind::RAND48: {
+            char* end = nullptr;
+            if (w.size() != 3 || w[2].empty() || w[2].size() > 12) return false;
+            input.state = std::strtoull(w[2].c_str(), &end, 16);
+            if (end != w[2].c_str() + w[2].size() || input.state > RAND48_MASK) return false;
+            break;
+        }
+        case Kind::KIND_MET: {
+            const auto& kinds = AchievementData::MONSTER_KINDS;
+            const auto kind = std::find(kinds.begin(), kinds.end(), w.size() == 3 ? w[2] : "");
+            if (kind == kinds.end()) return false;
+            input.index = static_cast<int>(kind - kinds.begin());
+            break;
+        }
         default:
             if (w.size() != 2) return false;
     }
@@ -141,7 +172,11 @@ void BattleReplay::addTick(float dt) {
 }
 
 void BattleReplay::addInput(InputKind kind, int index, int pathway, float position) {
-    inputs.push_back({countTicks(), kind, index, pathway, position});
+    inputs.push_back({countTicks(), kind, index, pathway, position, 0});
+}
+
+void BattleReplay::addRand48State(uint64_t state) {
+    inputs.push_back({countTicks(), InputKind::RAND48, 0, 0, 0.0f, state & RAND48_MASK});
 }
 
 std::string BattleReplay::serialize() const {
@@ -157,7 +192,14 @@ std::string BattleReplay::serialize() const {
             out << " " << Battle::effectIndexToName(input.index) << " " << input.pathway << " "
                 << hexFloat(input.position);
         }
+        if (input.kind == InputKind::RAND48) out << " " << std::hex << input.state << std::dec;
+        if (input.kind == InputKind::KIND_MET)
+            out << " " << AchievementData::MONSTER_KINDS.at(size_t(input.index));
         out << "\n";
+    }
+    if (outcome) {
+        out << "outcome " << outcome->result << " " << outcome->kills << " " << outcome->coins << " "
+            << outcome->gems << " " << std::hex << outcome->checksum << std::dec << "\n";
     }
     out << "end\n";
     return out.str();
@@ -202,4 +244,14 @@ std::optional<std::string> BattleReplay::readFile(const std::string& path, std::
     if (in.bad() || !in.is_open()) return "cannot read it";
     if (text.size() > MAX_FILE_SIZE) return "larger than any replay";
     return std::nullopt;
+}
+
+std::string BattleReplay::Outcome::toJson() const {
+    char text[200];
+    std::snprintf(
+        text, sizeof text,
+        "{\"result\": \"%s\", \"kills\": %d, \"coins\": %d, \"gems\": %d, \"checksum\": \"%016" PRIx64
+        "\"}\n",
+        result.c_str(), kills, coins, gems, checksum);
+    return text;
 }

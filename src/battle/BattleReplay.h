@@ -20,15 +20,18 @@ struct BattleReplay {
     // The game's version: a replay is played only by the build it was recorded with.
     static const char* const BUILD_VERSION;
 
-    enum class InputKind { ELEMENT_SHOT, EFFECT, MANA_REFILL, PAUSE, RESUME };
+    // RAND48: the shared generator was drawn from outside the battle and stood at `state`.
+    // KIND_MET: the player met a monster kind for the first time (its achievement counts from then on).
+    enum class InputKind { ELEMENT_SHOT, EFFECT, MANA_REFILL, PAUSE, RESUME, RAND48, KIND_MET };
 
     // Happens after `tick` ticks have run, before the next one.
     struct Input {
         uint64_t tick = 0;
         InputKind kind = InputKind::ELEMENT_SHOT;
-        int index = 0;  // element for a shot, effect for a spell
+        int index = 0;  // element for a shot, effect for a spell, kind for a kind met
         int pathway = 0;
         float position = 0.0f;
+        uint64_t state = 0;  // RAND48: the generator's 48-bit state
         bool operator==(const Input&) const = default;
     };
 
@@ -39,6 +42,19 @@ struct BattleReplay {
         bool operator==(const Steps&) const = default;
     };
 
+    // How a battle ended (or stood when it was left).
+    struct Outcome {
+        std::string result;  // "won", "lost" or "unfinished"
+        int kills = 0;
+        int coins = 0;
+        int gems = 0;
+        uint64_t checksum = 0;  // of the whole battle state after the last tick
+        bool operator==(const Outcome&) const = default;
+
+        // {"result", "kills", "coins", "gems", "checksum" (16 hex digits)} and a line feed.
+        std::string toJson() const;
+    };
+
     std::string version;
     int level = 1;
     // Store values the battle reads (attribute levels, gems, achievement counters, boss health).
@@ -47,12 +63,15 @@ struct BattleReplay {
     uint32_t generalSeed = 0;
     std::vector<Steps> steps;
     std::vector<Input> inputs;
+    // What the recorded battle came to, so that playing it again can be checked against it.
+    std::optional<Outcome> outcome;
 
     bool operator==(const BattleReplay&) const = default;
 
     uint64_t countTicks() const;
     void addTick(float dt);
     void addInput(InputKind kind, int index = 0, int pathway = 0, float position = 0.0f);
+    void addRand48State(uint64_t state);
 
     std::string serialize() const;
     // Nothing on success; otherwise what is wrong, with the line number.

@@ -1,8 +1,6 @@
 // BattleReplayer: the profile and seeds of a recording, and playing inputs back at their ticks.
 #include "battle/BattleReplayer.h"
 
-#include <cinttypes>
-#include <cstdio>
 #include <cstdlib>
 
 #include "battle/Battle.h"
@@ -41,6 +39,16 @@ void applyInput(Battle& battle, const BattleReplay::Input& input) {
         case Kind::RESUME:
             // The scene stops ticking while paused; the ticks already say so.
             break;
+        case Kind::RAND48: {
+            unsigned short state[3] = {static_cast<unsigned short>(input.state & 0xFFFF),
+                                       static_cast<unsigned short>((input.state >> 16) & 0xFFFF),
+                                       static_cast<unsigned short>((input.state >> 32) & 0xFFFF)};
+            seed48(state);
+            break;
+        }
+        case Kind::KIND_MET:
+            battle.meetKind(AchievementData::MONSTER_KINDS.at(static_cast<size_t>(input.index)));
+            break;
     }
 }
 
@@ -77,8 +85,7 @@ BattleReplayer::Outcome BattleReplayer::play(const BattleReplay& replay) {
     seedGenerators(replay);
     Battle battle(replay.level, false);
     battle.start();
-    Outcome outcome;
-    outcome.result = "unfinished";
+    std::string result = "unfinished";
     auto next = replay.inputs.begin();
     uint64_t tick = 0;
     const auto applyDue = [&] {
@@ -90,24 +97,15 @@ BattleReplayer::Outcome BattleReplayer::play(const BattleReplay& replay) {
             battle.tick(run.dt);
             ++tick;
             const int event = battle.readEventFlag();
-            if (event == Battle::EVENT_WON) outcome.result = "won";
-            if (event == Battle::EVENT_LOST) outcome.result = "lost";
+            if (event == Battle::EVENT_WON) result = "won";
+            if (event == Battle::EVENT_LOST) result = "lost";
         }
     }
     applyDue();
-    outcome.kills = battle.getNumDestroyedMonsters();
-    outcome.coins = battle.getNumEarnedCoins();
-    outcome.gems = battle.getNumEarnedGems();
-    outcome.checksum = BattleChecksum::compute(battle);
-    return outcome;
+    return outcomeOf(battle, result);
 }
 
-std::string BattleReplayer::Outcome::toJson() const {
-    char text[200];
-    std::snprintf(
-        text, sizeof text,
-        "{\"result\": \"%s\", \"kills\": %d, \"coins\": %d, \"gems\": %d, \"checksum\": \"%016" PRIx64
-        "\"}\n",
-        result.c_str(), kills, coins, gems, checksum);
-    return text;
+BattleReplayer::Outcome BattleReplayer::outcomeOf(const Battle& battle, const std::string& result) {
+    return {result, battle.getNumDestroyedMonsters(), battle.getNumEarnedCoins(), battle.getNumEarnedGems(),
+            BattleChecksum::compute(battle)};
 }

@@ -14,16 +14,7 @@ class BattleReplayer {
 public:
     BattleReplayer() = delete;
 
-    struct Outcome {
-        std::string result;  // "won", "lost" or "unfinished"
-        int kills = 0;
-        int coins = 0;
-        int gems = 0;
-        uint64_t checksum = 0;  // of the whole battle state after the last tick
-
-        // {"result", "kills", "coins", "gems", "checksum" (16 hex digits)} and a line feed.
-        std::string toJson() const;
-    };
+    using Outcome = BattleReplay::Outcome;
 
     // A new recording of the profile as it stands, with the seeds put into both generators:
     // construct the battle right after this.
@@ -33,4 +24,6 @@ public:
     static void applyProfile(const BattleReplay& replay);
     // Seeds the generators, builds and starts the battle, applies every input at its tick.
     static Outcome play(const BattleReplay& replay);
+    // How the battle stands: its rewards so far and its whole state's checksum.
+    static Outcome outcomeOf(const Battle& battle, const std::string& result);
 };

@@ -49,7 +49,7 @@ void Element::shoot(int shotId, int pierceCount) {
         shot.id = shotId;
         shot.pierceCount = pierceCount;
     } else {
-        _battle->_recordInput(BattleReplay::InputKind::ELEMENT_SHOT, _index);
+        const auto recorded = _battle->_recordInput(BattleReplay::InputKind::ELEMENT_SHOT, _index);
         shot.id = _shotCounter;
         _shotCounter = (_shotCounter + 1) % NUM_SHOT_IDS;
         shot.pierceCount = _drawPierceCount(_countMonstersOnPathway());

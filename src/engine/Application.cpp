@@ -1,6 +1,7 @@
 // Registration of the one application object.
 #include "engine/Application.h"
 
+#include "engine/Director.h"
 #include "engine/base/Log.h"
 
 namespace engine {
@@ -18,6 +19,12 @@ Application::~Application() {
     if (_instance == this) {
         _instance = nullptr;
     }
+}
+
+void Application::failToRun(const std::string& reason) {
+    log("%s", reason.c_str());
+    _failedToRun = true;
+    Director::getInstance()->end();
 }
 
 }  // namespace engine

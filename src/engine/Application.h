@@ -2,6 +2,8 @@
 // background.
 #pragma once
 
+#include <string>
+
 namespace engine {
 
 // The game derives its application class from this; the desktop run loop (in the SDL backend)
@@ -21,11 +23,17 @@ public:
 
     Platform getTargetPlatform() const { return Platform::LINUX; }
 
+    // Something the game cannot do without is damaged or missing: logs the reason and ends the
+    // run, which then exits with a failure status.
+    void failToRun(const std::string& reason);
+    bool hasFailedToRun() const { return _failedToRun; }
+
 protected:
     Application();
 
 private:
     static Application* _instance;
+    bool _failedToRun = false;
 };
 
 }  // namespace engine

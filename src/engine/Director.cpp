@@ -2,6 +2,7 @@
 #include "engine/Director.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "engine/ActionManager.h"
@@ -114,13 +115,20 @@ void Director::mainLoop(float dt) {
         _nextDeltaTimeZero = false;
     }
     _deltaTime = dt;
+    using Clock = std::chrono::steady_clock;
+    const auto micros = [](Clock::duration d) {
+        return std::chrono::duration_cast<std::chrono::microseconds>(d).count();
+    };
+    const Clock::time_point start = Clock::now();
     _scheduler->update(dt);
     if (_nextScene) {
         _setNextScene();
     }
+    const Clock::time_point updated = Clock::now();
     if (_renderer && _runningScene) {
         _runningScene->visit(*_renderer, Mat4::IDENTITY, 0);
     }
+    _lastFrameTimes = {micros(updated - start), micros(Clock::now() - updated)};
     ++_totalFrames;
     AutoreleasePool::getInstance()->clear();
 }

@@ -48,6 +48,12 @@ public:
     float getAnimationInterval() const { return _animationInterval; }
     float getDeltaTime() const { return _deltaTime; }
     uint64_t getTotalFrames() const { return _totalFrames; }
+    // Time the last frame spent in the schedulers' update and in visiting the scene for drawing.
+    struct FrameTimes {
+        int64_t updateMicros = 0;
+        int64_t visitMicros = 0;
+    };
+    const FrameTimes& getLastFrameTimes() const { return _lastFrameTimes; }
     void setDisplayStats(bool display) { _displayStats = display; }
     bool isDisplayStats() const { return _displayStats; }
 
@@ -90,6 +96,7 @@ private:
     float _animationInterval = 1.0f / 60.0f;
     float _deltaTime = 0.0f;
     uint64_t _totalFrames = 0;
+    FrameTimes _lastFrameTimes;
 
     static Director* _instance;
 };

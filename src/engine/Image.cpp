@@ -5,7 +5,11 @@
 #include <SDL_image.h>
 
 #include <cstring>
+#include <optional>
+#include <vector>
 
+#include "engine/ImageHeader.h"
+#include "engine/ImageStreams.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
 
@@ -26,7 +30,17 @@ bool Image::initWithImageFile(const std::string& path) {
 
 bool Image::initWithImageData(const uint8_t* data, size_t size) {
     if (!data || size == 0 || size > static_cast<size_t>(INT32_MAX)) return false;
-    SDL_RWops* stream = SDL_RWFromConstMem(data, static_cast<int>(size));
+    const std::optional<ImageHeader> header = ImageHeader::read(data, size);
+    if (!header) {
+        log("Image: not a PNG or JPEG picture");
+        return false;
+    }
+    if (header->width > MAX_SIDE || header->height > MAX_SIDE ||
+        static_cast<int64_t>(header->width) * header->height > MAX_PIXELS) {
+        log("Image: a picture of %d x %d pixels is too large", header->width, header->height);
+        return false;
+    }
+    SDL_RWops* stream = ImageStreams::readingStream(data, size);
     SDL_Surface* decoded = stream ? IMG_Load_RW(stream, 1) : nullptr;
     if (!decoded) return false;
 
@@ -76,10 +90,15 @@ bool Image::saveToPNG(const std::string& fullPath) const {
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
         const_cast<uint8_t*>(_pixels.data()), _width, _height, 32, _width * 4, SDL_PIXELFORMAT_RGBA32);
     if (!surface) return false;
-    const bool saved = IMG_SavePNG(surface, fullPath.c_str()) == 0;
+    // Encoded in memory and written in one checked step: a file written while encoding would not
+    // tell a full disk from success, and would leave half a picture behind.
+    std::vector<uint8_t> encoded;
+    SDL_RWops* stream = ImageStreams::writingStream(encoded);
+    const bool ok = stream && IMG_SavePNG_RW(surface, stream, 1) == 0 &&
+                    FileUtils::getInstance()->writeDataToFile(encoded, fullPath);
     SDL_FreeSurface(surface);
-    if (!saved) log("Image: cannot write \"%s\"", fullPath.c_str());
-    return saved;
+    if (!ok) log("Image: cannot write \"%s\"", fullPath.c_str());
+    return ok;
 }
 
 }  // namespace engine

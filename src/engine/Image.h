@@ -1,4 +1,4 @@
-// Image: a decoded picture (PNG, JPEG and the other formats SDL2_image reads) as RGBA pixels.
+// Image: a decoded picture (PNG or JPEG) as RGBA pixels.
 #pragma once
 
 #include <cstddef>
@@ -13,9 +13,13 @@ namespace engine {
 // (not premultiplied) alpha.
 class Image {
 public:
+    // Larger claims are refused before decoding: the game's largest pictures are 2048 pixels wide.
+    static constexpr int MAX_SIDE = 8192;
+    static constexpr int64_t MAX_PIXELS = int64_t{1} << 25;  // 128 MiB of RGBA
+
     // The file through FileUtils (search paths apply); false (and a log line) when unreadable.
     bool initWithImageFile(const std::string& path);
-    // Encoded file bytes (PNG, JPEG, ...).
+    // Encoded file bytes (PNG or JPEG); false for other formats and for sizes beyond the limits.
     bool initWithImageData(const uint8_t* data, size_t size);
     bool initWithRGBA(const uint8_t* pixels, int width, int height);
 
@@ -26,7 +30,8 @@ public:
     const std::vector<uint8_t>& getData() const { return _pixels; }
     bool isEmpty() const { return _pixels.empty(); }
 
-    // Writes a PNG file to the given path; false when the image is empty or the file fails.
+    // Writes a PNG file to the given path; false when the image is empty or the file cannot be
+    // written whole (a failed write leaves no file behind).
     bool saveToPNG(const std::string& fullPath) const;
 
 private:

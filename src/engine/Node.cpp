@@ -297,6 +297,10 @@ Rect Node::getBoundingBox() const {
         Rect(0.0f, 0.0f, _contentSize.width, _contentSize.height));
 }
 
+Rect Node::getContentBox() const {
+    return Rect(0.0f, 0.0f, _contentSize.width, _contentSize.height);
+}
+
 // --- transforms ------------------------------------------------------------------------------
 
 const Mat4& Node::getNodeToParentTransform() const {

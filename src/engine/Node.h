@@ -100,6 +100,9 @@ public:
     float getSkewY() const { return _skewY; }
     // The content rectangle in the parent's space (axis-aligned around the transformed box).
     Rect getBoundingBox() const;
+    // Where the node shows its content, in its own space: from (0, 0) to its content size, unless
+    // a kind of node centres its content on its origin. Scene snapshots report this box.
+    virtual Rect getContentBox() const;
 
     // --- transforms --------------------------------------------------------------------------
     const Mat4& getNodeToParentTransform() const;
@@ -141,6 +144,8 @@ public:
     int getTag() const { return _tag; }
     void setName(const std::string& name) { _name = name; }
     const std::string& getName() const { return _name; }
+    // The text a label shows; empty for nodes that show none. Scene snapshots read it.
+    virtual std::string getLabelText() const { return {}; }
 
     // --- life cycle --------------------------------------------------------------------------
     // Called when the node (or an ancestor) joins the running scene: resumes actions and callbacks.

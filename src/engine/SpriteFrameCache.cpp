@@ -11,6 +11,7 @@
 #include "engine/TextureCache.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
+#include "engine/base/MissingLookups.h"
 
 namespace engine {
 
@@ -132,9 +133,21 @@ SpriteFrame* SpriteFrameCache::_find(const std::string& name) const {
     return it == _frames.end() ? nullptr : it->second;
 }
 
+std::unordered_map<const SpriteFrame*, std::string> SpriteFrameCache::getNamesByFrame() const {
+    std::unordered_map<const SpriteFrame*, std::string> names;
+    for (const auto& [name, frame] : _frames) {
+        auto [it, added] = names.emplace(frame, name);
+        if (!added && name < it->second) it->second = name;
+    }
+    return names;
+}
+
 SpriteFrame* SpriteFrameCache::getSpriteFrameByName(const std::string& name) const {
     SpriteFrame* frame = _find(name);
-    if (!frame) log("SpriteFrameCache: frame \"%s\" not found", name.c_str());
+    if (!frame) {
+        log("SpriteFrameCache: frame \"%s\" not found", name.c_str());
+        MissingLookups::count(MissingLookups::Kind::SPRITE_FRAME);
+    }
     return frame;
 }
 

@@ -47,6 +47,9 @@ public:
     SpriteFrame* getSpriteFrameByName(const std::string& name) const;
     // Quiet lookup for code that probes numbered frames up to the first missing one.
     bool hasSpriteFrame(const std::string& name) const;
+    // Every cached frame with its name (the first in name order when a frame has several), for
+    // telling which picture a sprite shows.
+    std::unordered_map<const SpriteFrame*, std::string> getNamesByFrame() const;
 
     void removeSpriteFrameByName(const std::string& name);
     void removeSpriteFramesFromFile(const std::string& plist);

@@ -22,6 +22,7 @@ public:
 
     void setString(const std::string& text);
     const std::string& getString() const { return _text; }
+    std::string getLabelText() const override { return _text; }
     void setFontSize(float fontSize);
     float getFontSize() const { return _fontSize; }
     const std::string& getFontName() const { return _fontName; }

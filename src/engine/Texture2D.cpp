@@ -99,10 +99,28 @@ const char* Texture2D::getPixelFormatName(PixelFormat format) {
     return "unknown";
 }
 
-Texture2D::Texture2D() = default;
+std::unordered_set<const Texture2D*>& Texture2D::_liveTextures() {
+    static auto* textures = new std::unordered_set<const Texture2D*>();
+    return *textures;
+}
+
+size_t Texture2D::getLiveTextureCount() {
+    return _liveTextures().size();
+}
+
+size_t Texture2D::getLiveTextureMemorySize() {
+    size_t bytes = 0;
+    for (const Texture2D* texture : _liveTextures()) bytes += texture->getMemorySize();
+    return bytes;
+}
+
+Texture2D::Texture2D() {
+    _liveTextures().insert(this);
+}
 
 Texture2D::~Texture2D() {
     setRendererData(nullptr, nullptr);
+    _liveTextures().erase(this);
 }
 
 Texture2D* Texture2D::createRenderTarget(int width, int height) {

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/base/Ref.h"
@@ -32,6 +33,11 @@ public:
     static PixelFormat getDefaultAlphaPixelFormat();
     static size_t getBitsPerPixel(PixelFormat format);
     static const char* getPixelFormatName(PixelFormat format);
+
+    // Textures alive in the process and the bytes their pixels take, wherever they are held: shows
+    // whether unloading a group really frees its memory (main thread only, like all textures).
+    static size_t getLiveTextureCount();
+    static size_t getLiveTextureMemorySize();
 
     // An empty texture; one of the init functions gives it pixels.
     Texture2D();
@@ -82,6 +88,8 @@ private:
     void _reset();
 
     static PixelFormat _defaultAlphaPixelFormat;
+    // Never destroyed, so that textures released during the process's exit still find it.
+    static std::unordered_set<const Texture2D*>& _liveTextures();
 
     int _width = 0;
     int _height = 0;

@@ -9,6 +9,7 @@
 #include "engine/Image.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
+#include "engine/base/MissingLookups.h"
 
 namespace engine {
 
@@ -25,12 +26,16 @@ Texture2D* TextureCache::addImage(const std::string& path) {
     const std::string fullPath = FileUtils::getInstance()->fullPathForFilename(path);
     if (fullPath.empty()) {
         log("TextureCache: cannot find \"%s\"", path.c_str());
+        MissingLookups::count(MissingLookups::Kind::TEXTURE);
         return nullptr;
     }
     if (auto it = _textures.find(fullPath); it != _textures.end()) return it->second;
 
     Image image;
-    if (!image.initWithImageFile(fullPath)) return nullptr;
+    if (!image.initWithImageFile(fullPath)) {
+        MissingLookups::count(MissingLookups::Kind::TEXTURE);
+        return nullptr;
+    }
     auto* texture = new (std::nothrow) Texture2D();
     if (!texture || !texture->initWithImage(image)) {
         delete texture;

@@ -7,12 +7,15 @@
 #include <vector>
 
 #include "app/GameApplication.h"
+#include "engine/base/DataDirectoryLock.h"
 #include "engine/base/FileUtils.h"
 #include "engine/sdl/DesktopRunner.h"
 #include "engine/sdl/RunOptions.h"
 #include "host/desktop/DesktopHost.h"
 #include "host/desktop/HostOptions.h"
+#include "host/desktop/ReplayCommand.h"
 #include "platform/PlatformBridge.h"
+#include "scenes/battle/BattleRecording.h"
 
 namespace {
 
@@ -48,6 +51,18 @@ int main(int argc, char** argv) {
         std::fputs(usage().c_str(), stdout);
         return 0;
     }
+    // Needs no window, no data directory and no resources: only the battle model.
+    if (!hostOptions.replayFile.empty())
+        return runReplayCommand(hostOptions.replayFile, GameApplication::PACKAGE_ID);
+    // A second game on the same data directory would undo the first one's progress.
+    engine::DataDirectoryLock dataDirectoryLock;
+    const std::string dataDirectory =
+        options.dataDir.empty() ? engine::FileUtils::getInstance()->getWritablePath() : options.dataDir;
+    if (!dataDirectoryLock.acquire(dataDirectory, std::string(GameApplication::PACKAGE_ID) + ".lock",
+                                   error)) {
+        std::fprintf(stderr, "pyravel: %s\n", error.c_str());
+        return 1;
+    }
     const std::string resourceRoot =
         hostOptions.chooseResourceRoot(std::getenv(HostOptions::RESOURCE_ROOT_VARIABLE), programFolder());
     if (resourceRoot.empty()) {
@@ -57,6 +72,7 @@ int main(int argc, char** argv) {
     }
     engine::FileUtils::getInstance()->setResourceRoot(resourceRoot);
     hostOptions.storePage = HostOptions::chooseStorePage(std::getenv(HostOptions::STORE_PAGE_VARIABLE));
+    BattleRecording::setPath(hostOptions.recordFile);
 
     DesktopHost host(hostOptions);
     PlatformBridge::setHost(&host);
@@ -67,7 +83,7 @@ int main(int argc, char** argv) {
     if (runner.start()) {
         while (runner.step()) {
         }
-        status = 0;
+        status = runner.getExitStatus();
     }
     // The host's dialogs live in the engine's scene graph: out before the engine goes away.
     runner.setTextInputTarget(nullptr);

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "engine/base/MissingLookups.h"
 #include "engine/base/RandomHelper.h"
 #include "engine/base/Variant.h"
 #include "platform/HostApplication.h"
@@ -105,7 +106,9 @@ void PlatformBridge::showSnapshots() {
 
 std::string PlatformBridge::getLocaleString(const std::string& key) {
     const auto it = LOCALE.find(key);
-    return it == LOCALE.end() ? key : it->second;
+    if (it != LOCALE.end()) return it->second;
+    engine::MissingLookups::count(engine::MissingLookups::Kind::LOCALE_KEY);
+    return key;
 }
 
 std::string PlatformBridge::getTrackerUserId() {

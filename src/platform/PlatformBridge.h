@@ -22,6 +22,8 @@ public:
 
     // Storage key of the setting that makes the next start log in to the game services silently.
     static constexpr const char* AUTO_LOGIN_KEY = "game_services_auto_login";
+    // Message shown when a loaded saved game is refused and the store is kept.
+    static constexpr const char* SNAPSHOT_REFUSED_MESSAGE_KEY = "system_snapshot_restore_failure";
     // Storage key of the tracker's user id.
     static constexpr const char* TRACKER_USER_ID_KEY = "tracker_user_id";
 
@@ -111,6 +113,9 @@ private:
                                const std::string& a3);
     static void _runEventHandlers(const std::string& name, const std::string& a1, const std::string& a2,
                                   const std::string& a3);
+    // Replaces the store by a saved game's store file when it is one; false (and a message to the
+    // player) when the store was kept.
+    static bool _installSnapshot(const std::string& storeText);
 
     static HostApplication* _host;
     static MainThreadQueue _mainThreadQueue;

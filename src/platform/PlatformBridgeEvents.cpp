@@ -36,10 +36,9 @@ void PlatformBridge::_dispatchEvent(const std::string& name, const std::string& 
         setLoadingAnimationVisible(false, LOADING_MULTIPLAYER_CONNECTION);
     } else if (name == "mpReceiveMessage") {
         MultiplayerClient::_onReceiveMessage(a1, a2);
-    } else if (name == "loadedSnapshot") {
-        // Installed without a digest check: a broken snapshot is caught by the store at the next start.
-        vorn::Storage::writeRaw(a1);
-        vorn::Storage::reinit();
+    } else if (name == "loadedSnapshot" && !_installSnapshot(a1)) {
+        // The game goes on with the store it had; nobody may act as if a saved game was loaded.
+        return;
     }
     _runEventHandlers(name, a1, a2, a3);
     // The indicators were shown when the request went out; the answer hides them after the handlers.
@@ -48,6 +47,19 @@ void PlatformBridge::_dispatchEvent(const std::string& name, const std::string& 
     } else if (name == "receivedGameServicesLoginState") {
         setLoadingAnimationVisible(false, LOADING_GAME_SERVICES);
     }
+}
+
+bool PlatformBridge::_installSnapshot(const std::string& storeText) {
+    // A saved game is outside input: an edited one would become signed progress with the next
+    // write, and a truncated or empty one would wipe the player.
+    const bool installed = vorn::Storage::isSignedStoreText(storeText) && vorn::Storage::writeRaw(storeText);
+    if (!installed) {
+        engine::log("PlatformBridge: the loaded saved game is not a signed store; the store is kept");
+        showMessage(getLocaleString(SNAPSHOT_REFUSED_MESSAGE_KEY));
+        return false;
+    }
+    vorn::Storage::reinit();
+    return true;
 }
 
 void PlatformBridge::_runEventHandlers(const std::string& name, const std::string& a1, const std::string& a2,

@@ -135,6 +135,7 @@ void HintPopup::_addOkButton() {
         content, vorn::Button::createScalePressBehaviour(BUTTON_PRESS_DURATION, BUTTON_PRESS_SCALE),
         BUTTON_TOUCH_PRIORITY);
     _okButton->setCascadeOpacityEnabled(true);
+    _okButton->setName(OK_BUTTON_NAME);
     _okButton->setPosition(0.0f, -0.3f * _height);
     _okButton->lock(OWN_BUTTON_LOCK_ID);
     vorn::Button* button = _okButton;
@@ -159,8 +160,33 @@ void HintPopup::_addTexts() {
     // Dark on a light outline, so the description stands apart from the white captions.
     vorn::Text* ability = createText("hint_new_monster_ability_" + _monsterName, 0.85f * uiUnit,
                                      OUTLINE_COLOR, engine::Color3B::WHITE);
-    ability->setPosition(0.0f, label->getPositionY() - ability->getContentSize().height);
+    _layOutAbility(label, ability);
     addChild(ability, TEXT_Z_ORDER);
+    _abilityLabel = label;
+    _abilityText = ability;
+}
+
+// A description of two lines, set right under its caption, would reach the OK button on most
+// screens. The button first gives way downwards, as far as the popup's frame allows; only a text
+// that still does not fit (or is wider than the popup) is shrunk, from its top.
+void HintPopup::_layOutAbility(const vorn::Text* label, vorn::Text* ability) {
+    const float uiUnit = static_cast<float>(UI_U);
+    const float gap = ABILITY_GAP * uiUnit;
+    const float buttonHeight = _okButton->getContentSize().height;
+    const float top = label->getPositionY() - label->getContentSize().height / 2.0f;
+    const engine::Size size = ability->getContentSize();
+
+    const float lowestButtonY = -(0.5f - FRAME_FRACTION) * _height + buttonHeight / 2.0f;
+    const float wantedButtonY = top - size.height - gap - buttonHeight / 2.0f;
+    const float buttonY = std::max(lowestButtonY, std::min(_okButton->getPositionY(), wantedButtonY));
+    _okButton->setPositionY(buttonY);
+
+    const float room = top - (buttonY + buttonHeight / 2.0f + gap);
+    float scale = 1.0f;
+    if (size.height > room && size.height > 0.0f) scale = room / size.height;
+    if (size.width > MAX_TEXT_WIDTH * _width) scale = std::min(scale, MAX_TEXT_WIDTH * _width / size.width);
+    ability->setScale(scale);
+    ability->setPosition(0.0f, top - scale * size.height / 2.0f);
 }
 
 void HintPopup::close() {

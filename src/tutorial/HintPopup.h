@@ -14,6 +14,7 @@ class Sprite;
 
 namespace vorn {
 class Button;
+class Text;
 }  // namespace vorn
 
 // The kind of hint; the new-monster hint is the only one the game shows. A popup for any other
@@ -29,6 +30,8 @@ class HintPopup : public engine::Node {
 public:
     // Held by every button of the scene (the popup's own aside) while the popup is shown.
     static constexpr int LOCK_ID = 4;
+    // Node name that scripted runs tap.
+    static constexpr const char* OK_BUTTON_NAME = "hint_ok";
     // The popup's own OK button while it is appearing and once it is closing.
     static constexpr int OWN_BUTTON_LOCK_ID = -1;
     static constexpr int KEYBOARD_PRIORITY = 1;
@@ -45,6 +48,11 @@ public:
     // Demo sounds play at half volume and fade out over this long.
     static constexpr float DEMO_SOUND_VOLUME = 0.5f;
     static constexpr float SOUND_FADE_DURATION = 0.5f;
+    // The ability text keeps this many interface units from the OK button, and within this
+    // share of the popup's width; the popup's frame takes this share of its height at the bottom.
+    static constexpr float ABILITY_GAP = 0.25f;
+    static constexpr float MAX_TEXT_WIDTH = 0.9f;
+    static constexpr float FRAME_FRACTION = 0.06f;
 
     // Builds the popup, locks the running scene's buttons, adds the popup to that scene at the
     // z-order and shows it; null (logged) without a running scene. onClose runs once, after the
@@ -57,6 +65,9 @@ public:
     bool isClosing() const { return _closing; }
 
     vorn::Button* getOkButton() const { return _okButton; }
+    // The caption above the ability text and the ability text; null for hints other than the new monster.
+    vorn::Text* getAbilityLabel() const { return _abilityLabel; }
+    vorn::Text* getAbilityText() const { return _abilityText; }
     // Rebuilt at every cycle of the demonstration; none for hints other than the new monster.
     engine::Node* getDemoNode() const { return _demoNode; }
     // The kind's walk takes this long in the demo; a cycle lasts it plus 2.5 s (1.7 s for "bomb").
@@ -73,6 +84,7 @@ private:
     void _addBackdrop();
     void _addOkButton();
     void _addTexts();
+    void _layOutAbility(const vorn::Text* label, vorn::Text* ability);
 
     // HintPopupDemo.cpp: one cycle of the demonstration, rebuilt by the demo node for ever.
     void _startDemo();
@@ -101,6 +113,8 @@ private:
     float _height = 0.0f;
     float _walkDuration = 0.0f;
     vorn::Button* _okButton = nullptr;
+    vorn::Text* _abilityLabel = nullptr;
+    vorn::Text* _abilityText = nullptr;
     engine::Node* _demoNode = nullptr;
     engine::RefPtr<engine::EventListenerKeyboard> _keyboardListener;
 };

@@ -259,6 +259,7 @@ Node* Tutorial::_createButton(const std::function<void()>& callback) {
         content, vorn::Button::createScalePressBehaviour(0.1f, 1.075f), LISTENER_PRIORITY);
     button->setCascadeOpacityEnabled(true);
     button->setTag(BUTTON_TAG);
+    button->setName(BUTTON_NAME);
     button->lock(OWN_LOCK);
     button->runAction(Sequence::create(DelayTime::create(REACTION_DELAY),
                                        CallFunc::create([button] { button->unlock(OWN_LOCK); })));
@@ -285,6 +286,7 @@ void Tutorial::_addPathwayHighlight(const std::function<void()>& callback) {
     const auto pathwayHeight = static_cast<float>(_host->getPathwayHeight());
 
     if (Sprite* highlight = frame("battle_ui/tutorial_pathway_layer")) {
+        highlight->setName(PATHWAY_NAME);
         highlight->setAnchorPoint(Vec2(0.5f, 0.52f));
         highlight->setScale((screen.x - static_cast<float>(U)) / highlight->getContentSize().width,
                             pathwayHeight / highlight->getContentSize().height);

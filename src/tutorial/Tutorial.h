@@ -31,6 +31,8 @@ public:
     static constexpr int BAKED_BUBBLE_TAG = 2;
     static constexpr int TEXT_TAG = 3;
     static constexpr int BUTTON_TAG = 4;
+    // The bubble button's node name, which scripted runs tap.
+    static constexpr const char* BUTTON_NAME = "tutorial_button";
     static constexpr int PICTURE_TAG = 5;
     static constexpr int FOX_TAG = 6;
     // The tutorial's own buttons hold this lock while they must not be pressed.
@@ -40,6 +42,8 @@ public:
     // Seconds before a new step reacts to its button, touch or watcher.
     static constexpr float REACTION_DELAY = 0.5f;
     static constexpr const char* WATCHER_KEY = "listenForFinish";
+    // The pathway highlight's node name, which scripted runs tap.
+    static constexpr const char* PATHWAY_NAME = "tutorial_pathway";
 
     static Tutorial* create(engine::Node* scene);
     // The step to start with in this scene for the player's profile; TutorialSteps::FINISHED (13)

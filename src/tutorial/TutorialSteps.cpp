@@ -18,18 +18,17 @@ int attributeLevel(const std::string& name) {
 
 }  // namespace
 
+// The battle steps and the cooldown lesson follow their conditions alone: a lost first battle is
+// replayed with its guide, and the lesson ends only when the cooldown is bought. The later shop
+// tips would otherwise come back on every visit at their level, so each is shown once: the stored
+// progress (the furthest step ever reached) lies beyond a tip the player has seen. Those tips come
+// in the order of the levels that start them and after every earlier step, so the progress never
+// passes a tip that is still to come.
 int TutorialSteps::getStartStep(TutorialHost::Kind kind) {
     const int step = _getStepByCondition(kind);
-    if (step == FINISHED || Player::getInstance()->getTutorialProgress() > getLastStepOfChain(step)) {
+    if (step >= FIRST_SHOP_TIP && step < FINISHED && Player::getInstance()->getTutorialProgress() > step) {
         return FINISHED;
     }
-    return step;
-}
-
-int TutorialSteps::getLastStepOfChain(int step) {
-    if (step >= 0 && step <= 3) return 3;
-    if (step == 4 || step == 5) return 5;
-    if (step == 6 || step == 7) return 7;
     return step;
 }
 

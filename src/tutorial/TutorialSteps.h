@@ -11,6 +11,8 @@ class TutorialSteps {
 public:
     // No step applies: the tutorial is not created.
     static constexpr int FINISHED = 13;
+    // The first of the shop's tips that the player sees once (steps 8 to 12).
+    static constexpr int FIRST_SHOP_TIP = 8;
 
     // Where a step puts the bubble and the fox and what it shows besides the text.
     struct Layout {
@@ -28,12 +30,9 @@ public:
 
     TutorialSteps() = delete;
 
-    // The step whose start condition holds for a host of that kind and the player's profile. A
-    // step whose chain the player has already finished (the stored tutorial progress lies beyond
-    // its last step) is not offered again.
+    // The step whose start condition holds for a host of that kind and the player's profile; a
+    // shop tip (steps 8 to 12) that the stored tutorial progress has passed is not offered again.
     static int getStartStep(TutorialHost::Kind kind);
-    // The last step of the chain a step belongs to (steps 1-3 follow 0, 5 follows 4, 7 follows 6).
-    static int getLastStepOfChain(int step);
     // The layout of a step on a screen of height screenHeight; foxHeight is the fox's height,
     // textHeight the step text's, pathwayBottom the lower edge of pathway 1 (used by step 1 only).
     static Layout getLayout(int step, float screenHeight, float foxHeight, float textHeight,

@@ -1,6 +1,8 @@
 // Language choice and text conversion for the locale table.
 #include "util/LocaleTable.h"
 
+#include <set>
+
 namespace {
 
 const char* const KEY_COLUMN = "#";
@@ -26,6 +28,30 @@ std::string LocaleTable::chooseLanguage(const std::string& engineLanguageCode,
         return FALLBACK_LANGUAGE;
     }
     return language;
+}
+
+std::string LocaleTable::findDamage(const std::string& text, const std::vector<Util::CSVRow>& rows) {
+    if (text.empty()) return "it is empty";
+    // The header holds plain names; bytes below 32 are dropped as the table reader drops them.
+    std::set<std::string> columns;
+    std::string name;
+    for (const char c : text.substr(0, text.find('\n')) + ';') {
+        if (c == ';') {
+            columns.insert(name);
+            name.clear();
+        } else if (static_cast<unsigned char>(c) > 31) {
+            name += c;
+        }
+    }
+    if (columns.count(KEY_COLUMN) == 0) return "it has no \"#\" column";
+    if (text.back() != '\n') return "its last line is cut short";
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].size() != columns.size()) {
+            return "entry " + std::to_string(i + 1) + " (\"" + cellOrEmpty(rows[i], KEY_COLUMN) + "\") has " +
+                   std::to_string(rows[i].size()) + " of " + std::to_string(columns.size()) + " cells";
+        }
+    }
+    return "";
 }
 
 void LocaleTable::fill(const std::vector<Util::CSVRow>& rows, const std::string& language,

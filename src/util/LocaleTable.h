@@ -18,6 +18,11 @@ public:
     static std::string chooseLanguage(const std::string& engineLanguageCode,
                                       const std::vector<Util::CSVRow>& rows);
 
+    // Why the file's text (and its rows, as parsed) cannot be the whole table, or "" when it looks
+    // complete: empty, without the key column, an entry with fewer cells than the header names, or
+    // a last line without its line feed (a file cut short inside its last cell).
+    static std::string findDamage(const std::string& text, const std::vector<Util::CSVRow>& rows);
+
     // Sets target[key] for every row in file order (a later row replaces an earlier one). Texts
     // are upper-cased for display unless their key begins with "system".
     static void fill(const std::vector<Util::CSVRow>& rows, const std::string& language,

@@ -19,7 +19,8 @@ void Util::parseCSV(std::string text, std::vector<CSVRow>& rows) {
 
     std::vector<std::string> columns;
     bool inQuotes = false;
-    bool afterTogglingQuote = false;
+    // The previous byte closed a quoted section; a quote right after it is a doubled quote.
+    bool afterClosingQuote = false;
     bool inHeader = true;
     size_t column = 0;
     std::string cell;
@@ -38,17 +39,19 @@ void Util::parseCSV(std::string text, std::vector<CSVRow>& rows) {
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
         if (c == '"') {
-            // A doubled quote yields one quote character; the quoting state flips once for the pair.
-            if (afterTogglingQuote) {
-                cell += '"';
-                afterTogglingQuote = false;
+            // Inside quotes a doubled quote is one quote character and the cell stays quoted, so an
+            // empty quoted cell ("") is simply empty.
+            if (inQuotes) {
+                inQuotes = false;
+                afterClosingQuote = true;
             } else {
-                inQuotes = !inQuotes;
-                afterTogglingQuote = true;
+                if (afterClosingQuote) cell += '"';
+                inQuotes = true;
+                afterClosingQuote = false;
             }
             continue;
         }
-        afterTogglingQuote = false;
+        afterClosingQuote = false;
         if (inQuotes) {
             if (byte > 31 || c == '\n') {
                 cell += c;

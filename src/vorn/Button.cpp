@@ -108,8 +108,8 @@ void Button::onEnter() {
     _touchListener->onTouchMoved = [this](engine::Touch* touch, engine::Event*) { _onTouchMoved(touch); };
     _touchListener->onTouchEnded = [this](engine::Touch* touch, engine::Event*) { _onTouchEnded(touch); };
     _touchListener->onTouchCancelled = [this](engine::Touch* touch, engine::Event*) { _onTouchEnded(touch); };
-    engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(_touchListener.get(),
-                                                                                             _touchPriority);
+    engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(
+        _touchListener.get(), _touchPriority);
 }
 
 void Button::onExit() {
@@ -183,6 +183,13 @@ void Button::trigger() {
     if (_action) {
         _action();
     }
+}
+
+engine::Rect Button::getContentBox() const {
+    const engine::Size& size = getContentSize();
+    return engine::Rect(size.width * _touchZone[0], size.height * _touchZone[2],
+                        size.width * (_touchZone[1] - _touchZone[0]),
+                        size.height * (_touchZone[3] - _touchZone[2]));
 }
 
 bool Button::_containsPoint(const engine::Vec2& worldPoint) const {

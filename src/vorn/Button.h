@@ -39,6 +39,8 @@ public:
 
     // In factors of the content size, relative to the origin; default -0.5, 0.5, -0.5, 0.5.
     void setTouchZone(float minX, float maxX, float minY, float maxY);
+    // The touch zone.
+    engine::Rect getContentBox() const override;
 
     // Holding an id for the first time also ends a running press.
     void lock(int id);

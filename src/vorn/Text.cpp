@@ -241,6 +241,12 @@ void Text::setOutline(int width, const engine::Color3B& color, int opacity) {
     }
 }
 
+engine::Rect Text::getContentBox() const {
+    const engine::Size& size = getContentSize();
+    return engine::Rect(static_cast<float>(_alignment + 1) * -0.5f * size.width,
+                        (_anchorY - 1.0f) * size.height, size.width, size.height);
+}
+
 void Text::setAnchorPointY(float factor) {
     _anchorY = factor;
     _glyphContainer->setPositionY(factor * getContentSize().height);

@@ -28,6 +28,9 @@ public:
     // Replaces the text and rebuilds every glyph, outline and line.
     void setText(const std::string& text);
     const std::string& getText() const { return _text; }
+    std::string getLabelText() const override { return _text; }
+    // The lines' box as aligned and anchored.
+    engine::Rect getContentBox() const override;
 
     // Colours the glyphs only; outline images keep the outline colour.
     void setColor(const engine::Color3B& color) override;

@@ -1,5 +1,6 @@
 """Checks the built resource root: every name the game loads exists, frame lists are sound,
 the font covers the locale table, sounds keep their lengths, and a rebuild gives the same bytes."""
+import json
 import os
 import plistlib
 import re
@@ -9,13 +10,17 @@ import sys
 import tempfile
 import unittest
 
+import numpy as np
+
 SOURCE = os.environ.get("PYRAVEL_SOURCE_DIR", os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..")))
 ROOT = os.environ.get("PYRAVEL_RESOURCE_ROOT", os.path.join(SOURCE, "build", "default", "Resources"))
 TOOL = os.path.join(SOURCE, "tools", "assets", "build_assets.py")
 REQUIRED = os.path.join(SOURCE, "Resources", "required-names.txt")
+SCORE = os.path.join(SOURCE, "Resources", "sounds", "effects", "coins_var_2.score")
+SOUNDFONT = os.environ.get("PYRAVEL_GM_SOUNDFONT", "/usr/share/sounds/sf2/FluidR3_GM.sf2")
 sys.path.insert(0, os.path.join(SOURCE, "tools", "assets"))
 
-from pyravel_assets import checks, font, locale  # noqa: E402
+from pyravel_assets import audio, checks, font, locale, soundcheck  # noqa: E402
 
 PAIR = re.compile(r"^\{(-?\d+),(-?\d+)\}$")
 RECT = re.compile(r"^\{\{(-?\d+),(-?\d+)\},\{(\d+),(\d+)\}\}$")
@@ -123,14 +128,15 @@ class BuiltResources(unittest.TestCase):
         self.assertIn("\n", rows["tutorial_0"]["de"])
         self.assertEqual(rows["menu_video_ad_reward"]["en"].count("%"), 1)
 
-    def test_sounds_fit_their_table_lengths(self):
-        for entry in checks.read_required(REQUIRED):
-            if entry[0] == "sound":
-                seconds = checks.ogg_seconds(os.path.join(ROOT, "sfx", entry[1] + ".ogg"))
-                self.assertGreater(seconds, 0.04, entry[1])
-                self.assertLessEqual(seconds, float(entry[2]), entry[1])
-                if entry[1].startswith("music_"):
-                    self.assertAlmostEqual(seconds, float(entry[2]), places=2)
+    def test_every_sound_keeps_its_length_loop_peak_and_loudness(self):
+        with open(os.path.join(ROOT, "manifest.json")) as f:
+            sounds = json.load(f)["sounds"]
+        self.assertEqual(sorted(sounds), sorted(e[1] for e in checks.read_required(REQUIRED) if e[0] == "sound"))
+        for name, sound in sorted(sounds.items()):
+            path = os.path.join(ROOT, sound["file"])
+            self.assertEqual(soundcheck.problems(name, path, sound["limit"], sound["loop"], sound["music"]), [])
+            if sound["music"]:
+                self.assertAlmostEqual(soundcheck.vorbis_info(path)[2], sound["limit"], places=2)
 
     def test_a_rebuild_gives_identical_bytes(self):
         with tempfile.TemporaryDirectory() as tmp:
@@ -138,13 +144,55 @@ class BuiltResources(unittest.TestCase):
                 out = os.path.join(tmp, run)
                 subprocess.run([sys.executable, TOOL, "atlas", "general_noscale", "--out", out, "--review",
                                 os.path.join(tmp, "review"), "--stamp", os.path.join(tmp, run + ".json")], check=True)
-                subprocess.run([sys.executable, TOOL, "sound", "coins_var_2", "--out", out, "--stamp",
-                                os.path.join(tmp, run + "s.json")], check=True)
+                subprocess.run([sys.executable, TOOL, "sound", SCORE, "--limit", "1", "--kind", "effects",
+                                "--soundfont", SOUNDFONT, "--out", out, "--stamp", os.path.join(tmp, run + "s.json")],
+                               check=True)
             for name in ("graphics/general_noscale_1.png", "graphics/general_noscale_1.plist", "sfx/coins_var_2.ogg"):
                 with open(os.path.join(tmp, "a", name), "rb") as a, open(os.path.join(tmp, "b", name), "rb") as b:
                     self.assertEqual(a.read(), b.read(), name)
                 with open(os.path.join(tmp, "a", name), "rb") as a, open(os.path.join(ROOT, name), "rb") as c:
                     self.assertEqual(a.read(), c.read(), name)
+
+
+class SoundChecks(unittest.TestCase):
+    """Each check of a finished sound, shown failing on a file made bad in one way."""
+
+    def encode(self, samples, name):
+        path = os.path.join(self.tmp, name + ".ogg")
+        audio.encode(samples, path, 1, "3", self.tmp)
+        return path
+
+    def setUp(self):
+        self._dir = tempfile.TemporaryDirectory()
+        self.tmp = self._dir.name
+        # One second of 440 Hz holds a whole number of cycles, so it loops without a seam.
+        tone = np.sin(2 * np.pi * 440 * np.arange(soundcheck.RATE) / soundcheck.RATE)[:, None] * 0.1
+        good = os.path.join(self.tmp, "good.ogg")
+        audio.level_and_encode(tone, good, 1, False, True, self.tmp)
+        self.good = good
+        self.samples = soundcheck.decode(good)
+
+    def tearDown(self):
+        self._dir.cleanup()
+
+    def test_a_good_loop_passes(self):
+        self.assertEqual(soundcheck.problems("tone", self.good, 1, True, False), [])
+
+    def test_each_fault_is_reported(self):
+        x = self.samples
+        burst = np.zeros_like(x)
+        burst[20000:20088, 0] = 0.98 * np.sin(2 * np.pi * 2000 * np.arange(88) / soundcheck.RATE)
+        cases = [
+            ("too long", np.tile(x, (2, 1))[:int(1.5 * soundcheck.RATE)], False, "longer than its 1 s"),
+            ("click", x[:-123], True, "the loop point clicks"),
+            ("clipping", np.clip(x * 4, -1, 1), False, "clips"),
+            ("too quiet", x * 0.1, False, "loudness"),
+            ("peak", x + burst, False, "true peak"),
+        ]
+        for name, samples, loop, expected in cases:
+            with self.subTest(name):
+                problems = soundcheck.problems(name, self.encode(samples, name.replace(" ", "_")), 1, loop, False)
+                self.assertTrue(any(expected in p for p in problems), problems)
 
 
 if __name__ == "__main__":

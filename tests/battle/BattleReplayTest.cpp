@@ -12,7 +12,8 @@
 
 namespace {
 
-// Plays a level the way a player might: shots, each spell, a refill, a pause, two frame lengths.
+// Plays a level the way a player and the scene might: shots, each spell, a refill, a pause, two frame
+// lengths, a kind met, and draws from the shared generator outside the battle (the HUD's particles).
 struct RecordedBattle {
     BattleReplay replay;
     uint64_t checksum = 0;
@@ -31,6 +32,8 @@ RecordedBattle playAndRecord(int level) {
         if (frame == 600) battle.runEffect("tornado", 2, 0.9f);
         if (frame == 900) battle.runEffect("healing", 0, 0.1f);
         if (frame == 1000) battle.refillMana();
+        if (frame % 50 == 7) lrand48();
+        if (frame == 120) battle.meetKind("pinkie");
         if (frame == 1200) {
             battle.notePause(true);
             battle.notePause(false);
@@ -40,6 +43,7 @@ RecordedBattle playAndRecord(int level) {
     }
     recorded.checksum = BattleChecksum::compute(battle);
     recorded.kills = battle.getNumDestroyedMonsters();
+    recorded.replay.outcome = BattleReplayer::outcomeOf(battle, battle.hasFinished() ? "won" : "unfinished");
     return recorded;
 }
 
@@ -69,10 +73,16 @@ TEST_F(BattleReplayTest, RecordingHoldsTicksInputsProfileAndSeeds) {
         return *std::find_if(replay.inputs.begin(), replay.inputs.end(),
                              [kind](const BattleReplay::Input& input) { return input.kind == kind; });
     };
-    EXPECT_EQ(find(Kind::EFFECT), (BattleReplay::Input{300, Kind::EFFECT, 1, 1, 0.7f}));
+    EXPECT_EQ(find(Kind::EFFECT), (BattleReplay::Input{300, Kind::EFFECT, 1, 1, 0.7f, 0}));
     EXPECT_EQ(find(Kind::MANA_REFILL).tick, 1000u);
     EXPECT_EQ(find(Kind::PAUSE).tick, 1200u);
-    EXPECT_EQ(find(Kind::ELEMENT_SHOT), (BattleReplay::Input{0, Kind::ELEMENT_SHOT, 0, 0, 0.0f}));
+    EXPECT_EQ(find(Kind::ELEMENT_SHOT), (BattleReplay::Input{0, Kind::ELEMENT_SHOT, 0, 0, 0.0f, 0}));
+    EXPECT_EQ(find(Kind::KIND_MET).tick, 120u);
+    EXPECT_EQ(find(Kind::RAND48).tick, 7u) << "the draw before the eighth tick";
+    const size_t noted =
+        std::count_if(replay.inputs.begin(), replay.inputs.end(),
+                      [](const BattleReplay::Input& input) { return input.kind == Kind::RAND48; });
+    EXPECT_EQ(noted, 48u) << "one note per outside draw, none for the battle's own";
 }
 
 TEST_F(BattleReplayTest, PlaybackReachesTheRecordedStateThroughTheFileForm) {
@@ -92,6 +102,9 @@ TEST_F(BattleReplayTest, PlaybackReachesTheRecordedStateThroughTheFileForm) {
         EXPECT_EQ(outcome.checksum, recorded.checksum);
         EXPECT_EQ(outcome.kills, recorded.kills);
         EXPECT_GT(outcome.kills, 0);
+        ASSERT_TRUE(parsed.outcome.has_value());
+        EXPECT_EQ(outcome.checksum, parsed.outcome->checksum)
+            << "the recorded outcome survives the file form";
     }
 }
 
@@ -123,6 +136,11 @@ TEST_F(BattleReplayTest, DamagedFilesAreRefusedWithTheReason) {
          "not a valid replay line"},
         {"input after the last tick", replaced("\nend\n", "\nrefill 5000000\nend\n"), "after the last tick"},
         {"not a number", replaced("srand48 ", "srand48 x"), "not a valid replay line"},
+        {"generator state beyond 48 bits", replaced("\nend\n", "\nrand48 5 1000000000000\nend\n"),
+         "not a valid replay line"},
+        {"outcome of another kind", replaced("\nend\n", "\noutcome maybe 1 2 3 ff\nend\n"),
+         "not a valid replay line"},
+        {"unknown kind met", replaced("\nend\n", "\nmet 5 dragon\nend\n"), "not a valid replay line"},
         {"too large", std::string(BattleReplay::MAX_FILE_SIZE + 1, ' '), "larger than any replay"},
     };
     for (const auto& c : cases) {

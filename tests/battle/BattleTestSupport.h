@@ -54,9 +54,16 @@ struct BattleTestSeam {
     static void setRank(Monster* monster, int rank) { monster->_rank = rank; }
     static void setPosition(Monster* monster, float position) { monster->_position = position; }
     static void setSpeed(Monster* monster, float speed) { monster->_speed = speed; }
+    // Chances of 0 and 100 % lie outside what the profile's levels reach; tests of the sure and the
+    // impossible set them on the battle's own elements and towers.
+    static void setCritChance(Element* element, int percent) { element->_critChance = percent; }
+    static void setPierceChance(Element* element, int percent) { element->_pierceChance = percent; }
+    static void setCritChance(Tower* tower, int percent) { tower->_critChance = percent; }
+    static void setSplashChance(Tower* tower, int percent) { tower->_splashChance = percent; }
     static void setElementHealth(Element* element, int health) { element->_health = health; }
     static void setElementBaseHealth(Element* element, int baseHealth) { element->_baseHealth = baseHealth; }
     static void setCurrentWave(Battle& battle, int wave) { battle._currentWave = wave; }
+    static void setNumDestroyedMonsters(Battle& battle, int kills) { battle._numDestroyedMonsters = kills; }
     static void setElapsedTime(Battle& battle, float elapsed) { battle._elapsedTime = elapsed; }
     static float getManaTimer(const Battle& battle) { return battle._manaTimer; }
     static bool isBossEscortPending(const Battle& battle) { return battle._bossEscortPending; }

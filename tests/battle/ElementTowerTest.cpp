@@ -30,8 +30,8 @@ TEST_F(ElementTest, PierceChanceZeroStrikesOneMonster) {
 }
 
 TEST_F(ElementTest, PierceChanceHundredPassesThroughEveryMonster) {
-    store("element_fire_pierce_chance", 17);  // 20 + 5 * 16 = 100 %
     auto battle = emptyBattle(1);
+    BattleTestSeam::setPierceChance(battle->getElement("fire"), 100);
     Monster* monsters[] = {standingMonster(*battle, "leggie", 2, 0.3f),
                            standingMonster(*battle, "leggie", 2, 0.5f),
                            standingMonster(*battle, "leggie", 2, 0.7f)};
@@ -49,8 +49,8 @@ TEST_F(ElementTest, PierceChanceHundredPassesThroughEveryMonster) {
 }
 
 TEST_F(ElementTest, CriticalHitsDoubleTheDamageAndAreCounted) {
-    store("element_stone_crit_chance", 20);  // 100 %
     auto battle = emptyBattle(1);
+    BattleTestSeam::setCritChance(battle->getElement("stone"), 100);
     Monster* monster = standingMonster(*battle, "leggie", 3, 0.3f);
     battle->getElement("stone")->shoot(-1, -1);
     tickFor(*battle, 0.5f);
@@ -178,9 +178,9 @@ TEST_F(TowerTest, NearestCandidateInsideSureRangeIsAlwaysChosen) {
 }
 
 TEST_F(TowerTest, SingleHitsAndCriticalsHurtOnlyTheTarget) {
-    store("tower_blue_crit_chance", 100);
-    store("tower_blue_splash_chance", 0);
     auto battle = emptyBattle(1);
+    BattleTestSeam::setCritChance(battle->getTower("blue"), 100);
+    BattleTestSeam::setSplashChance(battle->getTower("blue"), 0);
     Monster* target = standingMonster(*battle, "leggie", 1, 0.16f);
     Monster* neighbour = standingMonster(*battle, "leggie", 1, 0.2f);
     tickFor(*battle, 4.0f, 0.25f);
@@ -190,8 +190,8 @@ TEST_F(TowerTest, SingleHitsAndCriticalsHurtOnlyTheTarget) {
 }
 
 TEST_F(TowerTest, SplashHitsEverythingAroundTheTargetOnNeighbouringPathways) {
-    store("tower_blue_splash_chance", 100);
     auto battle = emptyBattle(1);
+    BattleTestSeam::setSplashChance(battle->getTower("blue"), 100);
     Monster* target = standingMonster(*battle, "leggie", 1, 0.17f);
     Monster* sameLane = standingMonster(*battle, "leggie", 1, 0.26f);
     Monster* nextLane = standingMonster(*battle, "leggie", 2, 0.2f);
@@ -208,8 +208,8 @@ TEST_F(TowerTest, SplashHitsEverythingAroundTheTargetOnNeighbouringPathways) {
 }
 
 TEST_F(TowerTest, ShotAtADestroyedTargetStillSplashesAroundIt) {
-    store("tower_blue_splash_chance", 100);
     auto battle = emptyBattle(1);
+    BattleTestSeam::setSplashChance(battle->getTower("blue"), 100);
     Monster* target = standingMonster(*battle, "leggie", 1, 0.5f);
     Monster* neighbour = standingMonster(*battle, "leggie", 1, 0.55f);
     tickFor(*battle, 3.5f, 0.25f);
@@ -222,10 +222,12 @@ TEST_F(TowerTest, ShotAtADestroyedTargetStillSplashesAroundIt) {
 TEST_F(TowerTest, BeyondTheSureRangeEachCandidateIsTakenWithSeventyPercent) {
     for (const char* tower : {"blue", "violet"}) {
         store(std::string("tower_") + tower + "_cooldown", 82);  // 0.11 s
-        store(std::string("tower_") + tower + "_crit_chance", 0);
-        store(std::string("tower_") + tower + "_splash_chance", 0);
     }
     auto battle = emptyBattle(1);
+    for (const char* tower : {"blue", "violet"}) {
+        BattleTestSeam::setCritChance(battle->getTower(tower), 0);
+        BattleTestSeam::setSplashChance(battle->getTower(tower), 0);
+    }
     Monster* nearer = standingMonster(*battle, "leggie", 0, 0.3f, 1000000);
     Monster* farther = standingMonster(*battle, "leggie", 3, 0.5f, 1000000);
     tickFor(*battle, 60.0f);
@@ -239,8 +241,8 @@ TEST_F(TowerTest, BeyondTheSureRangeEachCandidateIsTakenWithSeventyPercent) {
 }
 
 TEST_F(TowerTest, ShotFollowsAJumpingBossAndSplashesOnThePathwayItWasFiredAt) {
-    store("tower_blue_splash_chance", 100);
     auto battle = emptyBattle(10);
+    BattleTestSeam::setSplashChance(battle->getTower("blue"), 100);
     Monster* boss = BattleTestSeam::addBoss(*battle, 0);
     BattleTestSeam::setHealth(boss, 100000, 100000);
     BattleTestSeam::setPosition(boss, 0.6f);

@@ -4,8 +4,10 @@
 #include <sstream>
 
 #include "engine/Image.h"
+#include "engine/ImageTestSupport.h"
 #include "engine/base/DataTestSupport.h"
 #include "engine/base/FileUtils.h"
+#include "engine/base/Log.h"
 
 using engine::Image;
 
@@ -89,4 +91,43 @@ print(picture.size[0], picture.size[1], *[c for p in picture.getdata() for c in 
         values >> actual;
         EXPECT_EQ(actual, expected);
     }
+}
+
+TEST(ImageTest, RefusesPicturesClaimingTooManyPixelsBeforeDecoding) {
+    std::vector<std::string> lines;
+    engine::setLogHandler([&lines](const std::string& line) { lines.push_back(line); });
+    const std::vector<std::pair<std::vector<uint8_t>, std::string>> cases = {
+        {imagetest::pngClaiming(60000, 60000), "60000 x 60000"},
+        {imagetest::pngClaiming(Image::MAX_SIDE + 1, 1), "8193 x 1"},
+        {imagetest::jpegClaiming(6000, 6000), "6000 x 6000"},
+        {{'B', 'M', 0, 0, 0, 0}, "not a PNG or JPEG"},
+    };
+    for (const auto& [bytes, reason] : cases) {
+        lines.clear();
+        Image image;
+        EXPECT_FALSE(image.initWithImageData(bytes.data(), bytes.size())) << reason;
+        EXPECT_TRUE(image.isEmpty());
+        ASSERT_EQ(lines.size(), 1u) << reason;
+        EXPECT_NE(lines[0].find(reason), std::string::npos) << lines[0];
+    }
+    engine::setLogHandler({});
+}
+
+TEST(ImageTest, APictureCutShortAnywhereIsDecodedOrRefusedWithoutHanging) {
+    // A picture with ancillary chunks (gamma, colours, time, text) before and after its pixels:
+    // cut inside one of them, SDL2_image's reader used to read the same chunk again forever.
+    const std::vector<uint8_t> whole =
+        engine::FileUtils::getInstance()->getDataFromFile(PYRAVEL_SOURCE_DIR "/fuzz/image/corpus/small.png");
+    Image reference;
+    ASSERT_TRUE(reference.initWithImageData(whole.data(), whole.size()));
+    int refused = 0;
+    for (size_t length = 1; length < whole.size(); ++length) {
+        Image cut;
+        if (cut.initWithImageData(whole.data(), length)) {
+            EXPECT_EQ(cut.getData(), reference.getData()) << length << " of " << whole.size() << " bytes";
+        } else {
+            ++refused;
+        }
+    }
+    EXPECT_GT(refused, 100) << "a cut before the pixels' end is refused";
 }

@@ -1,20 +1,25 @@
 // The battle scene's HUD messages, slides and way out on the real engine headless.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "BattleSceneTestSupport.h"
 #include "battle/Battle.h"
 #include "engine/Director.h"
 #include "engine/Scene.h"
+#include "engine/Sprite.h"
+#include "engine/SpriteFrameCache.h"
 #include "player/Player.h"
 #include "scenes/battle/BattleHud.h"
 #include "scenes/battle/BattleScene.h"
 #include "scenes/common/SceneDirectory.h"
 #include "util/Util.h"
 #include "vorn/Button.h"
+#include "vorn/Text.h"
 
 using battle_scene_test::BattleSceneFixture;
+using battle_scene_test::registerStandInScene;
 using engine::Director;
 using engine::Node;
 
@@ -26,18 +31,6 @@ int countToasts(BattleScene* scene) {
     int count = 0;
     for (Node* child : scene->getChildren()) count += child->getLocalZOrder() == TOAST_Z_ORDER ? 1 : 0;
     return count;
-}
-
-// The scenes a battle leads to, as plain scenes carrying their name.
-void registerStandInScene(const std::string& name) {
-    SceneDirectory::Entry entry;
-    entry.create = [name] {
-        engine::Scene* scene = engine::Scene::create();
-        scene->setName(name);
-        return scene;
-    };
-    entry.createAndPlaceBackground = [] { return Node::create(); };
-    SceneDirectory::registerScene(name, std::move(entry));
 }
 
 class BattleSceneHudTest : public BattleSceneFixture {};
@@ -61,6 +54,35 @@ TEST_F(BattleSceneHudTest, OneToastPerNewAchievementTierQueuedOneAfterAnother) {
     advance(4 * BattleHud::TOAST_SPACING + 3.5f);
     EXPECT_EQ(countToasts(scene), 0);
     EXPECT_EQ(scene->getHud()->getToastDelay(), 0.0f);
+}
+
+TEST_F(BattleSceneHudTest, ToastCountStaysClearOfTheThirdStar) {
+    if (!_atlases) GTEST_SKIP() << "the stars' room comes from their pictures";
+    BattleScene* scene = startBattle(3);
+    Player* player = Player::getInstance();
+    for (const char* kind : {"leggie", "pinkie", "bomb"}) player->setAchievementStep(kind, 200);
+    step();
+    const engine::SpriteFrame* starBack =
+        engine::SpriteFrameCache::getInstance()->getSpriteFrameByName("ui/achievements_star_back");
+    int toasts = 0;
+    for (Node* toast : scene->getChildren()) {
+        if (toast->getLocalZOrder() != TOAST_Z_ORDER) continue;
+        ++toasts;
+        float starsRight = 0.0f;
+        const vorn::Text* count = nullptr;
+        for (Node* child : toast->getChildren()) {
+            if (auto* star = dynamic_cast<engine::Sprite*>(child); star && star->getSpriteFrame() == starBack)
+                starsRight = std::max(starsRight, star->getBoundingBox().getMaxX());
+            if (auto* text = dynamic_cast<vorn::Text*>(child)) count = text;
+        }
+        ASSERT_NE(count, nullptr);
+        const float left = count->getPositionX() - count->getContentSize().width * count->getScale() / 2.0f;
+        EXPECT_GT(left, starsRight) << count->getText();
+        EXPECT_NEAR(count->getPositionX() + count->getContentSize().width * count->getScale() / 2.0f,
+                    0.45f * toast->getContentSize().width, 0.01f)
+            << "right-aligned as before";
+    }
+    EXPECT_EQ(toasts, 4);
 }
 
 TEST_F(BattleSceneHudTest, EnteringSlidesTheBattlefieldInAndLeavingSlidesTheCooldownOut) {
@@ -100,29 +122,5 @@ TEST_F(BattleSceneHudTest, PauseButtonPausesAndResumes) {
     advance(0.7f);
     EXPECT_FALSE(scene->getHud()->getManaButton()->isLocked());
 }
-
-// Until the end popup exists the battle leaves on its own a moment after the result.
-class BattleSceneEndTest : public BattleSceneFixture,
-                           public ::testing::WithParamInterface<std::tuple<int, bool, std::string>> {};
-
-TEST_P(BattleSceneEndTest, FinishedBattleReturnsToTheShopOrTheMenu) {
-    const auto& [level, shopRegistered, expected] = GetParam();
-    registerStandInScene("menu");
-    if (shopRegistered) registerStandInScene("shop");
-    BattleScene* scene = startBattle(level);
-    scene->getBattle()->_finish(BattleResult::Lost);
-    step();
-    EXPECT_TRUE(scene->getHud()->getManaButton()->isLocked());
-    releaseBackKey();
-    EXPECT_FALSE(scene->isPaused()) << "the back key does not pause a finished battle";
-    advance(BattleScene::RETURN_DELAY - 0.1f);
-    EXPECT_EQ(Director::getInstance()->getRunningScene(), scene);
-    for (int i = 0; i < 300 && Director::getInstance()->getRunningScene() == scene; ++i) step();
-    EXPECT_EQ(Director::getInstance()->getRunningScene()->getName(), expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(Targets, BattleSceneEndTest,
-                         ::testing::Values(std::make_tuple(1, true, "menu"), std::make_tuple(3, true, "shop"),
-                                           std::make_tuple(3, false, "menu")));
 
 }  // namespace

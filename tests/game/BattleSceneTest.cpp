@@ -7,7 +7,6 @@
 
 #include "BattleSceneTestSupport.h"
 #include "app/GameApplication.h"
-#include "tutorial/Tutorial.h"
 #include "battle/Battle.h"
 #include "battle/Element.h"
 #include "battle/Monster.h"
@@ -17,9 +16,11 @@
 #include "engine/Sprite.h"
 #include "player/Player.h"
 #include "scenes/battle/BattleHud.h"
+#include "scenes/battle/BattlePausePopup.h"
 #include "scenes/battle/BattleScene.h"
 #include "scenes/battle/ElementNode.h"
 #include "scenes/battle/MonsterNode.h"
+#include "tutorial/Tutorial.h"
 #include "vorn/Button.h"
 #include "vorn/Text.h"
 
@@ -436,7 +437,8 @@ TEST_F(BattleSceneTest, CastSpellsAreDrawnWhereTheyLandAndLeaveWhenDone) {
         }
         EXPECT_EQ(drawn, c.sprites) << c.name;
         advance(8.0f);
-        EXPECT_EQ(scene->getLayer("effects")->getChildByName(c.name), nullptr) << c.name << " leaves when done";
+        EXPECT_EQ(scene->getLayer("effects")->getChildByName(c.name), nullptr)
+            << c.name << " leaves when done";
     }
 }
 
@@ -472,6 +474,27 @@ TEST_F(BattleSceneTest, FirstBattleIsGuidedStepByStep) {
     EXPECT_GT(scene->getBattle()->getElapsedTime(), elapsed) << "the battle goes on after the step";
 }
 
+// A first battle lost and played again is guided again: the progress stored by the first attempt
+// (or by any later step) keeps neither the welcome away nor the spells hidden.
+class BattleSceneReplayTest : public BattleSceneFixture, public ::testing::WithParamInterface<int> {};
+
+TEST_P(BattleSceneReplayTest, FirstBattleIsGuidedWhateverTheStoredProgress) {
+    if (!_atlases) GTEST_SKIP() << "the tutorial needs its pictures";
+    Player::getInstance()->setTutorialProgress(GetParam());
+    BattleScene* scene = startBattle(1);
+    ASSERT_NE(scene->getTutorial(), nullptr);
+    for (int i = 0; i < BattleHud::NUM_SPELLS; ++i) {
+        EXPECT_FALSE(scene->getHud()->getSpellButton(i).button->isVisible());
+    }
+    EXPECT_FALSE(scene->getHud()->getManaButton()->isVisible());
+    advance(BattleScene::TUTORIAL_START_DELAY + 0.1f);
+    EXPECT_TRUE(scene->getTutorial()->isVisible());
+    EXPECT_EQ(scene->getTutorial()->getStep(), 0);
+    EXPECT_FALSE(scene->getBattle()->hasStarted());
+}
+
+INSTANTIATE_TEST_SUITE_P(StoredProgress, BattleSceneReplayTest, ::testing::Values(4, 8));
+
 TEST_F(BattleSceneTest, SecondBattleTeachesTheTornadoOnTheFirstMonster) {
     if (!_atlases) GTEST_SKIP() << "the tutorial needs its pictures";
     BattleScene* scene = startBattle(2);
@@ -496,8 +519,10 @@ TEST_F(BattleSceneTest, SecondBattleTeachesTheTornadoOnTheFirstMonster) {
     EXPECT_FALSE(tornado->isLocked()) << "the tornado is the one button that answers";
     EXPECT_TRUE(scene->getHud()->getSpellButton(1).button->isLocked());
     const Monster* first = scene->getBattle()->getMonstersOfCurrentWave().front();
-    const float x = first->getPosition() * static_cast<float>(SCREEN_WIDTH) + scene->getPathwayHeight() / 2.0f;
-    const float y = static_cast<float>(scene->getPathwayPosition(first->getPathway() >= 2 ? first->getPathway() : 2));
+    const float x =
+        first->getPosition() * static_cast<float>(SCREEN_WIDTH) + scene->getPathwayHeight() / 2.0f;
+    const float y =
+        static_cast<float>(scene->getPathwayPosition(first->getPathway() >= 2 ? first->getPathway() : 2));
     // A cast far from the first monster does not count.
     const Vec2 button = tornado->getPosition();
     touchDown(button.x, button.y);
@@ -508,6 +533,14 @@ TEST_F(BattleSceneTest, SecondBattleTeachesTheTornadoOnTheFirstMonster) {
     touchDown(button.x, button.y);
     touchMove(x, y);
     touchUp(x, y);
+    // The tutorial holds the battle still while it closes; the tornado turns all the same.
+    step(12);
+    ASSERT_TRUE(tutorial->isVisible());
+    const auto* spell =
+        dynamic_cast<const engine::Sprite*>(scene->getLayer("effects")->getChildByName("tornado"));
+    ASSERT_NE(spell, nullptr);
+    EXPECT_NE(spell->getSpriteFrame(),
+              engine::SpriteFrameCache::getInstance()->getSpriteFrameByName("effects/tornado_0"));
     advance(1.0f);
     EXPECT_EQ(scene->getTutorial(), nullptr) << "the tutorial is over once the tornado is cast";
 }

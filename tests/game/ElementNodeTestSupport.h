@@ -56,8 +56,7 @@ protected:
         engine::setLogHandler([](const std::string&) {});
         Player::destroyInstance();
         Battle::setMultiplayerInitiated(false);
-        // Past the tutorial, so that the scene has none in the way.
-        vorn::Storage::write("tutorial_progress", engine::Variant(13));
+        // Without the tutorial's bubble atlas (not loaded here) the first battle has no guide in the way.
         // Several tiles, so that the mirrored ones and the end tile can be told apart.
         for (const char* element : {"ice", "nature", "fire", "stone"})
             vorn::Storage::write(std::string("element_") + element + "_tiles_num",

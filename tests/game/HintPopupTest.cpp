@@ -156,12 +156,21 @@ TEST_P(HintPopupContentTest, ShowsTitleAbilityAndTheKindMeetingAnIceElement) {
     EXPECT_EQ(texts[2]->getText(), c.ability);
     EXPECT_EQ(texts[2]->getColor(), DARK) << "dark text on a light outline";
     EXPECT_EQ(texts[0]->getColor(), engine::Color3B::WHITE);
-    EXPECT_NEAR(texts[2]->getPositionY(), texts[1]->getPositionY() - texts[2]->getContentSize().height,
-                1e-3f);
+    // The text hangs right under its caption; a two-line one pushes the OK button down.
+    const float captionBottom = texts[1]->getPositionY() - texts[1]->getContentSize().height / 2.0f;
+    const float textHeight = texts[2]->getContentSize().height * texts[2]->getScale();
+    EXPECT_NEAR(texts[2]->getPositionY() + textHeight / 2.0f, captionBottom, 1e-3f);
+    const bool twoLines = std::string(c.ability).find('\n') != std::string::npos;
     for (vorn::Text* text : texts) EXPECT_EQ(text->getLocalZOrder(), 1);
 
     vorn::Button* ok = _popup->getOkButton();
-    EXPECT_EQ(ok->getPosition(), Vec2(0, -0.3f * ch));
+    if (twoLines) {
+        EXPECT_LT(ok->getPositionY(), -0.3f * ch);
+        EXPECT_GT(texts[2]->getPositionY() - textHeight / 2.0f, ok->getPositionY() + 0.9f * 32);
+    } else {
+        EXPECT_EQ(ok->getPosition(), Vec2(0, -0.3f * ch));
+        EXPECT_FLOAT_EQ(texts[2]->getScale(), 1.0f);
+    }
     EXPECT_EQ(ok->getTouchPriority(), 1);
     EXPECT_NEAR(ok->getContentSize().height, 1.8f * 32, 1e-3f);
 

@@ -54,7 +54,7 @@ TEST_F(MemoryHelperTest, GroupHoldsEachAtlasOnceAndAMissingOneIsSkipped) {
     EXPECT_EQ(MemoryHelper::getLoadedTextures("shop").size(), 3u);
 }
 
-TEST_F(MemoryHelperTest, UnloadDropsTheGroupsTexturesButKeepsItsFramesAndOtherGroups) {
+TEST_F(MemoryHelperTest, UnloadDropsTheGroupsTexturesAndFramesButKeepsOtherGroups) {
     writeGroup("shop", 4);
     writeGroup("battle", 5);
     load("shop");
@@ -69,10 +69,12 @@ TEST_F(MemoryHelperTest, UnloadDropsTheGroupsTexturesButKeepsItsFramesAndOtherGr
     EXPECT_EQ(MemoryHelper::getLoadedTextures("battle").size(), 5u);
     EXPECT_EQ(cache->getTextureForKey("graphics/sd/shop_1.png"), nullptr);
     EXPECT_NE(cache->getTextureForKey("graphics/sd/battle_1.png"), nullptr);
-    EXPECT_TRUE(engine::SpriteFrameCache::getInstance()->hasSpriteFrame("shop/frame_1"));
+    EXPECT_FALSE(engine::SpriteFrameCache::getInstance()->hasSpriteFrame("shop/frame_1"));
+    EXPECT_FALSE(
+        engine::SpriteFrameCache::getInstance()->isSpriteFramesWithFileLoaded("graphics/sd/shop_1.plist"));
+    EXPECT_TRUE(engine::SpriteFrameCache::getInstance()->hasSpriteFrame("battle/frame_1"));
     for (engine::Texture2D* texture : shop) {
-        // Only the sprite frame still holds it besides the test.
-        EXPECT_EQ(texture->getReferenceCount(), 2u);
+        EXPECT_EQ(texture->getReferenceCount(), 1u) << "nothing but the test holds it";
         texture->release();
     }
 }

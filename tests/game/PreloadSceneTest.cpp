@@ -2,11 +2,16 @@
 // start.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 #include "GameSceneTestSupport.h"
 #include "app/PreloadScene.h"
 #include "app/StorageSupport.h"
 #include "engine/Sprite.h"
 #include "engine/TextureCache.h"
+#include "support/FailingFileSystemCalls.h"
 #include "support/LocalHttpServer.h"
 #include "vorn/storage/Storage.h"
 
@@ -158,6 +163,65 @@ TEST_F(PreloadSceneTest, CorruptedStoreAsksThePlayerOrTheServiceOverTheMenu) {
     EXPECT_EQ(_service.requests().size(), 1u);
     EXPECT_TRUE(engine::FileUtils::getInstance()->isFileExist(StorageSupport::getMarkerFilePath()));
     EXPECT_TRUE(vorn::Storage::isCorrupted());
+}
+
+TEST_F(PreloadSceneTest, DamagedOrUnreadableStoreStartsTheSupportFlowAndKeepsItsBytes) {
+    vorn::Storage::write("num_coins", 1234);
+    vorn::Storage::write("max_level", 12);
+    const std::string good = vorn::Storage::readRaw();
+    std::string binary;
+    for (int i = 0; i < 600; ++i) binary += static_cast<char>((i * 151 + 7) % 256);
+    const std::string path = _store.storeFile().string();
+    enum class Kind { TEXT, DIRECTORY, UNREADABLE };
+    const struct {
+        const char* name;
+        Kind kind;
+        std::string text;
+    } cases[] = {
+        {"truncated in the declaration", Kind::TEXT, good.substr(0, 20)},
+        {"truncated in the middle", Kind::TEXT, good.substr(0, good.size() / 2)},
+        {"truncated before the last tag", Kind::TEXT, good.substr(0, good.size() - 10)},
+        {"not XML", Kind::TEXT, "num_coins=1234\n"},
+        {"wrong root type", Kind::TEXT, "<plist version=\"1.0\"><array><integer>1</integer></array></plist>"},
+        {"binary garbage", Kind::TEXT, binary},
+        {"a directory in its place", Kind::DIRECTORY, ""},
+        {"unreadable", Kind::UNREADABLE, good},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(path);
+        if (c.kind == Kind::DIRECTORY) {
+            std::filesystem::create_directory(path);
+        } else {
+            std::ofstream(path, std::ios::binary) << c.text;
+        }
+        // Permission bits do not stop root, so the denied open is made by the seam as well.
+        FailingFileSystemCalls denied(FileSystemFailure::OPEN_FOR_READING);
+        if (c.kind == Kind::UNREADABLE) {
+            std::filesystem::permissions(path, std::filesystem::perms::none);
+            vorn::Storage::setFileSystemCalls(&denied);
+        }
+        _store.reopen();
+        _host.clearCalls();
+        preload();
+        step(30);
+        vorn::Storage::setFileSystemCalls(nullptr);
+
+        EXPECT_TRUE(vorn::Storage::isCorrupted());
+        EXPECT_EQ(_host.callsOf("requestKeyboardInput"),
+                  (std::vector<HostCall>{{"requestKeyboardInput", {"storageCorruption"}}}));
+        EXPECT_EQ(_host.callsOf("initTuneTracker").at(0).args.at(1), "false");
+        if (c.kind == Kind::DIRECTORY) {
+            EXPECT_TRUE(std::filesystem::is_directory(path));
+        } else {
+            std::filesystem::permissions(
+                path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+            std::ifstream in(path, std::ios::binary);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()),
+                      c.text);
+        }
+    }
+    std::filesystem::remove_all(path);
 }
 
 }  // namespace

@@ -75,6 +75,11 @@ TEST(SavegameServiceSettingsTest, EnvironmentOverridesOnlyAcceptableValues) {
          SavegameServiceSettings::DEFAULT_GAME_ID},
         {"file:///etc/", "1 ", SavegameServiceSettings::DEFAULT_BASE_ADDRESS,
          SavegameServiceSettings::DEFAULT_GAME_ID},
+        // What precedes an '@' is a login, not the host.
+        {"http://localhost:8080@127.0.0.1:48123/", "1", SavegameServiceSettings::DEFAULT_BASE_ADDRESS, "1"},
+        {"http://localhost@saves.example.org/", "1", SavegameServiceSettings::DEFAULT_BASE_ADDRESS, "1"},
+        {"https://player:secret@saves.example.org/", "1", SavegameServiceSettings::DEFAULT_BASE_ADDRESS, "1"},
+        {"http://localhost:48123/", "1", "http://localhost:48123/", "1"},
     };
     for (const auto& c : cases) {
         setenv(SavegameServiceSettings::BASE_ADDRESS_VARIABLE, c.address, 1);

@@ -9,6 +9,8 @@
 #include "engine/EventDispatcher.h"
 #include "engine/EventListenerKeyboard.h"
 #include "engine/EventListenerTouchOneByOne.h"
+#include "engine/SpriteFrameCache.h"
+#include "engine/Texture2D.h"
 #include "engine/base/RefPtr.h"
 #include "sound/SoundEngine.h"
 #include "util/Util.h"
@@ -161,6 +163,25 @@ TEST_F(SceneTransitionTest, AtlasesLoadOnePerFrameBehindABarThatOnlyNewAtlasesSh
         // After a low-memory unload the bar is back.
         MemoryHelper::unloadSceneTextures(c.name);
         EXPECT_EQ(transition(c.name).progress.size(), c.progress.size());
+    }
+}
+
+TEST_F(SceneTransitionTest, UnloadingAndReenteringTheBattleKeepsOneCopyOfItsAtlases) {
+    transition("battle");
+    transition("shop");
+    const size_t textures = engine::Texture2D::getLiveTextureCount();
+    const size_t bytes = engine::Texture2D::getLiveTextureMemorySize();
+    for (int round = 1; round <= 5; ++round) {
+        SCOPED_TRACE(round);
+        // The shop's low-memory answer, then the way back into the battle and out again.
+        MemoryHelper::unloadSceneTextures("battle");
+        EXPECT_EQ(engine::Texture2D::getLiveTextureCount(), textures - 5) << "the atlases are freed";
+        EXPECT_FALSE(engine::SpriteFrameCache::getInstance()->hasSpriteFrame("battle/frame_1"));
+        transition("battle");
+        EXPECT_TRUE(engine::SpriteFrameCache::getInstance()->hasSpriteFrame("battle/frame_1"));
+        transition("shop");
+        EXPECT_EQ(engine::Texture2D::getLiveTextureCount(), textures);
+        EXPECT_EQ(engine::Texture2D::getLiveTextureMemorySize(), bytes);
     }
 }
 

@@ -15,6 +15,9 @@
 #include "player/Player.h"
 #include "scenes/common/MemoryHelper.h"
 #include "scenes/common/SceneDirectory.h"
+#include "scenes/shop/GameServicesPopup.h"
+#include "scenes/shop/RotaryLayer.h"
+#include "scenes/shop/ShopItems.h"
 #include "scenes/shop/ShopScene.h"
 #include "sound/SoundEngine.h"
 #include "support/FramePixels.h"
@@ -27,6 +30,8 @@
 #include "util/Util.h"
 #include "vorn/Button.h"
 #include "vorn/NodeHelpers.h"
+#include "vorn/Text.h"
+#include "vorn/storage/Storage.h"
 
 using engine::Director;
 using engine::Node;
@@ -189,6 +194,65 @@ TEST_F(ShopScenePictureTest, RateMeRequestDarkensTheShop) {
     shop->getRateMePopup()->setVisible(true);
     const Node* yes = shop->getRateMeYesButton();
     EXPECT_GT(changedPixelsOf(asked, plain, yes), areaOf(yes) / 3);
+}
+
+// What a node adds to the picture: pixels of the box that change when the node is hidden, both
+// frames drawn at the same moment.
+int inkOf(OffscreenPicture& picture, Node* node, const engine::Rect& box) {
+    const FramePixels shown = picture.draw();
+    node->setVisible(false);
+    const FramePixels hidden = picture.draw();
+    node->setVisible(true);
+    return changedPixels(shown, hidden, box);
+}
+
+TEST_F(ShopScenePictureTest, LongAmountsABadgeAndTheEnglishEntriesStayInTheirPlaces) {
+    Player* player = Player::getInstance();
+    player->setMaxLevel(8);
+    player->setNumCoins(999999);
+    player->setNumGems(999999);
+    while (player->getAttribute("elements_cooldown")->isUpgradable())
+        player->upgradeAttribute("elements_cooldown");
+    // The wheel opens on the first page, with the cooldown at its highest level.
+    vorn::Storage::write(RotaryLayer::SHOP_PAGE_KEY, engine::Variant(0));
+    ShopScene* shop = enterShop();
+    ASSERT_NE(shop, nullptr);
+    shop->onReceivedGameServicesLoginState("success");
+    EXPECT_TRUE(_picture->draw().save("game", "shop_long_amounts.png"));
+
+    // The amount keeps off the coin and the gem: the right third of the counter's picture.
+    for (bool coins : {true, false}) {
+        const engine::Rect counter = screenBox(coins ? shop->getCoinsCounter() : shop->getGemsCounter());
+        const engine::Rect icon(counter.getMaxX() - counter.size.width / 3.0f, counter.getMinY(),
+                                counter.size.width / 3.0f, counter.size.height);
+        EXPECT_EQ(inkOf(*_picture, coins ? shop->getCoinsLabel() : shop->getGemsLabel(), icon), 0)
+            << (coins ? "coins" : "gems");
+    }
+
+    // The badge of the complete item leaves its value readable.
+    ShopItems::ItemParts* cooldown = shop->getItems().getItemParts("elements_cooldown");
+    ASSERT_NE(cooldown, nullptr);
+    Node* badge = cooldown->at("container")->getChildByName("completeIcon");
+    ASSERT_NE(badge, nullptr);
+    const Node* value = cooldown->at("currentValueLabel");
+    const engine::Rect valueBox = screenBox(value);
+    EXPECT_LT(inkOf(*_picture, badge, valueBox),
+              static_cast<int>(valueBox.size.width * valueBox.size.height) / 50);
+
+    // Every entry of the panel keeps its label on its button, "ACHIEVEMENTS" the longest.
+    GameServicesPopup* panel = shop->getGameServicesPopup();
+    panel->display();
+    advance(0.6f);
+    EXPECT_TRUE(_picture->draw(1, 0.0f).save("game", "shop_services_panel_en.png"));
+    for (const char* entry :
+         {GameServicesPopup::LOGIN, GameServicesPopup::MULTIPLAYER, GameServicesPopup::LEADERBOARDS,
+          GameServicesPopup::SNAPSHOTS, GameServicesPopup::ACHIEVEMENTS}) {
+        const engine::Rect button = screenBox(panel->getEntryButton(entry));
+        const engine::Rect beyond(button.getMaxX() - 0.02f * button.size.width, button.getMinY(),
+                                  0.2f * button.size.width, button.size.height);
+        EXPECT_EQ(inkOf(*_picture, panel->getEntryPart(entry, GameServicesPopup::LABEL_PART), beyond), 0)
+            << entry;
+    }
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 
 #include "GameSceneTestSupport.h"
 #include "app/StorageSupport.h"
+#include "engine/base/PropertyList.h"
+#include "support/FailingFileSystemCalls.h"
 #include "support/LocalHttpServer.h"
 #include "util/Base64.h"
 #include "vorn/storage/Storage.h"
@@ -105,20 +107,36 @@ protected:
     std::string _damagedStore;
 };
 
-TEST_F(StorageSupportTest, RecoveryInstallsTheRepairedStoreResetsOrWaits) {
+TEST_F(StorageSupportTest, RecoveryInstallsOnlyASignedStoreResetsOrWaits) {
     enum class After { REPAIRED, RESET, UNCHANGED };
+    const std::string edited = [this] {
+        std::string text = _repairedStore;
+        text.replace(text.find("1234"), 4, "9999");
+        return text;
+    }();
+    const std::string emptyStore = engine::PropertyList::serialize(engine::VariantMap{});
+    const auto data = [](const std::string& store) {
+        return R"({"data": ")" + Base64::encode(store) + "\"}";
+    };
     const struct {
         const char* name;
         int status;
         bool reachable;
+        std::string body;
         const char* feedback;
         After after;
     } cases[] = {
-        {"repaired", 200, true, "responseSuccess", After::REPAIRED},
-        {"still processing", 200, true, "responseProcessing", After::UNCHANGED},
-        {"unrepairable", 200, true, "responseFailure", After::RESET},
-        {"server error", 503, true, "responseProcessing", After::UNCHANGED},
-        {"no service", 200, false, "responseProcessing", After::UNCHANGED},
+        {"repaired", 200, true, data(_repairedStore), "responseSuccess", After::REPAIRED},
+        {"still processing", 200, true, R"({"errors": {"code": 1}})", "responseProcessing", After::UNCHANGED},
+        {"unrepairable", 200, true, R"({"errors": {"code": 2}})", "responseFailure", After::RESET},
+        {"server error", 503, true, data(_repairedStore), "responseProcessing", After::UNCHANGED},
+        {"no service", 200, false, "", "responseProcessing", After::UNCHANGED},
+        {"answer is not a store", 200, true, data("<html>busy</html>"), "responseProcessing",
+         After::UNCHANGED},
+        {"answer has a stale digest", 200, true, data(edited), "responseProcessing", After::UNCHANGED},
+        {"answer is an empty store", 200, true, data(emptyStore), "responseProcessing", After::UNCHANGED},
+        {"answer is truncated", 200, true, data(_repairedStore.substr(0, _repairedStore.size() / 2)),
+         "responseProcessing", After::UNCHANGED},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -126,11 +144,7 @@ TEST_F(StorageSupportTest, RecoveryInstallsTheRepairedStoreResetsOrWaits) {
         _damagedStore = vorn::Storage::readRaw();
         writeMarker();
         _host.clearCalls();
-        const std::string body = c.after == After::REPAIRED
-                                     ? R"({"data": ")" + Base64::encode(_repairedStore) + "\"}"
-                                 : c.after == After::RESET ? R"({"errors": {"code": 2}})"
-                                                           : R"({"errors": {"code": 1}})";
-        answer(c.status, body);
+        answer(c.status, c.body);
         useService(c.reachable ? _service.url("/") : "http://127.0.0.1:1/");
         const size_t requestsBefore = _service.requests().size();
 
@@ -147,9 +161,9 @@ TEST_F(StorageSupportTest, RecoveryInstallsTheRepairedStoreResetsOrWaits) {
             case After::REPAIRED:
                 EXPECT_EQ(storeFileText(), _repairedStore);
                 EXPECT_FALSE(markerExists());
-                EXPECT_FALSE(vorn::Storage::isCorrupted());
-                EXPECT_TRUE(vorn::Storage::read("num_coins", engine::Variant()).isNull())
-                    << "empty until restart";
+                // Until the game quits nothing may write over the repaired file.
+                vorn::Storage::write("num_coins", 1);
+                EXPECT_EQ(storeFileText(), _repairedStore);
                 _store.reopen();
                 EXPECT_FALSE(vorn::Storage::isCorrupted());
                 EXPECT_EQ(vorn::Storage::read("num_coins", 0).asInt(), 1234);
@@ -166,6 +180,34 @@ TEST_F(StorageSupportTest, RecoveryInstallsTheRepairedStoreResetsOrWaits) {
                 EXPECT_EQ(storeFileText(), _damagedStore);
                 break;
         }
+    }
+}
+
+TEST_F(StorageSupportTest, RepairThatCannotBeWrittenStaysOpenUntilTheNextStart) {
+    answer(200, R"({"data": ")" + Base64::encode(_repairedStore) + "\"}");
+    for (const FileSystemFailure failure : {FileSystemFailure::OPEN, FileSystemFailure::SHORT_WRITE}) {
+        SCOPED_TRACE(static_cast<int>(failure));
+        corruptStore();
+        _damagedStore = vorn::Storage::readRaw();
+        writeMarker();
+        _host.clearCalls();
+        FailingFileSystemCalls calls(failure);
+        vorn::Storage::setFileSystemCalls(&calls);
+        StorageSupport::start();
+        EXPECT_EQ(feedback(), "responseProcessing");
+        vorn::Storage::setFileSystemCalls(nullptr);
+        EXPECT_TRUE(markerExists());
+        EXPECT_EQ(storeFileText(), _damagedStore);
+
+        // The next start, with a working disk.
+        _store.reopen();
+        ASSERT_TRUE(vorn::Storage::isCorrupted());
+        _host.clearCalls();
+        StorageSupport::start();
+        EXPECT_EQ(feedback(), "responseSuccess");
+        EXPECT_FALSE(markerExists());
+        _store.reopen();
+        EXPECT_EQ(vorn::Storage::read("num_coins", 0).asInt(), 1234);
     }
 }
 

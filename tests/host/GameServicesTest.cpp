@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "HostFixture.h"
+#include "engine/base/FileUtils.h"
 #include "platform/NativeEntryPoints.h"
 #include "platform/PlatformBridge.h"
 #include "support/ManualMainThreadQueue.h"
@@ -36,10 +37,13 @@ TEST_F(GameServicesTest, LoginStateIsAnsweredAndKeptForTheNextStart) {
 }
 
 TEST_F(GameServicesTest, ScoresAndAchievementsKeepTheirBestValues) {
+    _host->loginToGameServices();
+    _events.clear();
     for (int score : {12, 40, 25}) _host->uploadScore(score);
     _host->uploadAchievement("all", 3);
     _host->uploadAchievement("all", 2);
     _host->uploadAchievement("leggie", 1);
+    _host->shutdown();  // the game's exit
     auto next = makeHost({});
     EXPECT_EQ(next->getGameServices().getBestScore(), 40);
     EXPECT_EQ(next->getGameServices().getAchievements(),
@@ -52,7 +56,58 @@ TEST_F(GameServicesTest, ScoresAndAchievementsKeepTheirBestValues) {
     EXPECT_EQ(_host->getDialogs().current()->text, "1.  Player  40");
     tapButton(0);
     // Closing a services screen reports the state, which ends the game's wait.
-    EXPECT_EQ(loginStates(), (std::vector<std::string>{"signedOut", "signedOut"}));
+    EXPECT_EQ(loginStates(), (std::vector<std::string>{"success", "success"}));
+}
+
+TEST_F(GameServicesTest, ReportsAreWrittenAtMostOncePerSecondAtSceneChangesAndAtExit) {
+    double now = 100.0;
+    _host->getGameServices().setClock([&now] { return now; });
+    const auto saved = [] {
+        LocalGameServices fresh;  // what the next start would read
+        return std::make_pair(fresh.getBestScore(), fresh.getAchievements()["all"]);
+    };
+    director()->runWithScene(engine::Scene::create());
+    frames(1);
+
+    // Signed out, nothing is recorded at all.
+    _host->uploadScore(10);
+    _host->uploadAchievement("all", 1);
+    frames(2);
+    _host->shutdown();
+    EXPECT_EQ(_host->getGameServices().getBestScore(), 0);
+    EXPECT_EQ(saved(), std::make_pair(0, 0));
+
+    _host = makeHost({});
+    _host->getGameServices().setClock([&now] { return now; });
+    _host->loginToGameServices();
+    const struct {
+        const char* name;
+        double seconds;  // clock advance before the report
+        bool sceneChange;
+        int scoreOnDisk;
+    } steps[] = {
+        {"a second after signing in it goes out at once", 1.0, false, 1},
+        {"within the second it waits", 0.4, false, 1},
+        {"still within it", 0.5, false, 1},
+        {"a second after the last write", 0.2, false, 4},
+        {"a scene change does not wait", 0.1, true, 5},
+    };
+    int score = 0;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        now += step.seconds;
+        _host->uploadScore(++score);
+        if (step.sceneChange) director()->replaceScene(engine::Scene::create());
+        frames(2);
+        EXPECT_EQ(saved().first, step.scoreOnDisk);
+    }
+    now += 0.1;
+    _host->uploadScore(6);
+    _host->uploadAchievement("all", 2);
+    frames(1);
+    EXPECT_EQ(saved(), std::make_pair(5, 0));
+    _host->shutdown();
+    EXPECT_EQ(saved(), std::make_pair(6, 2)) << "exit writes what is left";
 }
 
 TEST_F(GameServicesTest, SnapshotRoundTripRestoresTheStoreThroughTheBridge) {
@@ -79,6 +134,40 @@ TEST_F(GameServicesTest, SnapshotRoundTripRestoresTheStoreThroughTheBridge) {
     nativeReceiveEvent(loaded[0].name, loaded[0].a1, "", "");
     queue.runPending();
     EXPECT_EQ(vorn::Storage::read("max_level", 0).asInt(), 7);
+    EXPECT_FALSE(vorn::Storage::isCorrupted());
+}
+
+TEST_F(GameServicesTest, EditedSavedGameFileIsRefusedAndTheStoreKept) {
+    ManualMainThreadQueue queue;
+    PlatformBridge::setHost(_host.get());
+    LOCALE[PlatformBridge::SNAPSHOT_REFUSED_MESSAGE_KEY] = "Damaged saved game";
+    vorn::Storage::write("max_level", 7);
+    _host->showSnapshots(7, vorn::Storage::readRaw());
+    tapButton(0);  // Save
+    vorn::Storage::write("max_level", 9);
+    const std::string current = vorn::Storage::readRaw();
+
+    // Someone raises the saved level in the file by hand.
+    const std::string file = (_store.directory() / LocalGameServices::SNAPSHOT_FILE).string();
+    engine::VariantMap snapshot = engine::FileUtils::getInstance()->getValueMapFromFile(file);
+    std::string store = snapshot.at("store").asString();
+    store.replace(store.find("<integer>7<"), 11, "<integer>70<");
+    snapshot["store"] = store;
+    ASSERT_TRUE(engine::FileUtils::getInstance()->writeValueMapToFile(snapshot, file));
+
+    _host->showSnapshots(9, current);
+    tapButton(1);  // Load
+    const std::vector<SentEvent> loaded = _events.named("loadedSnapshot");
+    ASSERT_EQ(loaded.size(), 1u);
+    nativeReceiveEvent(loaded[0].name, loaded[0].a1, "", "");
+    queue.runPending();
+    PlatformBridge::setHost(nullptr);
+
+    EXPECT_EQ(vorn::Storage::readRaw(), current);
+    EXPECT_EQ(vorn::Storage::read("max_level", 0).asInt(), 9);
+    ASSERT_NE(_host->getDialogs().current(), nullptr);
+    EXPECT_EQ(_host->getDialogs().current()->text, "Damaged saved game");
+    _store.reopen();
     EXPECT_FALSE(vorn::Storage::isCorrupted());
 }
 

@@ -5,6 +5,7 @@
 #include <functional>
 #include <thread>
 
+#include "engine/base/MissingLookups.h"
 #include "engine/base/RandomHelper.h"
 #include "platform/NativeEntryPoints.h"
 #include "platform/PlatformBridge.h"
@@ -119,8 +120,12 @@ TEST_F(PlatformBridgeCallsTest, LocaleStringsComeFromTheLocaleTableOnAnyThread) 
     std::string fromOtherThread;
     std::thread([&] { fromOtherThread = nativeGetLocaleString("menu_ok"); }).join();
     EXPECT_EQ(fromOtherThread, "OK!");
+    engine::MissingLookups::reset();
     EXPECT_EQ(PlatformBridge::getLocaleString("menu_ok"), "OK!");
+    EXPECT_EQ(engine::MissingLookups::get(engine::MissingLookups::Kind::LOCALE_KEY), 0);
     EXPECT_EQ(nativeGetLocaleString("no_such_key"), "no_such_key");
+    EXPECT_EQ(engine::MissingLookups::get(engine::MissingLookups::Kind::LOCALE_KEY), 1)
+        << "a missing text is counted";
     LOCALE.erase("menu_ok");
 }
 

@@ -7,6 +7,7 @@
 #include "support/ManualMainThreadQueue.h"
 #include "support/RecordingHost.h"
 #include "support/TemporaryStore.h"
+#include "util/Globals.h"
 
 namespace {
 
@@ -185,23 +186,48 @@ TEST_F(PlatformBridgeEventsTest, LoginStateHidesTheGameServicesIndicator) {
     EXPECT_EQ(_host.calls(), std::vector<HostCall>({{"setLoadingAnimationVisible", {"false", "1"}}}));
 }
 
-TEST_F(PlatformBridgeEventsTest, LoadedSnapshotReplacesTheStoreBeforeTheHandlersRun) {
-    vorn::Storage::write("num_coins", engine::Variant(5));
+TEST_F(PlatformBridgeEventsTest, OnlyASignedSavedGameReplacesTheStoreBeforeTheHandlersRun) {
     vorn::Storage::write("num_coins", engine::Variant(900));
-    const std::string snapshot = vorn::Storage::readRaw();
+    const std::string saved = vorn::Storage::readRaw();
     vorn::Storage::write("num_coins", engine::Variant(5));
+    std::string edited = saved;
+    edited.replace(edited.find("<integer>900<"), 13, "<integer>999<");
+    LOCALE[PlatformBridge::SNAPSHOT_REFUSED_MESSAGE_KEY] = "not loaded";
+    const struct {
+        const char* name;
+        std::string snapshot;
+        bool installed;
+    } cases[] = {
+        {"edited, stale digest", edited, false},
+        {"truncated", saved.substr(0, saved.size() - 30), false},
+        {"empty", "", false},
+        {"good", saved, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string before = vorn::Storage::readRaw();
+        _host.clearCalls();
+        int coinsSeenByHandler = -1;
+        const int id =
+            PlatformBridge::addEventHandler("loadedSnapshot", [&](const auto&, const auto&, const auto&) {
+                coinsSeenByHandler = vorn::Storage::read("num_coins", engine::Variant(0)).asInt();
+            });
+        _host.sendEvent("loadedSnapshot", c.snapshot);
+        _queue.runPending();
+        PlatformBridge::removeEventHandler(id);
 
-    int coinsSeenByHandler = 0;
-    const int id =
-        PlatformBridge::addEventHandler("loadedSnapshot", [&](const auto&, const auto&, const auto&) {
-            coinsSeenByHandler = vorn::Storage::read("num_coins", engine::Variant(0)).asInt();
-        });
-    _host.sendEvent("loadedSnapshot", snapshot);
-    _queue.runPending();
-    PlatformBridge::removeEventHandler(id);
-
-    EXPECT_EQ(coinsSeenByHandler, 900);
-    EXPECT_EQ(_store.entriesOnDisk().at("num_coins").asInt(), 900);
+        if (c.installed) {
+            EXPECT_EQ(coinsSeenByHandler, 900);
+            EXPECT_EQ(vorn::Storage::readRaw(), saved);
+            EXPECT_TRUE(_host.calls().empty());
+        } else {
+            EXPECT_EQ(coinsSeenByHandler, -1) << "nobody is told of a saved game that was not loaded";
+            EXPECT_EQ(vorn::Storage::readRaw(), before);
+            EXPECT_EQ(vorn::Storage::read("num_coins", engine::Variant(0)).asInt(), 5);
+            EXPECT_EQ(_host.calls(), (std::vector<HostCall>{{"showMessage", {"not loaded"}}}));
+        }
+    }
+    LOCALE.erase(PlatformBridge::SNAPSHOT_REFUSED_MESSAGE_KEY);
 }
 
 TEST(PlatformBridgeEventsWithoutQueue, AnEventWithoutAMainThreadQueueIsDropped) {

@@ -137,17 +137,16 @@ TEST(PlayerAttributeTableTest, AtTheHighestLevelThereIsNoFurtherPrice) {
     for (const auto& kind : KINDS) {
         for (const auto& name : kind.names) {
             SCOPED_TRACE(name);
-            const int top = kind.maxLevel == -1 ? 10000 : kind.maxLevel;
+            // Unlimited kinds stop at the ceiling that keeps every formula in range.
+            const int top = kind.maxLevel == -1 ? PlayerAttribute::LEVEL_CEILING : kind.maxLevel;
             const auto belowTable = tableAtLevel(top - 1);
             const PlayerAttribute& below = belowTable.at(name);
             EXPECT_TRUE(below.isUpgradable());
             EXPECT_GE(below.getUpgradePrice(), 1);
             const auto topTable = tableAtLevel(top);
             const PlayerAttribute& atTop = topTable.at(name);
-            EXPECT_EQ(atTop.isUpgradable(), kind.maxLevel == -1);
-            if (kind.maxLevel != -1) {
-                EXPECT_EQ(atTop.getUpgradePrice(), PlayerAttribute::NO_PRICE);
-            }
+            EXPECT_FALSE(atTop.isUpgradable());
+            EXPECT_EQ(atTop.getUpgradePrice(), PlayerAttribute::NO_PRICE);
         }
     }
 }

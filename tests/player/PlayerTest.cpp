@@ -1,6 +1,7 @@
 // Tests of the profile: defaults, write-through to the store file, upgrades, reloads and tampering.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <filesystem>
 
 #include "engine/base/Log.h"
@@ -110,14 +111,37 @@ TEST_F(PlayerTest, UpgradesRespectTheHighestLevelAndStoreTheNewLevel) {
     EXPECT_EQ(profile.getNumCoins(), 100) << "upgrading charges nothing";
 }
 
-TEST_F(PlayerTest, AStoredLevelAboveTheMaximumIsKept) {
-    vorn::Storage::write("element_ice_tiles_num", engine::Variant(9));
-    const PlayerAttribute* tiles = player().getAttribute("element_ice_tiles_num");
-    EXPECT_EQ(tiles->getLevel(), 9);
-    EXPECT_EQ(player().getAttributeValueAsInt("element_ice_tiles_num"), 9);
-    EXPECT_FALSE(tiles->isUpgradable());
-    player().upgradeAttribute("element_ice_tiles_num");
-    EXPECT_EQ(tiles->getLevel(), 9);
+TEST_F(PlayerTest, AStoredLevelOutsideItsRangeIsClampedBeforeValuesAreComputed) {
+    constexpr int CEILING = PlayerAttribute::LEVEL_CEILING;
+    const struct {
+        const char* name;
+        int stored;
+        int level;
+        float value;
+    } cases[] = {
+        {"element_ice_tiles_num", 9, 6, 6},
+        {"element_ice_tiles_num", 0, 1, 1},
+        {"element_ice_tiles_num", INT_MIN, 1, 1},
+        {"elements_cooldown", 40, 26, 0.5f},
+        {"element_fire_crit_chance", 40, 15, 75},
+        {"element_fire_crit_chance", INT_MAX, 15, 75},
+        {"element_fire_damage", -3, 1, 20},
+        {"element_fire_damage", INT_MAX, CEILING, 20 + 5 * (CEILING - 1)},
+        {"element_fire_tiles_damage", INT_MAX - 1, CEILING, 2 * CEILING},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " stored as " + std::to_string(c.stored));
+        vorn::Storage::write(c.name, engine::Variant(c.stored));
+        Player::destroyInstance();
+        PlayerAttribute* attribute = player().getAttribute(c.name);
+        EXPECT_EQ(attribute->getLevel(), c.level);
+        EXPECT_FLOAT_EQ(attribute->getValue().asFloat(), c.value);
+        EXPECT_FALSE(attribute->isUpgradable() && attribute->getUpgradePrice() <= 0);
+        player().upgradeAttribute(c.name);
+        EXPECT_LE(attribute->getLevel(), c.level + 1);
+        EXPECT_GE(attribute->getLevel(), 1);
+    }
+    EXPECT_FALSE(player().getAttribute("element_fire_damage")->isUpgradable()) << "at the ceiling";
 }
 
 TEST_F(PlayerTest, AfterDestroyInstanceTheProfileReloadsFromTheStoreFile) {

@@ -37,4 +37,26 @@ TEST(LocaleTableTest, UpperCasesAllButSystemKeysAndLaterRowsWin) {
     EXPECT_EQ(locale.size(), 3u);
 }
 
+TEST(LocaleTableTest, FindsATableCutShortOrWithoutItsKeys) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"#;en;de\nmenu_ok;Ok;Gut\nsystem_error;\"Two\nlines; quoted\";Zwei\n", ""},
+        {"#;en;de\r\nmenu_ok;Ok;Gut\r\n", ""},
+        {"", "empty"},
+        {"key;en\nmenu_ok;Ok\n", "no \"#\" column"},
+        {"#;en;de\nmenu_ok;Ok;Gut\nsystem_error;Try ag", "cut short"},
+        {"#;en;de\nmenu_ok;Ok\nsystem_error;Try again;Nochmal\n", "entry 1 (\"menu_ok\") has 2 of 3 cells"},
+        {"#;en;de\nmenu_ok;Ok;Gut\nsystem_error;\"Try\n", "entry 2 (\"system_error\") has 1 of 3 cells"},
+    };
+    for (const auto& [text, damage] : cases) {
+        std::vector<Util::CSVRow> rows;
+        Util::parseCSV(text, rows);
+        const std::string found = LocaleTable::findDamage(text, rows);
+        if (*damage == '\0') {
+            EXPECT_EQ(found, "") << text;
+        } else {
+            EXPECT_NE(found.find(damage), std::string::npos) << text << " gave " << found;
+        }
+    }
+}
+
 }  // namespace

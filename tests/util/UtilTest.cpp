@@ -31,8 +31,11 @@ TEST(UtilCsv, ParsesQuotingAndLineEnds) {
         {"CR LF line ends", "a;b\r\n1;2\r\n3;4\r\n", {{{"a", "1"}, {"b", "2"}}, {{"a", "3"}, {"b", "4"}}}},
         {"CR inside quotes dropped", "a\n\"x\r\ny\"", {{{"a", "x\ny"}}}},
         {"doubled quotes", "a;b\n\"say \"\"hi\"\"\";2", {{{"a", "say \"hi\""}, {"b", "2"}}}},
-        // An empty quoted cell gives one quote and stays quoted until the next quote.
-        {"empty quoted cell", "a;b\n\"\";x\";y", {{{"a", "\";x"}, {"b", "y"}}}},
+        {"empty quoted cell ends at once",
+         "a;b;c\n\"\";x;\"\"\n1;2;3",
+         {{{"a", ""}, {"b", "x"}, {"c", ""}}, {{"a", "1"}, {"b", "2"}, {"c", "3"}}}},
+        {"only a doubled quote", "a;b\n\"\"\"\";2", {{{"a", "\""}, {"b", "2"}}}},
+        {"doubled quote around a separator", "a;b\n\"x\"\";\"\"y\";2", {{{"a", "x\";\"y"}, {"b", "2"}}}},
         {"trailing line feed adds no row", "a\n1\n", {{{"a", "1"}}}},
         {"byte-order mark and blanks trimmed", "\xEF\xBB\xBF a;b\n1;2 \n\t", {{{"a", "1"}, {"b", "2"}}}},
         {"non-ASCII cell text kept",

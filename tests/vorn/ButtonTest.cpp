@@ -233,6 +233,8 @@ TEST_F(ButtonTest, TouchZoneInWorldSpace) {
         Button* button = makeButton(Button::createEmptyPressBehaviour(), parent);
         button->setPosition(0, 0);
         button->setTouchZone(-c.zone, c.zone, -c.zone, c.zone);
+        EXPECT_EQ(button->getContentBox(), engine::Rect(-40 * c.zone, -20 * c.zone, 80 * c.zone, 40 * c.zone))
+            << "scene snapshots report the zone";
         step();
         touch(BEGIN, 1, c.x, c.y);
         touch(END, 1, c.x, c.y);

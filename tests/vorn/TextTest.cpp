@@ -182,6 +182,32 @@ TEST_F(TextTest, AlignmentAnchorAndItalic) {
     for (Node* image : lineOf(label, 1)->getChildren()) EXPECT_FLOAT_EQ(image->getSkewX(), 0.0f);
 }
 
+TEST_F(TextTest, ContentBoxHoldsEveryGlyphAsAlignedAndAnchored) {
+    Text* label = metrics("AB\nA");
+    for (int alignment : {-1, 0, 1}) {
+        for (float anchor : {0.0f, 0.5f, 1.0f}) {
+            SCOPED_TRACE(std::to_string(alignment) + " " + std::to_string(anchor));
+            label->setAlignment(alignment);
+            label->setAnchorPointY(anchor);
+            engine::Rect glyphs;
+            for (Node* line : label->getGlyphContainer()->getChildren()) {
+                for (Node* glyph : line->getChildren()) {
+                    const engine::Rect box =
+                        (label->getWorldToNodeTransform() * glyph->getNodeToWorldTransform())
+                            .transformRect(glyph->getContentBox());
+                    glyphs = glyphs.size.width > 0 ? glyphs.unionWithRect(box) : box;
+                }
+            }
+            const engine::Rect box = label->getContentBox();
+            EXPECT_NEAR(box.getMinY(), glyphs.getMinY(), EPS);
+            EXPECT_NEAR(box.getMaxY(), glyphs.getMaxY(), EPS);
+            EXPECT_NEAR(box.getMinX(), glyphs.getMinX(), EPS);
+            // The last glyph's gap to a next one is part of the line's width.
+            EXPECT_NEAR(box.getMaxX(), glyphs.getMaxX() + 2.56f * 0.5f, EPS);
+        }
+    }
+}
+
 TEST_F(TextTest, OutlineImagesSitBehindEachGlyph) {
     struct Case {
         int width;

@@ -10,7 +10,6 @@ sys.path.insert(0, HERE)
 from pyravel_assets import paths  # noqa: E402
 
 sys.path.insert(0, paths.ART_DIR)
-sys.path.insert(0, paths.SOUND_DIR)
 
 
 def _workers():
@@ -34,7 +33,7 @@ def command_icons(args):
 
 def command_sound(args):
     from pyravel_assets import audio
-    audio.build_sound(args.name, args.out, args.stamp)
+    audio.build_sound(args.score, args.limit, args.kind == "music", args.soundfont, args.out, args.stamp)
 
 
 def command_locale(args):
@@ -52,6 +51,12 @@ def command_manifest(args):
 def command_preview(args):
     from pyravel_assets import groups
     groups.preview(args.group, args.prefix, args.sheet, args.quality)
+
+
+def command_sound_sheet(args):
+    from pyravel_assets import soundsheet
+    with multiprocessing.Pool(_workers()) as pool:
+        soundsheet.sound_sheet(args.root, args.sheet, pool)
 
 
 def main():
@@ -72,8 +77,11 @@ def main():
     p.add_argument("--out", required=True, help="icon theme root")
     p.add_argument("--sizes", required=True, type=int, nargs="+", help="edge lengths in pixels")
     p.set_defaults(run=command_icons)
-    p = sub.add_parser("sound", help="synthesise one sound effect or music loop")
-    p.add_argument("name")
+    p = sub.add_parser("sound", help="render one sound effect or music loop from its score")
+    p.add_argument("score", help="Resources/sounds/<kind>/<name>.score")
+    p.add_argument("--limit", type=int, required=True, help="the sound's length in the game's table, seconds")
+    p.add_argument("--kind", required=True, choices=("effects", "music"))
+    p.add_argument("--soundfont", required=True, help="General MIDI SoundFont (.sf2)")
     p.add_argument("--out", required=True)
     p.add_argument("--stamp", required=True)
     p.set_defaults(run=command_sound)
@@ -91,6 +99,10 @@ def main():
     p.add_argument("--sheet", required=True)
     p.add_argument("--quality", default="hd", choices=("hd", "sd"))
     p.set_defaults(run=command_preview)
+    p = sub.add_parser("sound-sheet", help="one sheet with a spectrogram of every built sound, for review")
+    p.add_argument("root", help="built resource root")
+    p.add_argument("--sheet", required=True)
+    p.set_defaults(run=command_sound_sheet)
     args = parser.parse_args()
     args.run(args)
 

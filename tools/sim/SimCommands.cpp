@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -21,9 +22,35 @@
 
 namespace {
 
+// More than the largest package its tables can hold (about 660 KB, nearly all monster states), so
+// a device or a huge file is refused instead of read without end.
+constexpr size_t MAX_PACKAGE_BYTES = size_t{1} << 20;
+
 int fail(const std::string& message) {
     std::fprintf(stderr, "pyravel-sim: %s\n", message.c_str());
     return 1;
+}
+
+// The file's bytes up to MAX_PACKAGE_BYTES; false with a message for anything else.
+bool readPackageFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {
+    std::error_code kind;
+    if (std::filesystem::is_directory(path, kind)) {
+        error = path + " is a directory";
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    bytes.assign(MAX_PACKAGE_BYTES + 1, 0);
+    if (in) in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!in && !in.eof()) {
+        error = "cannot read " + path;
+        return false;
+    }
+    bytes.resize(static_cast<size_t>(in.gcount()));
+    if (bytes.size() > MAX_PACKAGE_BYTES) {
+        error = path + " is larger than any update package";
+        return false;
+    }
+    return true;
 }
 
 // Both generators the battle draws from, so that one number reproduces a whole battle.
@@ -322,12 +349,11 @@ int SimCommands::balance(const SimOptions& options) {
 int SimCommands::package(const SimOptions& options) {
     const std::vector<std::string>& args = options.arguments;
     if (args.size() == 2 && args[0] == "decode") {
-        std::ifstream in(args[1], std::ios::binary);
-        if (!in) {
-            return fail("cannot read " + args[1]);
+        std::vector<uint8_t> bytes;
+        std::string error;
+        if (!readPackageFile(args[1], bytes, error)) {
+            return fail(error);
         }
-        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                         std::istreambuf_iterator<char>());
         BattleMultiplayerUpdatePackage package;
         if (!package.deserialize(bytes)) {
             return fail("truncated update package: " + args[1]);

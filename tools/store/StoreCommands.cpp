@@ -7,53 +7,63 @@
 
 #include "VariantJson.h"
 #include "engine/base/AtomicFileWriter.h"
-#include "engine/base/FileUtils.h"
 #include "engine/base/PropertyList.h"
 #include "vorn/storage/StoreDigest.h"
+#include "vorn/storage/StoreFile.h"
 
 namespace {
 
 constexpr int EXIT_ERROR = 2;
 
-// The file's entries; an error for a file that does not exist or cannot be read.
-std::optional<engine::VariantMap> readEntries(const std::string& path) {
+// The file as the game would see it at start-up; nothing (and a message) when it is missing or, for
+// a command that needs the entries, damaged.
+std::optional<vorn::StoreFile::Contents> readStore(const std::string& path, bool damagedIsError) {
     std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) {
+    if (!std::filesystem::exists(path, error)) {
         std::fprintf(stderr, "pyravel-store: %s: no such file\n", path.c_str());
         return std::nullopt;
     }
-    return engine::FileUtils::getInstance()->getValueMapFromFile(path);
+    vorn::StoreFile::Contents contents = vorn::StoreFile::read(path);
+    if (damagedIsError && contents.state == vorn::StoreFile::State::DAMAGED) {
+        std::fprintf(stderr, "pyravel-store: %s: damaged store (%s)\n", path.c_str(),
+                     contents.problem.c_str());
+        return std::nullopt;
+    }
+    return contents;
 }
 
 }  // namespace
 
 int showStore(const std::string& path) {
-    const auto entries = readEntries(path);
-    if (!entries) {
+    const auto contents = readStore(path, true);
+    if (!contents) {
         return EXIT_ERROR;
     }
-    std::printf("%s\n", variantMapToJson(*entries).c_str());
+    std::printf("%s\n", variantMapToJson(contents->entries).c_str());
     return 0;
 }
 
 int verifyStore(const std::string& path, const std::string& packageName) {
-    const auto entries = readEntries(path);
-    if (!entries) {
+    const auto contents = readStore(path, false);
+    if (!contents) {
         return EXIT_ERROR;
     }
-    const bool valid = vorn::StoreDigest::isValid(*entries, vorn::StoreDigest::seedFor(packageName));
+    const bool valid = contents->state != vorn::StoreFile::State::DAMAGED &&
+                       vorn::StoreDigest::isValid(contents->entries, vorn::StoreDigest::seedFor(packageName));
     std::printf("%s\n", valid ? "valid" : "corrupted");
     return valid ? 0 : 1;
 }
 
 int signStore(const std::string& path, const std::string& packageName) {
-    auto entries = readEntries(path);
-    if (!entries) {
+    // Signing a file that does not parse would replace the player's data with an empty store.
+    auto contents = readStore(path, true);
+    if (!contents) {
         return EXIT_ERROR;
     }
-    (*entries)[vorn::StoreDigest::KEY] =
-        engine::Variant(vorn::StoreDigest::compute(*entries, vorn::StoreDigest::seedFor(packageName)));
-    if (!engine::AtomicFileWriter().write(path, engine::PropertyList::serialize(*entries))) {
+    engine::VariantMap& entries = contents->entries;
+    entries[vorn::StoreDigest::KEY] =
+        engine::Variant(vorn::StoreDigest::compute(entries, vorn::StoreDigest::seedFor(packageName)));
+    if (!engine::AtomicFileWriter().write(path, engine::PropertyList::serialize(entries))) {
         std::fprintf(stderr, "pyravel-store: %s: could not write the signed store\n", path.c_str());
         return EXIT_ERROR;
     }

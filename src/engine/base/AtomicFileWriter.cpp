@@ -2,7 +2,9 @@
 #include "engine/base/AtomicFileWriter.h"
 
 #include <fcntl.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -13,7 +15,8 @@ namespace engine {
 AtomicFileWriter::AtomicFileWriter(FileSystemCalls& calls) : _calls(calls) {}
 
 std::string AtomicFileWriter::temporaryPathFor(const std::string& path) {
-    return path + ".tmp";
+    static std::atomic<unsigned> counter{0};
+    return path + "." + std::to_string(getpid()) + "." + std::to_string(counter++) + ".tmp";
 }
 
 bool AtomicFileWriter::write(const std::string& path, std::string_view content) const {

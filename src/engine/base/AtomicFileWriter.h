@@ -18,7 +18,8 @@ public:
     // Returns true once the new content is in place and flushed; logs and returns false otherwise.
     bool write(const std::string& path, std::string_view content) const;
 
-    // The temporary file used for path (beside it, so the rename stays within one file system).
+    // A fresh temporary name for path, beside it so the rename stays within one file system, and
+    // unique per process and write, so that two writers never share (and clobber) one.
     static std::string temporaryPathFor(const std::string& path);
 
 private:

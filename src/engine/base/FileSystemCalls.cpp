@@ -15,6 +15,7 @@ public:
     int open(const std::string& path, int flags, mode_t mode) override {
         return ::open(path.c_str(), flags, mode);
     }
+    ssize_t read(int fd, void* data, size_t size) override { return ::read(fd, data, size); }
     ssize_t write(int fd, const void* data, size_t size) override { return ::write(fd, data, size); }
     int fsync(int fd) override { return ::fsync(fd); }
     int close(int fd) override { return ::close(fd); }

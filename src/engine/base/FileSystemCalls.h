@@ -7,13 +7,15 @@
 
 namespace engine {
 
-// Exists so that tests can make any step of a file replacement fail (no space, I/O error, rename
-// refused) without a full disk. Each call returns what the POSIX call returns and sets errno.
+// Exists so that tests can make any step of a file replacement or read fail (no space, I/O error,
+// rename refused, access denied) without a full disk or another user. Each call returns what the
+// POSIX call returns and sets errno.
 class FileSystemCalls {
 public:
     virtual ~FileSystemCalls() = default;
 
     virtual int open(const std::string& path, int flags, mode_t mode) = 0;
+    virtual ssize_t read(int fd, void* data, size_t size) = 0;
     virtual ssize_t write(int fd, const void* data, size_t size) = 0;
     virtual int fsync(int fd) = 0;
     virtual int close(int fd) = 0;

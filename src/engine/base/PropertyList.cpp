@@ -164,10 +164,15 @@ std::string writeDocument(Writer writeRoot) {
 }  // namespace
 
 VariantMap PropertyList::readMap(const char* data, size_t size) {
+    return parseMap(data, size).value_or(VariantMap{});
+}
+
+std::optional<VariantMap> PropertyList::parseMap(const char* data, size_t size) {
     pugi::xml_document document;
-    if (!load(document, data, size)) return {};
+    if (!load(document, data, size)) return std::nullopt;
     pugi::xml_node root = rootValue(document);
-    return named(root, "dict") ? readDict(root, 0) : VariantMap{};
+    if (!named(root, "dict")) return std::nullopt;
+    return readDict(root, 0);
 }
 
 ValueVector PropertyList::readVector(const char* data, size_t size) {

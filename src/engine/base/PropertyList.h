@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 
 #include "engine/base/Variant.h"
@@ -28,6 +29,12 @@ public:
     static constexpr int MAX_DEPTH = 128;
 
     static VariantMap readMap(const char* data, size_t size);
+    // The same, but nothing when the text is not a well-formed list with a dict at its root, so a
+    // caller can tell a damaged file from an empty one.
+    static std::optional<VariantMap> parseMap(const char* data, size_t size);
+    static std::optional<VariantMap> parseMap(const std::string& text) {
+        return parseMap(text.data(), text.size());
+    }
     static VariantMap readMap(const std::string& text) { return readMap(text.data(), text.size()); }
     static ValueVector readVector(const char* data, size_t size);
     static ValueVector readVector(const std::string& text) { return readVector(text.data(), text.size()); }

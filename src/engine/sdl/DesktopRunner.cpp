@@ -1,12 +1,16 @@
-// The desktop run loop: window, audio and input around the Director, scripted input and screenshots.
+// The desktop run loop: window, audio and input around the Director, scripted input, screenshots and
+// scene dumps.
 #include "engine/sdl/DesktopRunner.h"
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 
 #include "engine/Application.h"
 #include "engine/Director.h"
 #include "engine/HttpClient.h"
+#include "engine/Scene.h"
+#include "engine/SceneSnapshot.h"
 #include "engine/View.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
@@ -21,7 +25,22 @@ namespace engine {
 namespace {
 
 constexpr intptr_t SCRIPT_TOUCH_BASE = 1000;  // keeps scripted ids apart from the mouse's
+constexpr int TAP_TOUCH_ID = 999;             // a tap's touch, apart from the script's own ids
 constexpr int IDLE_WAIT_MS = 100;
+
+// True once when the run reaches a listed frame; the cursor walks the sorted list.
+bool _isDue(const std::vector<int>& frames, size_t& cursor, int frame) {
+    while (cursor < frames.size() && frames[cursor] < frame) ++cursor;
+    if (cursor >= frames.size() || frames[cursor] != frame) return false;
+    ++cursor;
+    return true;
+}
+
+// True when the run will reach a listed frame now, without moving the cursor.
+bool _isListed(const std::vector<int>& frames, size_t cursor, int frame) {
+    while (cursor < frames.size() && frames[cursor] < frame) ++cursor;
+    return cursor < frames.size() && frames[cursor] == frame;
+}
 
 bool _isFullscreenToggle(const SDL_Event& event) {
     if (event.type != SDL_KEYDOWN || event.key.repeat) return false;
@@ -39,6 +58,11 @@ DesktopRunner::~DesktopRunner() {
     shutdown();
 }
 
+int DesktopRunner::getExitStatus() const {
+    const bool applicationFailed = _application && _application->hasFailedToRun();
+    return _scriptFailed || _statsFailed || _screenshotFailed || applicationFailed ? 1 : 0;
+}
+
 float DesktopRunner::frameTime(float elapsedSeconds, bool headless) {
     if (headless) return RunOptions::HEADLESS_STEP;
     return std::clamp(elapsedSeconds, 0.0f, MAX_FRAME_TIME);
@@ -52,7 +76,7 @@ int DesktopRunner::run() {
     while (step()) {
     }
     shutdown();
-    return 0;
+    return getExitStatus();
 }
 
 bool DesktopRunner::start() {
@@ -73,6 +97,14 @@ bool DesktopRunner::start() {
     _window = SdlWindow::create(_options, _title, remembered);
     if (!_window) return false;
     if (_textInputTarget) SDL_StartTextInput();
+    if (!_options.statsFile.empty()) {
+        std::string error;
+        if (!_statsLog.open(_options.statsFile, error)) {
+            log("%s", error.c_str());
+            _statsFailed = true;
+            return false;
+        }
+    }
     Director* director = Director::getInstance();
     _renderer = std::make_unique<SdlRenderer>(_window->getRenderer());
     director->setRenderer(_renderer.get());
@@ -106,6 +138,8 @@ bool DesktopRunner::step() {
     while (SDL_PollEvent(&event)) {
         if (_isFullscreenToggle(event)) {
             _window->toggleFullscreen();
+        } else if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_F3 && !event.key.repeat) {
+            director->setDisplayStats(!director->isDisplayStats());
         } else if (!_deliverTextInput(event)) {
             _input->handleEvent(event);
         }
@@ -120,12 +154,21 @@ bool DesktopRunner::step() {
     const uint64_t frameStart = SDL_GetPerformanceCounter();
     ++_frame;
     _playScript();
+    if (_scriptFailed) return false;
     const float dt = _nextDeltaTime();
+    // A headless frame nobody takes a picture of is updated, visited and counted, not rasterised.
+    _renderer->setRasterising(!_options.headless || _options.drawAllFrames ||
+                              _isListed(_options.screenshotFrames, _nextScreenshot, _frame) ||
+                              _isListed(_options.dumpSceneFrames, _nextSceneDump, _frame));
     _renderer->beginFrame();
     director->mainLoop(dt);
+    if (director->isDisplayStats()) _statsDisplay.draw(*_renderer, dt);
     _renderer->endFrame();
+    _recordStats();
     _screenshot();
+    _dumpScene();
     _window->present();
+    if (_screenshotFailed) return false;
     if (!_options.headless) {
         // Without vsync the loop would spin; wait for the rest of the frame's time.
         const double spent =
@@ -137,6 +180,10 @@ bool DesktopRunner::step() {
 }
 
 void DesktopRunner::shutdown() {
+    if (_statsLog.isOpen() && !_statsLog.close()) {
+        log("cannot write frame statistics to %s", _options.statsFile.c_str());
+        _statsFailed = true;
+    }
     if (!_window) return;
     if (_options.rememberWindow && !_window->getSettings().save(_windowSettingsPath()))
         log("cannot remember the window's size in %s", _windowSettingsPath().c_str());
@@ -199,21 +246,41 @@ void DesktopRunner::_playScript() {
                 view->handleKey(KeyCode::KEY_BACK, true);
                 view->handleKey(KeyCode::KEY_BACK, false);
                 break;
+            case ScriptEvent::Kind::TAP:
+                if (!_scriptTap(event)) {
+                    _scriptFailed = true;
+                    return;
+                }
+                break;
             default:
-                _scriptTouch(event);
+                _scriptTouch(event.kind, event.touchId, event.x, event.y);
                 break;
         }
     }
 }
 
-void DesktopRunner::_scriptTouch(const ScriptEvent& event) {
+bool DesktopRunner::_scriptTap(const ScriptEvent& event) {
+    const SceneSnapshot snapshot = SceneSnapshot::take(Director::getInstance()->getRunningScene());
+    const NodeSnapshot* node = snapshot.findVisible(event.nodeName);
+    if (!node) {
+        log("script: frame %d: no visible node named \"%s\" to tap", event.frame, event.nodeName.c_str());
+        return false;
+    }
+    const float x = node->bounds.getMidX();
+    const float y = node->bounds.getMidY();
+    _scriptTouch(ScriptEvent::Kind::TOUCH_DOWN, TAP_TOUCH_ID, x, y);
+    _scriptTouch(ScriptEvent::Kind::TOUCH_UP, TAP_TOUCH_ID, x, y);
+    return true;
+}
+
+void DesktopRunner::_scriptTouch(ScriptEvent::Kind kind, int touchId, float x, float y) {
     View* view = Director::getInstance()->getView();
     // Design coordinates (y up) to frame pixels (y down) through the show-all viewport.
     const Rect& viewport = view->getViewportRect();
-    intptr_t ids[1] = {SCRIPT_TOUCH_BASE + event.touchId};
-    float xs[1] = {viewport.origin.x + event.x * view->getScaleX()};
-    float ys[1] = {view->getFrameSize().height - (viewport.origin.y + event.y * view->getScaleY())};
-    switch (event.kind) {
+    intptr_t ids[1] = {SCRIPT_TOUCH_BASE + touchId};
+    float xs[1] = {viewport.origin.x + x * view->getScaleX()};
+    float ys[1] = {view->getFrameSize().height - (viewport.origin.y + y * view->getScaleY())};
+    switch (kind) {
         case ScriptEvent::Kind::TOUCH_DOWN:
             view->handleTouchesBegin(1, ids, xs, ys);
             break;
@@ -226,16 +293,35 @@ void DesktopRunner::_scriptTouch(const ScriptEvent& event) {
     }
 }
 
-void DesktopRunner::_screenshot() {
-    const std::vector<int>& frames = _options.screenshotFrames;
-    while (_nextScreenshot < frames.size() && frames[_nextScreenshot] < _frame) ++_nextScreenshot;
-    if (_nextScreenshot >= frames.size() || frames[_nextScreenshot] != _frame) return;
+std::string DesktopRunner::_outputPath(const std::string& extension) const {
     std::error_code error;
     std::filesystem::create_directories(_options.screenshotDir, error);
-    const std::string path =
-        (std::filesystem::path(_options.screenshotDir) / (std::to_string(_frame) + ".png")).string();
-    _window->saveScreenshot(path);
-    ++_nextScreenshot;
+    return (std::filesystem::path(_options.screenshotDir) / (std::to_string(_frame) + extension)).string();
+}
+
+void DesktopRunner::_recordStats() {
+    if (!_statsLog.isOpen()) return;
+    Director* director = Director::getInstance();
+    const SdlRenderer::FrameStats& stats = _renderer->getFrameStats();
+    const Director::FrameTimes& times = director->getLastFrameTimes();
+    const Scene* scene = director->getRunningScene();
+    _statsLog.add({_frame, scene ? SceneSnapshot::kindOf(*scene) : std::string(), stats.drawCalls,
+                   stats.quads, stats.textureSwitches, times.updateMicros, times.visitMicros});
+}
+
+void DesktopRunner::_screenshot() {
+    // A run asked for its pictures: without one it cannot do what it was started for.
+    if (_isDue(_options.screenshotFrames, _nextScreenshot, _frame) &&
+        !_window->saveScreenshot(_outputPath(".png")))
+        _screenshotFailed = true;
+}
+
+void DesktopRunner::_dumpScene() {
+    if (!_isDue(_options.dumpSceneFrames, _nextSceneDump, _frame)) return;
+    const std::string path = _outputPath(".json");
+    std::ofstream file(path);
+    file << SceneSnapshot::take(Director::getInstance()->getRunningScene()).toJson(_frame) << '\n';
+    if (!file) log("cannot write scene dump %s", path.c_str());
 }
 
 }  // namespace engine

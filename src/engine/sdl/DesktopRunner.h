@@ -1,4 +1,5 @@
-// The desktop run loop: window, audio and input around the Director, scripted input and screenshots.
+// The desktop run loop: window, audio and input around the Director, scripted input, screenshots and
+// scene dumps.
 #pragma once
 
 #include <SDL.h>
@@ -6,7 +7,9 @@
 #include <memory>
 #include <string>
 
+#include "engine/sdl/FrameStatsLog.h"
 #include "engine/sdl/RunOptions.h"
+#include "engine/sdl/StatsDisplay.h"
 
 namespace engine {
 
@@ -31,12 +34,13 @@ public:
     DesktopRunner& operator=(const DesktopRunner&) = delete;
 
     // start(), frames until the Director ends or the frame limit is reached, shutdown(). The
-    // process exit status: 0, or 1 when the start failed.
+    // process exit status: 0, or 1 when the start or the script failed.
     int run();
 
     bool start();
-    // One frame: events, the script's inputs for it, update and drawing, screenshots, present.
-    // False once the run is over.
+    // One frame: events, the script's inputs for it, update and drawing, screenshots and scene
+    // dumps, present. False once the run is over, when a scripted tap finds no node to touch, or
+    // when a screenshot could not be written.
     bool step();
     void shutdown();
 
@@ -44,6 +48,10 @@ public:
     void setTextInputTarget(TextInputTarget* target);
 
     int getFrame() const { return _frame; }
+    // 1 once a script line could not be played, the frame statistics or a screenshot could not be
+    // written, or the application failed to run; else 0.
+    int getExitStatus() const;
+    const StatsDisplay& getStatsDisplay() const { return _statsDisplay; }
     const RunOptions& getOptions() const { return _options; }
     SdlWindow* getWindow() const { return _window.get(); }
     SdlRenderer* getRenderer() const { return _renderer.get(); }
@@ -55,8 +63,13 @@ private:
     // True when the event went to the active text field.
     bool _deliverTextInput(const SDL_Event& event);
     void _playScript();
-    void _scriptTouch(const ScriptEvent& event);
+    void _scriptTouch(ScriptEvent::Kind kind, int touchId, float x, float y);
+    // False (with a message) when no visible node has the event's name.
+    bool _scriptTap(const ScriptEvent& event);
     void _screenshot();
+    void _dumpScene();
+    void _recordStats();
+    std::string _outputPath(const std::string& extension) const;
     float _nextDeltaTime();
     static std::string _windowSettingsPath();
 
@@ -70,6 +83,12 @@ private:
     TextInputTarget* _textInputTarget = nullptr;
     size_t _nextScriptEvent = 0;
     size_t _nextScreenshot = 0;
+    size_t _nextSceneDump = 0;
+    bool _scriptFailed = false;
+    FrameStatsLog _statsLog;
+    bool _statsFailed = false;
+    bool _screenshotFailed = false;
+    StatsDisplay _statsDisplay;
     int _frame = 0;
     uint64_t _lastTicks = 0;
     bool _started = false;

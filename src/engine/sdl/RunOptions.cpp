@@ -5,6 +5,7 @@
 #include <cctype>
 #include <charconv>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -37,10 +38,31 @@ bool _frameList(const std::string& text, std::vector<int>& frames) {
     return !frames.empty();
 }
 
+bool _isAsciiLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// Two letters in either case, optionally with a region: "de", "DE", "de-DE", "pt_BR". The game
+// reads the first two letters.
+bool _languageCode(const std::string& code) {
+    if (code.size() < 2 || !_isAsciiLetter(code[0]) || !_isAsciiLetter(code[1])) return false;
+    if (code.size() == 2) return true;
+    const std::string region = code.substr(3);
+    return (code[2] == '-' || code[2] == '_') && !region.empty() && region.size() <= 8 &&
+           std::all_of(region.begin(), region.end(),
+                       [](char c) { return _isAsciiLetter(c) || (c >= '0' && c <= '9'); });
+}
+
 bool _scriptLine(const std::string& line, ScriptEvent& event) {
     std::istringstream words(line);
     std::string frame, verb, rest;
     if (!(words >> frame >> verb) || !_number(frame, event.frame) || event.frame < 1) return false;
+    if (verb == "tap") {
+        event.kind = ScriptEvent::Kind::TAP;
+        std::getline(words >> std::ws, event.nodeName);
+        event.nodeName.erase(event.nodeName.find_last_not_of(" \t\r") + 1);
+        return !event.nodeName.empty();
+    }
     if (verb == "key") {
         event.kind = ScriptEvent::Kind::KEY_BACK;
         return (words >> rest) && rest == "back" && !(words >> rest);
@@ -80,9 +102,15 @@ bool RunOptions::parse(int argc, const char* const argv[], RunOptions& options, 
         } else if (option == "--size") {
             ok = value(text) && _size(text, options.width, options.height);
         } else if (option == "--dpi") {
-            ok = value(text) && _number(text, options.dpi) && options.dpi > 0.0f;
+            ok = value(text) && _number(text, options.dpi);
+            // Text is sized from the density: far outside this range every label vanishes.
+            if (ok && !(options.dpi >= MIN_DPI && options.dpi <= MAX_DPI)) {
+                error = "bad value for --dpi (" + std::to_string(int(MIN_DPI)) + " to " +
+                        std::to_string(int(MAX_DPI)) + ")";
+                return false;
+            }
         } else if (option == "--lang") {
-            ok = value(options.language) && options.language.size() == 2;
+            ok = value(options.language) && _languageCode(options.language);
         } else if (option == "--data-dir") {
             ok = value(options.dataDir) && !options.dataDir.empty();
         } else if (option == "--frames") {
@@ -91,6 +119,12 @@ bool RunOptions::parse(int argc, const char* const argv[], RunOptions& options, 
             ok = value(options.scriptFile);
         } else if (option == "--screenshot-at") {
             ok = value(text) && _frameList(text, options.screenshotFrames);
+        } else if (option == "--dump-scene-at") {
+            ok = value(text) && _frameList(text, options.dumpSceneFrames);
+        } else if (option == "--stats") {
+            ok = value(options.statsFile) && !options.statsFile.empty();
+        } else if (option == "--draw-all-frames") {
+            options.drawAllFrames = true;
         } else if (option == "--screenshot-dir") {
             ok = value(options.screenshotDir) && !options.screenshotDir.empty();
         } else {
@@ -104,8 +138,10 @@ bool RunOptions::parse(int argc, const char* const argv[], RunOptions& options, 
     }
     options.rememberWindow = !options.headless;
     if (options.scriptFile.empty()) return true;
+    // A directory opens like a file and reads as nothing, which would run without the inputs.
+    std::error_code kind;
     std::ifstream file(options.scriptFile);
-    if (!file) {
+    if (!file || std::filesystem::is_directory(options.scriptFile, kind)) {
         error = "cannot read script " + options.scriptFile;
         return false;
     }
@@ -140,17 +176,24 @@ std::string RunOptions::usage(const std::string& program) {
     return "Usage: " + program +
            " [options]\n"
            "  --size WxH              window and frame size in pixels\n"
-           "  --dpi N                 screen density in dots per inch\n"
-           "  --lang CODE             two-letter language code (default from LC_ALL/LANG)\n"
+           "  --dpi N                 screen density in dots per inch (20 to 1000)\n"
+           "  --lang CODE             language, a region may follow (de, de-DE; default: LC_ALL/LANG)\n"
            "  --data-dir DIR          writable directory for the store and other saved files\n"
            "  --fullscreen            start in fullscreen (F11 or Alt+Enter toggles)\n"
            "  --headless              no window: offscreen drawing, no sound, fixed step of 1/60 s\n"
            "  --frames N              stop after N frames\n"
            "  --script FILE           timed inputs, one per line: FRAME touch-down|touch-move|touch-up ID X "
            "Y\n"
-           "                          (design coordinates) or FRAME key back\n"
+           "                          (design coordinates), FRAME key back or FRAME tap NAME (the centre\n"
+           "                          of the first visible node of that name)\n"
            "  --screenshot-at N[,N...] save a picture after these frames\n"
-           "  --screenshot-dir DIR    where pictures go, named by frame number (N.png)\n"
+           "  --dump-scene-at N[,N...] save the running scene's nodes as JSON after these frames\n"
+           "  --screenshot-dir DIR    where pictures and scene dumps go, named by frame number (N.png,\n"
+           "                          N.json)\n"
+           "  --stats FILE            one JSON line per frame (draw calls, quads, texture switches, update\n"
+           "                          and drawing time) and a summary with missing lookups at the end;\n"
+           "                          F3 shows the same figures in a window\n"
+           "  --draw-all-frames       headless: rasterise every frame, not only those with a picture\n"
            "  --help                  show this text\n";
 }
 

@@ -8,12 +8,13 @@ namespace engine {
 
 // One timed input of a script: applied before the numbered frame runs (frames count from 1).
 struct ScriptEvent {
-    enum class Kind { TOUCH_DOWN, TOUCH_MOVE, TOUCH_UP, KEY_BACK };
+    enum class Kind { TOUCH_DOWN, TOUCH_MOVE, TOUCH_UP, KEY_BACK, TAP };
     int frame = 0;
     Kind kind = Kind::KEY_BACK;
     int touchId = 0;
     float x = 0.0f;  // design coordinates, y up
     float y = 0.0f;
+    std::string nodeName;  // TAP: the node whose centre is touched
 };
 
 // The runner's settings, from the command line; zero or empty values mean "ask the display or the
@@ -21,6 +22,8 @@ struct ScriptEvent {
 class RunOptions {
 public:
     static constexpr float HEADLESS_STEP = 1.0f / 60.0f;
+    static constexpr float MIN_DPI = 20.0f;
+    static constexpr float MAX_DPI = 1000.0f;
 
     int width = 0;
     int height = 0;
@@ -34,6 +37,10 @@ public:
     std::vector<ScriptEvent> script;  // loaded from scriptFile by parse()
     std::vector<int> screenshotFrames;
     std::string screenshotDir = ".";
+    std::vector<int> dumpSceneFrames;  // the running scene as JSON after these, beside the pictures
+    std::string statsFile;             // one JSON line of drawing and timing figures per frame
+    // Headless runs rasterise only the frames a picture is taken of, unless this is set.
+    bool drawAllFrames = false;
     bool help = false;
     // The window's size and fullscreen state come from and go back to the writable directory (the
     // program's windowed runs; headless runs stay reproducible).
@@ -41,8 +48,9 @@ public:
 
     // Fills options from argv; on a bad option, value or script line returns false with a message.
     static bool parse(int argc, const char* const argv[], RunOptions& options, std::string& error);
-    // Parses script text ("FRAME touch-down|touch-move|touch-up ID X Y" or "FRAME key back" per line,
-    // blank lines and lines starting with '#' skipped) into events sorted by frame.
+    // Parses script text ("FRAME touch-down|touch-move|touch-up ID X Y", "FRAME key back" or
+    // "FRAME tap NAME" per line, blank lines and lines starting with '#' skipped) into events sorted
+    // by frame.
     static bool parseScript(const std::string& text, std::vector<ScriptEvent>& events, std::string& error);
     static std::string usage(const std::string& program);
 

@@ -8,6 +8,7 @@
 
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
+#include "engine/base/MissingLookups.h"
 
 namespace engine {
 
@@ -21,6 +22,7 @@ std::string _resolve(const std::string& path) {
     const std::string full = FileUtils::getInstance()->fullPathForFilename(path);
     if (full.empty() || !FileUtils::getInstance()->isFileExist(full)) {
         log("audio: file not found: %s", path.c_str());
+        MissingLookups::count(MissingLookups::Kind::SOUND);
         return {};
     }
     return full;
@@ -59,7 +61,10 @@ Mix_Chunk* SdlAudioEngine::_chunk(const std::string& path) {
     const std::string full = _resolve(path);
     if (full.empty()) return nullptr;
     chunk = Mix_LoadWAV(full.c_str());
-    if (!chunk) log("audio: cannot load %s: %s", path.c_str(), Mix_GetError());
+    if (!chunk) {
+        log("audio: cannot load %s: %s", path.c_str(), Mix_GetError());
+        MissingLookups::count(MissingLookups::Kind::SOUND);
+    }
     return chunk;
 }
 
@@ -179,6 +184,7 @@ void SdlAudioEngine::playBackgroundMusic(const std::string& path, bool loop) {
         _music = Mix_LoadMUS(full.c_str());
         if (!_music) {
             log("audio: cannot load music %s: %s", path.c_str(), Mix_GetError());
+            MissingLookups::count(MissingLookups::Kind::SOUND);
             return;
         }
         _musicPath = path;

@@ -148,6 +148,7 @@ Rect SdlRenderer::showAllViewport(float designWidth, float designHeight, int out
 
 void SdlRenderer::beginFrame(const Mat4& projection, const Rect& viewport) {
     _targets.clear();
+    _frameHasBatch = false;
     SDL_SetRenderTarget(_renderer, nullptr);
     SDL_RenderSetClipRect(_renderer, nullptr);
     SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 255);
@@ -204,10 +205,15 @@ void SdlRenderer::flush() {
         const int base = static_cast<int>(q * 4);
         _indices.insert(_indices.end(), {base, base + 1, base + 2, base + 1, base + 3, base + 2});
     }
-    _setBlend(_batchSdlTexture, _batchBlend);
-    SDL_RenderGeometry(_renderer, _batchSdlTexture, _vertices.data(), static_cast<int>(_vertices.size()),
-                       _indices.data(), static_cast<int>(quads * 6));
+    if (_rasterising || !_targets.empty()) {
+        _setBlend(_batchSdlTexture, _batchBlend);
+        SDL_RenderGeometry(_renderer, _batchSdlTexture, _vertices.data(), static_cast<int>(_vertices.size()),
+                           _indices.data(), static_cast<int>(quads * 6));
+    }
     ++_current.drawCalls;
+    if (!_frameHasBatch || _batchTexture != _previousBatchTexture) ++_current.textureSwitches;
+    _frameHasBatch = true;
+    _previousBatchTexture = _batchTexture;
     _vertices.clear();
 }
 

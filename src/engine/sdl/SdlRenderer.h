@@ -20,6 +20,8 @@ public:
     struct FrameStats {
         size_t drawCalls = 0;
         size_t quads = 0;
+        // Batches whose texture differs from the batch before.
+        size_t textureSwitches = 0;
     };
 
     // The SDL renderer stays the caller's; it must outlive this object.
@@ -46,6 +48,11 @@ public:
 
     // Sends the pending batch now.
     void flush();
+    // Off: frames are batched and counted exactly as before, but nothing reaches the screen, so a
+    // headless run spends no time rasterising frames nobody looks at. Render targets are still
+    // drawn, since later frames show what they hold.
+    void setRasterising(bool rasterising) { _rasterising = rasterising; }
+    bool isRasterising() const { return _rasterising; }
     SDL_Renderer* getSdlRenderer() const { return _renderer; }
     // The SDL texture of a texture, created on first use and kept in its renderer slot.
     SDL_Texture* textureFor(Texture2D* texture);
@@ -91,6 +98,10 @@ private:
 
     FrameStats _current;
     FrameStats _lastFrame;
+    bool _rasterising = true;
+    // The texture of the frame's previous batch, for counting switches.
+    const Texture2D* _previousBatchTexture = nullptr;
+    bool _frameHasBatch = false;
 };
 
 }  // namespace engine

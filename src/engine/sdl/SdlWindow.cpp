@@ -1,10 +1,9 @@
 // The desktop window and its SDL renderer, or their offscreen stand-ins when headless.
 #include "engine/sdl/SdlWindow.h"
 
-#include <SDL_image.h>
-
 #include <algorithm>
 
+#include "engine/Image.h"
 #include "engine/base/Log.h"
 #include "engine/sdl/RunOptions.h"
 
@@ -124,12 +123,15 @@ bool SdlWindow::saveScreenshot(const std::string& path) const {
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(
         0, static_cast<int>(size.width), static_cast<int>(size.height), 32, SDL_PIXELFORMAT_RGBA32);
     if (!surface) return false;
-    bool saved = SDL_RenderReadPixels(_renderer, nullptr, SDL_PIXELFORMAT_RGBA32, surface->pixels,
-                                      surface->pitch) == 0 &&
-                 IMG_SavePNG(surface, path.c_str()) == 0;
-    if (!saved) log("screenshot %s failed: %s", path.c_str(), SDL_GetError());
+    Image picture;
+    const bool read =
+        SDL_RenderReadPixels(_renderer, nullptr, SDL_PIXELFORMAT_RGBA32, surface->pixels, surface->pitch) ==
+            0 &&
+        surface->pitch == surface->w * 4 &&
+        picture.initWithRGBA(static_cast<const uint8_t*>(surface->pixels), surface->w, surface->h);
+    if (!read) log("screenshot %s failed: %s", path.c_str(), SDL_GetError());
     SDL_FreeSurface(surface);
-    return saved;
+    return read && picture.saveToPNG(path);
 }
 
 }  // namespace engine

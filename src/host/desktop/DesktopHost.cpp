@@ -14,6 +14,7 @@
 namespace {
 
 constexpr const char* WATCH_KEY = "hostMultiplayerWatch";
+constexpr const char* SAVE_SERVICES_KEY = "hostSaveGameServices";
 constexpr const char* STORAGE_CORRUPTION_TAG = "storageCorruption";
 
 // "requestSuccess" -> "request_success", the shape of the locale keys.
@@ -63,6 +64,11 @@ void DesktopHost::shutdown() {
     if (_watching) {
         engine::Director::getInstance()->getScheduler()->unschedule(WATCH_KEY, this);
         _watching = false;
+    }
+    _services.save();
+    if (_savingServices) {
+        engine::Director::getInstance()->getScheduler()->unschedule(SAVE_SERVICES_KEY, this);
+        _savingServices = false;
     }
     _videoAd.detach();
     _dialogs.detach();
@@ -203,10 +209,32 @@ void DesktopHost::showAchievements() {
 
 void DesktopHost::uploadScore(int score) {
     _services.submitScore(score);
+    _saveServicesLater();
 }
 
 void DesktopHost::uploadAchievement(const std::string& id, int value) {
     _services.reportAchievement(id, value);
+    _saveServicesLater();
+}
+
+void DesktopHost::_saveServicesLater() {
+    if (!_services.hasUnsavedChanges() || _savingServices) return;
+    _savingServices = true;
+    engine::Scheduler* scheduler = engine::Director::getInstance()->getScheduler();
+    const engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+    scheduler->schedule(
+        [this, scheduler, scene](float) {
+            // A scene change is a natural moment to save: the battle that reported is over.
+            if (engine::Director::getInstance()->getRunningScene() != scene) {
+                _services.save();
+            } else {
+                _services.saveIfDue();
+            }
+            if (_services.hasUnsavedChanges()) return;
+            _savingServices = false;
+            scheduler->unschedule(SAVE_SERVICES_KEY, this);
+        },
+        this, 0.0f, false, SAVE_SERVICES_KEY);
 }
 
 void DesktopHost::showSnapshots(int maxLevel, const std::string& storeText) {
@@ -235,7 +263,7 @@ void DesktopHost::showSnapshots(int maxLevel, const std::string& storeText) {
 
 void DesktopHost::connectMp(bool openInvitations, int maxLevel) {
     engine::log("DesktopHost: two-player connection (invitations %d, level %d)", openInvitations, maxLevel);
-    if (_link.getState() != MultiplayerLink::State::IDLE) {
+    if (_link.getState() != desktop::EnetMultiplayerLink::State::IDLE) {
         engine::log("DesktopHost: a two-player connection is already being made");
         return;
     }
@@ -309,13 +337,13 @@ void DesktopHost::_watchLink() {
     _watching = true;
     engine::Director::getInstance()->getScheduler()->schedule(
         [this](float) {
-            const MultiplayerLink::State state = _link.getState();
-            if (state == MultiplayerLink::State::WAITING) return;
+            const desktop::EnetMultiplayerLink::State state = _link.getState();
+            if (state == desktop::EnetMultiplayerLink::State::WAITING) return;
             // Connected or given up: the waiting dialog has done its job. The game says nothing
             // about a connection that never came about, so the host does.
             if (_waitingDialog) {
                 _dialogs.close(_waitingDialog);
-                if (state == MultiplayerLink::State::IDLE)
+                if (state == desktop::EnetMultiplayerLink::State::IDLE)
                     showMessage(_text("system_multiplayer_connection_lost"));
             }
             _waitingDialog = 0;

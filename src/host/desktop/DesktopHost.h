@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "host/desktop/DialogOverlay.h"
+#include "host/desktop/EnetMultiplayerLink.h"
 #include "host/desktop/HostEvents.h"
 #include "host/desktop/HostOptions.h"
 #include "host/desktop/LocalGameServices.h"
-#include "host/desktop/MultiplayerLink.h"
 #include "host/desktop/VideoAdStandIn.h"
 #include "platform/HostApplication.h"
 
@@ -34,7 +34,7 @@ public:
 
     DialogOverlay& getDialogs() { return _dialogs; }
     LocalGameServices& getGameServices() { return _services; }
-    MultiplayerLink& getLink() { return _link; }
+    desktop::EnetMultiplayerLink& getLink() { return _link; }
     const VideoAdStandIn& getVideoAd() const { return _videoAd; }
 
     void showMessage(const std::string& text) override;
@@ -69,6 +69,8 @@ private:
     void _connectToTypedAddress(const std::string& field);
     void _startLink(const std::string& peerHost, int port, bool listen);
     void _watchLink();
+    // Writes the game services' scores and achievements once they are due, or at a scene change.
+    void _saveServicesLater();
 
     HostOptions _options;
     HostEventSink _sink;
@@ -76,9 +78,10 @@ private:
     DialogOverlay _dialogs;
     LocalGameServices _services;
     VideoAdStandIn _videoAd;
-    MultiplayerLink _link;
+    desktop::EnetMultiplayerLink _link;
     std::set<int> _loadingKinds;
     // The "waiting for the other player" dialog while the link is not connected yet.
     int _waitingDialog = 0;
     bool _watching = false;
+    bool _savingServices = false;
 };

@@ -21,7 +21,7 @@ bool HostOptions::extract(int argc, const char* const argv[], HostOptions& optio
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
         const bool takesValue = option == "--resources" || option == "--mp-host" || option == "--mp-port" ||
-                                option == "--mp-name";
+                                option == "--mp-name" || option == "--record" || option == "--replay";
         if (option == "--mp-listen") {
             options.mpListen = true;
             continue;
@@ -39,6 +39,10 @@ bool HostOptions::extract(int argc, const char* const argv[], HostOptions& optio
             options.resourceRoot = value;
         } else if (option == "--mp-host") {
             options.mpHost = value;
+        } else if (option == "--record") {
+            options.recordFile = value;
+        } else if (option == "--replay") {
+            options.replayFile = value;
         } else if (option == "--mp-name") {
             if (!MessageFrame::isValidPlayerName(value)) {
                 error = "bad value for --mp-name (1 to 32 bytes, no control characters)";
@@ -72,7 +76,11 @@ std::string HostOptions::usage() {
            "  --mp-port N             two players: UDP port (default " +
            std::to_string(DEFAULT_MP_PORT) +
            ")\n"
-           "  --mp-name NAME          two players: the name the other player sees\n";
+           "  --mp-name NAME          two players: the name the other player sees\n"
+           "  --record FILE           write each single-player battle's replay (seeds, profile, inputs) to "
+           "FILE\n"
+           "  --replay FILE           play a recorded battle again without a window and print its result\n"
+           "                          and final state checksum as JSON\n";
 }
 
 std::string HostOptions::chooseResourceRoot(const char* environmentValue,

@@ -24,6 +24,8 @@ public:
     bool mpListen = false;                         // --mp-listen: wait for the other machine
     std::string playerName = DEFAULT_PLAYER_NAME;  // --mp-name NAME: shown to the other player
     std::string storePage = DEFAULT_STORE_PAGE;    // the game's page, opened by "rate now"
+    std::string recordFile;  // --record FILE: each single-player battle's replay goes there
+    std::string replayFile;  // --replay FILE: play that battle again without a window, then exit
 
     // Moves the host's options into options and every other argument (argv[0] first) into rest.
     // False with a message for a missing or bad value.

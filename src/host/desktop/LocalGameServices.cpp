@@ -1,6 +1,7 @@
 // LocalGameServices: sign-in, leaderboard, achievements and saved games kept on this computer.
 #include "host/desktop/LocalGameServices.h"
 
+#include <chrono>
 #include <ctime>
 
 #include "engine/base/FileUtils.h"
@@ -18,6 +19,11 @@ std::string _localTime() {
 }
 
 }  // namespace
+
+LocalGameServices::LocalGameServices()
+    : _clock([] {
+          return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+      }) {}
 
 std::string LocalGameServices::_path(const char* file) {
     return engine::FileUtils::getInstance()->getWritablePath() + file;
@@ -37,7 +43,22 @@ void LocalGameServices::_load() {
     for (const auto& [id, steps] : achievements.asValueMap()) _achievements[id] = steps.asInt();
 }
 
-void LocalGameServices::_save() const {
+void LocalGameServices::_changed() {
+    _unsaved = true;
+    saveIfDue();
+}
+
+void LocalGameServices::saveIfDue() {
+    if (_unsaved && (!_lastWrite || _clock() - *_lastWrite >= SAVE_INTERVAL_SECONDS)) _write();
+}
+
+void LocalGameServices::save() {
+    if (_unsaved) _write();
+}
+
+void LocalGameServices::_write() {
+    _unsaved = false;
+    _lastWrite = _clock();
     engine::VariantMap achievements;
     for (const auto& [id, steps] : _achievements) achievements[id] = steps;
     const engine::VariantMap state{{"signed_in", _signedIn},
@@ -59,13 +80,13 @@ std::string LocalGameServices::loginState() {
 void LocalGameServices::signIn() {
     _load();
     _signedIn = true;
-    _save();
+    _write();
 }
 
 void LocalGameServices::signOut() {
     _load();
     _signedIn = false;
-    _save();
+    _write();
 }
 
 int LocalGameServices::getBestScore() {
@@ -74,18 +95,17 @@ int LocalGameServices::getBestScore() {
 }
 
 void LocalGameServices::submitScore(int score) {
-    _load();
-    if (score <= _bestScore) return;
+    if (!isSignedIn() || score <= _bestScore) return;
     _bestScore = score;
-    _save();
+    _changed();
 }
 
 void LocalGameServices::reportAchievement(const std::string& id, int value) {
-    _load();
+    if (!isSignedIn()) return;
     const auto it = _achievements.find(id);
     if (it != _achievements.end() && it->second >= value) return;
     _achievements[id] = value;
-    _save();
+    _changed();
 }
 
 std::map<std::string, int> LocalGameServices::getAchievements() {

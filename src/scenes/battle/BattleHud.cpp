@@ -99,6 +99,7 @@ void BattleHud::_buildPauseButton(std::function<void()> onPause) {
     ActionUtil::bindWobbleAnimation(content, 2.0f, 0.95f);
     _pauseButton = vorn::Button::create(std::move(onPause), content,
                                         vorn::Button::createScalePressBehaviour(0.1f, 1.1f), 1);
+    _pauseButton->setName(PAUSE_BUTTON_NAME);
     const float width = _pauseButton->getContentSize().width;
     _pauseButton->setPosition(_left + 2.0f * unit + width / 2.0f, _topBarY());
     _scene->addChild(_pauseButton, battle_hud::PAUSE_BUTTON_Z_ORDER);

@@ -29,6 +29,8 @@ class BattleScene;
 // manager, so they keep moving while the battle is paused.
 class BattleHud {
 public:
+    // Node name that scripted runs tap.
+    static constexpr const char* PAUSE_BUTTON_NAME = "pause";
     // Action tags on HUD nodes.
     static constexpr int TAG_COOLDOWN_READY = 0;
     static constexpr int TAG_COOLDOWN_SHAKE = 1;

@@ -42,6 +42,8 @@ using engine::Vec2;
 namespace {
 
 constexpr int TOAST_Z_ORDER = 100;
+// Space kept between the toast's stars and its count, as a fraction of the toast's width.
+constexpr float TOAST_TEXT_GAP = 0.01f;
 const char* const STAR_FRAMES[] = {"ui/achievements_star_bronze", "ui/achievements_star_silver",
                                    "ui/achievements_star_gold"};
 
@@ -123,12 +125,14 @@ void BattleHud::_showAchievementToast(const std::string& key) {
     picture->setPositionX(-0.35f * size.width);
     toast->addChild(picture);
     const int reachedStep = _reachedAchievements[key];
+    float starsRight = 0.0f;
     for (int j = 0; j < 3; ++j) {
         const float x = (-0.18f + 0.105f * static_cast<float>(j)) * size.width;
         Sprite* starBack = FrameSprite::create("ui/achievements_star_back");
         starBack->setScale(picture->getScale());
         starBack->setPositionX(x);
         toast->addChild(starBack);
+        starsRight = x + vorn::getNodeWorldWidth(starBack) / 2.0f;
         if (j >= reachedStep) continue;
         Sprite* star = FrameSprite::create(STAR_FRAMES[j]);
         star->setScale(picture->getScale());
@@ -140,7 +144,11 @@ void BattleHud::_showAchievementToast(const std::string& key) {
         std::to_string(player->getAchievementStep(key)) + "/" + std::to_string(thresholds.at(2)), "default",
         0.31f * size.height, engine::Color3B::WHITE, -0.5f);
     text->setOutline(1, engine::Color3B(26, 36, 59), 255);
-    text->setPositionX(0.45f * size.width - text->getContentSize().width / 2.0f);
+    // A long count ("200/5000") shrinks into the room right of the stars instead of running into them.
+    const float room = 0.45f * size.width - starsRight - TOAST_TEXT_GAP * size.width;
+    const float width = text->getContentSize().width;
+    if (width > room && room > 0.0f) text->setScale(room / width);
+    text->setPositionX(0.45f * size.width - width * text->getScale() / 2.0f);
     toast->addChild(text);
 
     toast->setPosition(static_cast<float>(SCREEN_WIDTH) / 2.0f,

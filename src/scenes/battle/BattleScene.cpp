@@ -22,8 +22,10 @@
 #include "engine/base/Log.h"
 #include "platform/PlatformBridge.h"
 #include "player/Player.h"
+#include "scenes/battle/BattleEndPopup.h"
 #include "scenes/battle/BattleHud.h"
 #include "scenes/battle/BattleHudStyle.h"
+#include "scenes/battle/BattleRecording.h"
 #include "scenes/battle/ElementNode.h"
 #include "scenes/battle/MonsterNode.h"
 #include "scenes/battle/TowerNode.h"
@@ -47,9 +49,8 @@ const char* const LOW_MEMORY_KEY = "listenToLowMemory";
 constexpr float LOW_MEMORY_POLL_INTERVAL = 0.5f;
 constexpr int BOSS_Z_ORDER = 1;
 constexpr int NUM_BOSS_ESCORTS = 3;
-// Lock ids of the scene's buttons.
+// Held on the scene's buttons until the battle starts.
 constexpr int LOCK_SCENE_START = 0;
-constexpr int LOCK_END = 1;
 
 // Frame rates of the spell animations, in effect index order.
 float effectAnimationFps(const std::string& name) {
@@ -63,6 +64,8 @@ float effectAnimationFps(const std::string& name) {
 BattleScene::BattleScene() = default;
 
 BattleScene::~BattleScene() {
+    // A game closed in the middle of a battle still leaves its replay.
+    if (_battle) _saveRecording("unfinished");
     // The views hold the battles, the HUD and the private scheduler by plain pointer: they go first.
     removeAllChildrenWithCleanup(true);
 }
@@ -104,7 +107,9 @@ bool BattleScene::_init() {
     _hud->build(
         _level, _multiplayer, [this] { _onPauseButton(); }, [this] { _onManaButton(); });
 
+    if (!_multiplayer) _recording = BattleRecording::begin(_level);
     _battle = std::make_unique<Battle>(_level, false);
+    _battle->setRecording(_recording.get());
     if (_multiplayer) {
         _opponentBattle = std::make_unique<Battle>(_level, true);
         Battle::setMultiplayerInitiated(false);
@@ -129,7 +134,7 @@ bool BattleScene::_init() {
     _createBattleObjectViews();
     _createEffectAreaMarker();
     _loadEffectAnimations();
-    _createPausePopup();
+    _createPopups();
     _createTutorial();
     return true;
 }
@@ -240,8 +245,7 @@ void BattleScene::_startBattle() {
                                                  [this] { _hintPopup = nullptr; });
     }
     // A kind met for the first time becomes known, so that its achievement counts from now on.
-    Player* player = Player::getInstance();
-    if (player->getAchievementStep(name) == -1) player->setAchievementStep(name, 0);
+    _battle->meetKind(name);
 }
 
 void BattleScene::update(float dt) {
@@ -277,9 +281,15 @@ void BattleScene::_handleEventFlag(int eventFlag) {
             _addMonsterNodes(NUM_BOSS_ESCORTS, 0);
             break;
         case Battle::EVENT_WON:
+            _saveRecording("won");
+            _displayEndPopup(BattleEndSummary::WON);
+            break;
         case Battle::EVENT_LOST:
+            _saveRecording("lost");
+            _displayEndPopup(BattleEndSummary::LOST);
+            break;
         case Battle::EVENT_CONNECTION_LOST:
-            _returnAfterBattle();
+            _displayEndPopup(BattleEndSummary::ABORTED);
             break;
         default:
             break;
@@ -296,21 +306,6 @@ void BattleScene::_addMonsterNodes(size_t fromEnd, int zOrder) {
     }
 }
 
-void BattleScene::_returnAfterBattle() {
-    if (_returning) return;
-    _returning = true;
-    _selectedEffect = -1;
-    _showOrHideEffectAreaMarker(Vec2(), Vec2());
-    _touchDown.fill(false);
-    Util::setLockOnAllDescendantButtons(this, true, LOCK_END);
-    runAction(engine::Sequence::create(
-        engine::DelayTime::create(RETURN_DELAY), engine::CallFunc::create([this] {
-            std::string target = Player::getInstance()->getMaxLevel() == 1 ? "menu" : "shop";
-            if (!SceneDirectory::find(target)) target = "menu";
-            Util::replaceSceneWithTransition([this] { onLeavingTransition(); }, target);
-        })));
-}
-
 void BattleScene::onEnteringTransition() {
     _hud->onEnteringTransition();
 }
@@ -320,7 +315,7 @@ void BattleScene::onLeavingTransition() {
 }
 
 void BattleScene::onApplicationBackFromBackground() {
-    if (!_keyboardListener || !_keyboardListener->isEnabled() || _returning || _hintPopup ||
+    if (!_keyboardListener || !_keyboardListener->isEnabled() || _isEndPopupShown() || _hintPopup ||
         _isTutorialShown())
         return;
     if (_paused) {

@@ -23,7 +23,10 @@ class Touch;
 }  // namespace engine
 
 class Battle;
+class BattleEndPopup;
+struct BattleReplay;
 class BattleHud;
+class BattlePausePopup;
 class ElementNode;
 class TowerNode;
 
@@ -49,8 +52,8 @@ public:
     static constexpr std::array<const char*, 7> LAYER_NAMES{"element_tiles", "sukkubus_effects", "objects",
                                                             "element_shots", "tower_shots",      "effects",
                                                             "messages"};
-    // Seconds from the model's end event to the way back (until the end popup takes over).
-    static constexpr float RETURN_DELAY = 2.0f;
+    // Seconds the sounds may fade before everything still playing is stopped on the way out.
+    static constexpr float SOUND_STOP_DELAY = 0.3f;
     // The new-monster hint sits above the HUD and the popups.
     static constexpr int HINT_POPUP_Z_ORDER = 10;
 
@@ -97,7 +100,8 @@ public:
     // The spell animations in effect index order.
     engine::Animation* getEffectAnimation(int index) const { return _effectAnimations[index].get(); }
     bool isPaused() const { return _paused; }
-    engine::Node* getPausePopup() const { return _pausePopup; }
+    BattlePausePopup* getPausePopup() const { return _pausePopup; }
+    BattleEndPopup* getEndPopup() const { return _endPopup; }
     engine::Node* getHintPopup() const { return _hintPopup; }
     Tutorial* getTutorial() const { return _tutorial; }
 
@@ -119,7 +123,6 @@ private:
     void _handleEventFlag(int eventFlag);
     void _addMonsterNodes(size_t fromEnd, int zOrder);
     void _fireHeldElementShot();
-    void _returnAfterBattle();
 
     bool _onTouchBegan(engine::Touch* touch, engine::Event* event);
     void _onTouchMoved(engine::Touch* touch, engine::Event* event);
@@ -142,18 +145,35 @@ private:
     void _showOrHideEffectAreaMarker(const engine::Vec2& point, const engine::Vec2& previous);
     bool _isAnyElementNodePreparingShot() const;
     bool _canFireElement(int pathway) const;
-    void _createPausePopup();
+    void _createPopups();
     void _onManaButton();
     void _onPauseButton();
     // Paused, or the popup still on its way in or out.
     bool _isPausePopupShown() const;
     void _displayPausePopup();
     void _hidePausePopup();
+    // Leaves a running battle from the pause popup.
+    void _exitBattle();
+    // Drops the spell being dragged and fades its marker out where it is.
+    void _clearSelectedEffect();
+    // Opens the summary of the finished battle: result 0 won, 1 lost, 2 aborted.
+    void _displayEndPopup(int result);
+    // Leaves the finished battle for the menu or the shop.
+    void _hideEndPopup();
+    void _skipEndPopupAnimations();
+    bool _isEndPopupShown() const;
+    // Writes and ends the recording, if there is one.
+    void _saveRecording(const char* result);
+    // The one way out: to the target scene (the menu when it is not there), stopping every sound
+    // a moment later.
+    void _leaveFor(std::string target);
 
     int _level = 1;
     bool _multiplayer = false;
     std::unique_ptr<Battle> _battle;
     std::unique_ptr<Battle> _opponentBattle;
+    // The single-player battle's replay while --record asks for one; written once, at the end.
+    std::unique_ptr<BattleReplay> _recording;
     std::unique_ptr<BattleHud> _hud;
 
     std::map<std::string, engine::Node*> _layers;
@@ -172,14 +192,15 @@ private:
 
     std::array<bool, 2> _touchDown{};
     std::array<engine::Vec2, 2> _touchPosition{};
-    engine::Node* _pausePopup = nullptr;
+    BattlePausePopup* _pausePopup = nullptr;
+    BattleEndPopup* _endPopup = nullptr;
     // The new-monster hint while it is shown; its closing callback forgets it.
     engine::Node* _hintPopup = nullptr;
     // The guided steps of the first battles; owned by the scene as its child.
     Tutorial* _tutorial = nullptr;
     bool _paused = false;
-    // The battle has ended and the scene is on its way out.
-    bool _returning = false;
+    // The scene is on its way out; a second way out is refused.
+    bool _leaving = false;
 
     engine::RefPtr<engine::EventListenerTouchOneByOne> _touchListener;
     engine::RefPtr<engine::EventListenerKeyboard> _keyboardListener;

@@ -51,8 +51,9 @@ void BattleScene::_showEffectAnimation(const std::string& name, int pathway, flo
         sprite->setName(name);
         sprite->setPosition(static_cast<float>(SCREEN_WIDTH) * position + pathwayHeight / 2.0f,
                             static_cast<float>(getPathwayPosition(pathway)));
-        // The spell freezes with the battle when it is paused.
-        sprite->setActionManager(_battleObjectsActionManager.get());
+        // The spell freezes with the battle when it is paused; the tutorial holds the battle still
+        // while it shows a spell, so there the spell runs on the engine's own actions.
+        if (!_tutorial) sprite->setActionManager(_battleObjectsActionManager.get());
         layer->addChild(sprite);
         if (name == "frost") {
             const float frostTime = Player::getInstance()->getAttributeValueAsFloat("effect_frost_frosttime");

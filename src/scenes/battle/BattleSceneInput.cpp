@@ -10,6 +10,7 @@
 #include "engine/Sequence.h"
 #include "engine/Sprite.h"
 #include "engine/Touch.h"
+#include "scenes/battle/BattleEndPopup.h"
 #include "scenes/battle/BattleHud.h"
 #include "scenes/battle/BattleScene.h"
 #include "scenes/battle/ElementNode.h"
@@ -77,8 +78,8 @@ bool BattleScene::_canFireElement(int pathway) const {
 }
 
 void BattleScene::_fireHeldElementShot() {
-    if (!_touchDown[0] || _selectedEffect != -1 || _battle->getElementCooldown() != 0.0f || _returning ||
-        _tutorial)
+    if (!_touchDown[0] || _selectedEffect != -1 || _battle->getElementCooldown() != 0.0f ||
+        _isEndPopupShown() || _tutorial)
         return;
     const int pathway = _getPathwayOnTouchLocation(_touchPosition[0], false);
     if (_canFireElement(pathway)) _elementNodes[static_cast<size_t>(pathway)]->triggerShot();
@@ -86,9 +87,11 @@ void BattleScene::_fireHeldElementShot() {
 
 bool BattleScene::_onTouchBegan(engine::Touch* touch, engine::Event*) {
     const int id = touch->getId();
-    if (id < 0 || id > 1 || !_battle->hasStarted() || _isPausePopupShown() || _returning || _hintPopup) {
+    if (id < 0 || id > 1 || !_battle->hasStarted() || _isPausePopupShown() || _hintPopup) {
         return false;
     }
+    // The summary takes only the taps that skip its reveal; the battlefield takes none.
+    if (_isEndPopupShown()) return id == 0 && _endPopup->containsPoint(touch->getLocation());
     // During the guided steps only the tornado step lets the player act, and only with spells.
     if (_tutorial && !(_isTutorialShown() && _tutorial->getStep() == 7)) return false;
     const Vec2 point = touch->getLocation();
@@ -163,11 +166,19 @@ void BattleScene::_onTouchEnded(engine::Touch* touch, engine::Event*) {
         _selectedEffect = -1;
         _showOrHideEffectAreaMarker(point, point);
     }
+    if (id == 0 && _isEndPopupShown() && _endPopup->containsPoint(point)) _skipEndPopupAnimations();
+}
+
+void BattleScene::_clearSelectedEffect() {
+    _selectedEffect = -1;
+    // From where the marker stands: a shown marker always stands on a pathway, so it fades out there.
+    const Vec2 at = _effectAreaMarker->getPosition();
+    _showOrHideEffectAreaMarker(at, at);
 }
 
 void BattleScene::_castSelectedEffect(const Vec2& point) {
     const int pathway = _getPathwayOnTouchLocation(point, true);
-    if (pathway == -1 || _returning) return;
+    if (pathway == -1 || _isEndPopupShown()) return;
     const float position =
         (point.x - static_cast<float>(_pathwayHeight) / 2.0f) / static_cast<float>(SCREEN_WIDTH);
     if (!_isTutorialCastAllowed(pathway, position)) return;
@@ -177,8 +188,10 @@ void BattleScene::_castSelectedEffect(const Vec2& point) {
 }
 
 void BattleScene::_onKeyReleased(engine::KeyCode key, engine::Event*) {
-    if (key != engine::KeyCode::KEY_BACK || _returning || _hintPopup || _isTutorialShown()) return;
-    if (_paused) {
+    if (key != engine::KeyCode::KEY_BACK || _leaving || _hintPopup || _isTutorialShown()) return;
+    if (_isEndPopupShown()) {
+        _hideEndPopup();
+    } else if (_paused) {
         _hidePausePopup();
     } else {
         _displayPausePopup();

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "engine/Application.h"
 #include "engine/Director.h"
 #include "engine/Scene.h"
 #include "engine/SpriteFrameCache.h"
@@ -41,7 +42,7 @@ void MemoryHelper::loadSceneTextures(const std::string& group, ProgressCallback 
 void MemoryHelper::_loadNextTexture(const std::string& group, int count, const ProgressCallback& callback) {
     std::vector<engine::Texture2D*>& textures = _loadedTextures[group];
     const int number = _nextTextureNumber;
-    const std::string name = "graphics/" + GFX_QUALITY + "/" + group + "_" + std::to_string(number);
+    const std::string name = _atlasName(group, number);
 
     engine::Texture2D* texture = engine::Director::getInstance()->getTextureCache()->addImage(name + ".png");
     bool newlyLoaded = false;
@@ -50,7 +51,7 @@ void MemoryHelper::_loadNextTexture(const std::string& group, int count, const P
         textures.push_back(texture);
         newlyLoaded = true;
     }
-    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(name + ".plist");
+    addFrameList(name + ".plist");
 
     const float progress = count > 1 ? static_cast<float>(number) / static_cast<float>(count - 1) : 1.0f;
     const bool finished = number == count;
@@ -58,15 +59,32 @@ void MemoryHelper::_loadNextTexture(const std::string& group, int count, const P
     callback(progress, finished, newlyLoaded);
 }
 
+void MemoryHelper::addFrameList(const std::string& plist) {
+    if (engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(plist)) return;
+    if (engine::Application* application = engine::Application::getInstance())
+        application->failToRun("the game's frame list " + plist + " is damaged or missing");
+}
+
 void MemoryHelper::unloadSceneTextures(const std::string& group) {
     const auto it = _loadedTextures.find(group);
     if (it == _loadedTextures.end()) return;
+    // The frames hold their textures: while they stay cached the memory is not freed, and the next
+    // load would decode a second copy of every atlas beside the first.
+    const SceneDirectory::Entry* entry = SceneDirectory::find(group);
+    for (int number = 1; entry && number <= entry->numTextures; ++number) {
+        engine::SpriteFrameCache::getInstance()->removeSpriteFramesFromFile(_atlasName(group, number) +
+                                                                            ".plist");
+    }
     engine::TextureCache* cache = engine::Director::getInstance()->getTextureCache();
     for (engine::Texture2D* texture : it->second) {
         cache->removeTexture(texture);
         texture->release();
     }
     it->second.clear();
+}
+
+std::string MemoryHelper::_atlasName(const std::string& group, int number) {
+    return "graphics/" + GFX_QUALITY + "/" + group + "_" + std::to_string(number);
 }
 
 void MemoryHelper::setLowMemoryFlag() {

@@ -28,9 +28,12 @@ public:
     // count the scene directory has for the group), one per frame on the running scene, and calls
     // the callback after each. A group without atlases or a missing running scene is refused.
     static void loadSceneTextures(const std::string& group, ProgressCallback callback);
-    // Drops the group's textures from the texture cache and their extra references; the sprite
-    // frames stay cached.
+    // Drops the group's textures from the texture cache with their extra references, and the
+    // group's sprite frames and frame lists with them, so the memory is really freed.
     static void unloadSceneTextures(const std::string& group);
+    // Adds an atlas's frame list to the sprite-frame cache. Without it the atlas's pictures would
+    // be blank, so a damaged or missing list ends the run (see engine::Application::failToRun).
+    static void addFrameList(const std::string& plist);
 
     static void setLowMemoryFlag();
     // The flag, cleared by the same call: the first scene that polls it handles the report.
@@ -42,6 +45,8 @@ public:
     static std::vector<engine::Texture2D*> getLoadedTextures(const std::string& group);
 
 private:
+    // "graphics/<quality>/<group>_<number>", without extension.
+    static std::string _atlasName(const std::string& group, int number);
     static void _loadNextTexture(const std::string& group, int count, const ProgressCallback& callback);
 
     static std::map<std::string, std::vector<engine::Texture2D*>> _loadedTextures;

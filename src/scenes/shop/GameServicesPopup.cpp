@@ -54,6 +54,8 @@ constexpr float INVITATIONS_OFFSET = 0.39f;
 constexpr uint8_t SIGNED_OUT_OPACITY = 128;
 const engine::Color3B LOGOUT_COLOR(171, 30, 58);
 constexpr float LOGIN_LABEL_SCALE = 0.67f;
+// A left-aligned entry label starts at -0.24 of its button's width and ends before the rim.
+constexpr float ENTRY_LABEL_WIDTH = 0.68f;
 // The wobble: eased turns of 0.1 s each to these angles, then a pause.
 constexpr float WOBBLE_ANGLES[] = {15.0f, -12.0f, 9.0f, -6.0f, 3.0f, 0.0f};
 constexpr float WOBBLE_TURN_DURATION = 0.1f;
@@ -154,6 +156,7 @@ void GameServicesPopup::_addEntry(const std::string& name, int index) {
             icon->setPosition(-0.37f * cw, -0.04f * ch);
             label->setAlignment(-1);
             label->setPositionX(-0.24f * cw);
+            shop_style::fitToWidth(label, label->getContentSize().width, ENTRY_LABEL_WIDTH * cw);
         }
         content->addChild(icon);
         parts[ICON_PART] = icon;
@@ -276,7 +279,10 @@ void GameServicesPopup::_showLoginState() {
     auto* label = static_cast<vorn::Text*>(getEntryPart(LOGIN, LABEL_PART));
     label->setText(PlatformBridge::getLocaleString(std::string("menu_game_services_") +
                                                    (_loggedIn ? "logout" : "login")));
-    label->setScale(_loggedIn ? 1.0f : LOGIN_LABEL_SCALE);
+    const Node* back = getEntryPart(LOGIN, BACK_PART);
+    shop_style::fitToWidth(label, label->getContentSize().width,
+                           ENTRY_LABEL_WIDTH * back->getContentSize().width * back->getScaleX(),
+                           _loggedIn ? 1.0f : LOGIN_LABEL_SCALE);
     label->setColor(_loggedIn ? LOGOUT_COLOR : engine::Color3B::WHITE);
 }
 

@@ -36,6 +36,9 @@ namespace {
 
 // Name of the badge of a completed item inside its container.
 const char* const COMPLETE_ICON_NAME = "completeIcon";
+// Where the badge of a completed item sits, in shares of the icon's size from its centre.
+constexpr float BADGE_OFFSET_X = 0.4f;
+constexpr float BADGE_OFFSET_Y = 0.3f;
 // Value and unit labels stay centred for this long after an upgrade while the digits run.
 constexpr float LABEL_LAYOUT_SECONDS = 1.0f;
 
@@ -205,6 +208,7 @@ Node* ShopItems::_createItemBox(const std::string& key, const std::string& attri
         vorn::Button::create([this, key] { upgradeItem(key); }, buttonContent,
                              vorn::Button::createScalePressBehaviour(0.1f, 0.95f), UPGRADE_BUTTON_PRIORITY);
     button->setCascadeOpacityEnabled(true);
+    button->setName(UPGRADE_BUTTON_NAME_PREFIX + key);
     button->setPositionX(0.28f * boxWidth);
     container->addChild(button);
     parts["button"] = button;
@@ -334,8 +338,10 @@ void ShopItems::_completeItem(ItemParts& parts, bool animated) {
     engine::Sprite* image = FrameSprite::create("shop_ui/item_upgrade_complete_icon");
     image->setScale(icon->getScale());
     badge->addChild(image);
+    // On the icon's upper right corner: further right it would cover the value, now centred at y 0.
+    const engine::Size iconSize = icon->getContentSize() * icon->getScale();
     badge->setPosition(icon->getPosition() +
-                       Vec2(1.4f * icon->getContentSize().width, 0.4f * icon->getContentSize().height));
+                       Vec2(BADGE_OFFSET_X * iconSize.width, BADGE_OFFSET_Y * iconSize.height));
     container->addChild(badge, 2, COMPLETE_ICON_NAME);
     if (animated) {
         badge->setOpacity(0);

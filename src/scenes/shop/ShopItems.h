@@ -31,6 +31,8 @@ public:
     static constexpr int COMPLETE_LOCK_ID = 1;
     // Touch priority of the upgrade buttons: after the wheel (2), which sees every touch first.
     static constexpr int UPGRADE_BUTTON_PRIORITY = 4;
+    // An upgrade button's node name is this followed by its item key; scripted runs tap it.
+    static constexpr const char* UPGRADE_BUTTON_NAME_PREFIX = "upgrade_";
 
     explicit ShopItems(ShopSceneInterface* scene);
     ~ShopItems();

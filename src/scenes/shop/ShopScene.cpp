@@ -19,6 +19,7 @@
 #include "scenes/shop/ShopItems.h"
 #include "scenes/shop/ShopStyle.h"
 #include "sound/SoundEngine.h"
+#include "tutorial/Tutorial.h"
 #include "util/StringHelpers.h"
 #include "util/Util.h"
 #include "vorn/Button.h"
@@ -47,6 +48,8 @@ constexpr float HUD_SLIDE_FACTOR = 2.15f;
 constexpr int KEYBOARD_PRIORITY = 1;
 constexpr int BUTTON_PRIORITY = 1;
 constexpr float BUTTON_PRESS_DURATION = 0.1f;
+// An amount stays on the counter's plaque, clear of the coin or gem in its right third.
+constexpr float AMOUNT_WIDTH = 0.46f;
 
 float unit() {
     return static_cast<float>(U);
@@ -148,6 +151,8 @@ bool ShopScene::_init() {
     _addTooExpensivePopups();
     _addRateMePopup();
     _addGameServicesPopups();
+    _createTutorial();
+    _prepareForTutorial();
 
     _handshake.setSeedAgreedCallback([this](int32_t) { _goToBattle(); });
     scheduleUpdate();
@@ -180,6 +185,7 @@ void ShopScene::_addBattleButton(float& cursor) {
             _goToBattle();
         },
         content, 1.075f);
+    _battleButton->setName(BATTLE_BUTTON_NAME);
     const float width = content->getContentSize().width;
     _battleButton->setPosition(cursor + width / 2.0f, screenHeight() - unit() - s / 2.0f - 0.8f * 0.17f * s);
     addChild(_battleButton);
@@ -222,8 +228,13 @@ void ShopScene::_addCurrencyCounters() {
         vorn::TweenNode* content = _createButtonContent(image);
         vorn::Text* amount =
             createStandardLabel(vorn::intToString(coins ? _shownCoins : _shownGems), 0.4f * s);
-        amount->setPosition(-0.1f * vorn::getNodeWorldWidth(image), 0.02f * vorn::getNodeWorldHeight(image));
-        content->addChild(amount);
+        // The holder shrinks a long amount to the plaque; the label's own scale is the digit run's pop.
+        Node* amountHolder = Node::create();
+        amountHolder->setCascadeOpacityEnabled(true);
+        amountHolder->setPosition(-0.1f * vorn::getNodeWorldWidth(image),
+                                  0.02f * vorn::getNodeWorldHeight(image));
+        amountHolder->addChild(amount);
+        content->addChild(amountHolder);
         vorn::Button* counter = _createButton([this] { _hideTooExpensivePopup(); }, content, 1.05f);
         const float width = content->getContentSize().width;
         counter->setPosition(cursor - width / 2.0f, screenHeight() - unit() - s / 2.0f);
@@ -330,6 +341,10 @@ void ShopScene::_unsubscribeFromHostEvents() {
 }
 
 void ShopScene::_startCheck() {
+    if (_tutorial) {
+        _startTutorialAfterDelay();
+        return;
+    }
     Util::setLockOnAllDescendantButtons(this, false, LOCK_ENTERING);
     _keyboardListener->setEnabled(true);
     _decideRateMe();
@@ -423,7 +438,10 @@ void ShopScene::_goToBattle() {
 }
 
 void ShopScene::_onKeyReleased(engine::KeyCode key, engine::Event*) {
-    if (key != engine::KeyCode::KEY_BACK || _videoAdRunning) return;
+    if (key != engine::KeyCode::KEY_BACK) return;
+    // A shown step with a button ends by the key; a step without one leaves it to the shop.
+    if (_tutorial && _tutorial->handleBackKey()) return;
+    if (_videoAdRunning) return;
     if (_achievementsPopup->isShown()) {
         _achievementsPopup->hide();
         if (!_gameServicesUnavailable) _gameServicesPopup->display();
@@ -445,18 +463,21 @@ void ShopScene::update(float dt) {
     _handshake.update(dt);
 }
 
-// A lower balance was spent: the number runs down and pieces fly off the counter.
+// The shown amount follows the balance and keeps to its plaque; a lower balance was spent: the
+// number runs down and pieces fly off the counter.
 void ShopScene::_followCurrency(bool coins) {
     Player* player = Player::getInstance();
     const int value = coins ? player->getNumCoins() : player->getNumGems();
     int& shown = coins ? _shownCoins : _shownGems;
-    if (value == shown) return;
     vorn::Text* label = coins ? _coinsLabel : _gemsLabel;
+    const vorn::Button* counter = coins ? _coinsCounter : _gemsCounter;
+    shop_style::fitToWidth(label->getParent(), label->getContentSize().width,
+                           AMOUNT_WIDTH * counter->getContentSize().width);
+    if (value == shown) return;
     ActionUtil::replaceAction(
         label, COUNTER_ACTION_TAG,
         ActionUtil::createDigitRunAction(label, engine::Variant(value), "", true, 0.5f));
     if (value < shown) {
-        const vorn::Button* counter = coins ? _coinsCounter : _gemsCounter;
         const Vec2 position(counter->getPositionX() + 0.35f * counter->getContentSize().width,
                             counter->getPositionY());
         ActionUtil::runCoinsOrGemsParticleAnimation(this, position, 0.83f * hudSize(), true, coins, 3);

@@ -31,6 +31,7 @@ class TweenNode;
 
 class RotaryLayer;
 class ShopItems;
+class Tutorial;
 
 // Between two battles the player comes here: the HUD shows the level and the currencies and starts
 // the next battle, the wheel of upgrade pages spends the currencies, a rewarded video earns more,
@@ -41,10 +42,13 @@ class ShopScene : public engine::Scene, public ShopSceneInterface {
 public:
     // Atlases of the "shop" texture group.
     static constexpr int NUM_TEXTURES = 4;
+    // Node names that scripted runs tap.
+    static constexpr const char* BATTLE_BUTTON_NAME = "battle";
 
     // Lock ids held on the scene's buttons. The others in use: 1 a complete item's upgrade button,
-    // 6 a tutorial step, 7 the achievements list, 10 to 13 the game-services panel and its entries.
+    // 7 the achievements list, 10 to 13 the game-services panel and its entries.
     static constexpr int LOCK_ENTERING = 0;
+    static constexpr int LOCK_TUTORIAL = 6;
     static constexpr int LOCK_RATE_ME_POPUP = 8;
     static constexpr int LOCK_VIDEO_AD = 14;
 
@@ -54,6 +58,12 @@ public:
 
     // Seconds after entering before buttons and keys react.
     static constexpr float INPUT_DELAY = 0.3f;
+    // With a tutorial its first step waits this much longer, and the next step after step 4 this long.
+    static constexpr float TUTORIAL_START_DELAY = 0.25f;
+    static constexpr float TUTORIAL_NEXT_STEP_DELAY = 0.7f;
+    // The tutorial lies above the HUD; what a step points at is lifted above the tutorial.
+    static constexpr int TUTORIAL_Z_ORDER = 4;
+    static constexpr int TUTORIAL_RAISED_Z_ORDER = 10;
     // Rewards of one watched video.
     static constexpr int VIDEO_REWARD_COINS = 250;
     static constexpr int VIDEO_REWARD_GEMS = 2;
@@ -92,7 +102,7 @@ public:
 
     // ShopSceneInterface.
     bool isHelpShown() const override;
-    bool hasTutorial() const override { return false; }
+    bool hasTutorial() const override { return _tutorial != nullptr; }
     bool isModalPopupShown() const override {
         return _rateMePopupShown || _achievementsPopup->isShown() || _gameServicesPopup->isShown();
     }
@@ -118,6 +128,8 @@ public:
     // Null when the player has not opened a page yet.
     RotaryLayer* getRotaryLayer() const { return _rotaryLayer; }
     ShopItems& getItems() { return *_items; }
+    // Null when no tutorial step applies, and again once the last step has ended.
+    Tutorial* getTutorial() const { return _tutorial; }
 
     // Popups: index 0 coins, 1 gems.
     engine::Node* getTooExpensivePopup(bool coins) const { return _tooExpensivePopups[coins ? 0 : 1]; }
@@ -154,6 +166,17 @@ private:
     // counter and video button: the order in which the transitions move them.
     std::array<engine::Node*, 7> _hudNodes() const;
     void _startCheck();
+    // The tutorial's side in the shop (ShopSceneTutorial.cpp).
+    void _createTutorial();
+    void _prepareForTutorial();
+    void _startTutorialAfterDelay();
+    void _startTutorialStep();
+    void _removeTutorial();
+    // Step 4 lifts the cooldown upgrade over the veil; returns the point the hand shows and how
+    // to put the button back.
+    engine::Vec2 _liftCooldownUpgrade(std::function<void()>& putBack);
+    // Steps 9 to 12: turn the wheel to the page the tip is about and wiggle its item icons.
+    void _showPageForTip(const std::vector<std::string>& pages, const std::string& attribute);
     void _decideRateMe();
     void _startVideoAd(bool coins);
     void _onKeyReleased(engine::KeyCode key, engine::Event* event);
@@ -196,6 +219,7 @@ private:
     vorn::Text* _gemsLabel = nullptr;
     std::unique_ptr<ShopItems> _items;
     RotaryLayer* _rotaryLayer = nullptr;
+    Tutorial* _tutorial = nullptr;
 
     std::array<engine::Node*, 2> _tooExpensivePopups{};
     std::array<bool, 2> _tooExpensivePopupShown{};

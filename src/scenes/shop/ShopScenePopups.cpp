@@ -140,8 +140,7 @@ void ShopScene::_addRateMePopup() {
                                                 0.09f * h, engine::Color3B::WHITE);
     title->setPositionY(0.375f * h);
     // A long title would run under the close button in the top right corner.
-    const float titleWidth = title->getContentSize().width;
-    if (titleWidth > TITLE_WIDTH_FACTOR * w) title->setScale(TITLE_WIDTH_FACTOR * w / titleWidth);
+    shop_style::fitToWidth(title, title->getContentSize().width, TITLE_WIDTH_FACTOR * w);
     _rateMePopup->addChild(title);
     vorn::Text* text = shop_style::createLabel(PlatformBridge::getLocaleString("menu_shop_rate_me_text"),
                                                0.055f * h, engine::Color3B::WHITE);
@@ -240,8 +239,7 @@ void ShopScene::_displayVideoAdRewardToast() {
     label->setAlignment(-1);
     label->setPositionX(-0.2f * cw);
     // Left-aligned from -0.2 cw, a long text would run over the toast's right edge.
-    const float labelWidth = label->getContentSize().width;
-    if (labelWidth > TOAST_TEXT_WIDTH_FACTOR * cw) label->setScale(TOAST_TEXT_WIDTH_FACTOR * cw / labelWidth);
+    shop_style::fitToWidth(label, label->getContentSize().width, TOAST_TEXT_WIDTH_FACTOR * cw);
     toast->addChild(label);
 
     toast->setPosition(screenWidth() / 2.0f, screenHeight() - ch);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "engine/Node.h"
 #include "vorn/ScreenUnits.h"
 #include "vorn/Text.h"
 
@@ -31,6 +32,10 @@ vorn::Text* createLabel(const std::string& text, float size, const engine::Color
     vorn::Text* label = vorn::Text::create(text, FONT, size, color, letterSpacing);
     label->setOutline(1, OUTLINE_COLOR, 255);
     return label;
+}
+
+void fitToWidth(engine::Node* node, float contentWidth, float maxWidth, float scale) {
+    node->setScale(contentWidth * scale > maxWidth ? maxWidth / contentWidth : scale);
 }
 
 }  // namespace shop_style

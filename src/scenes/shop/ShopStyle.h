@@ -5,6 +5,9 @@
 
 #include "engine/base/Color.h"
 
+namespace engine {
+class Node;
+}
 namespace vorn {
 class Text;
 }
@@ -27,5 +30,8 @@ float decimalTextSize();
 // A label in the game's font with the standard outline.
 vorn::Text* createLabel(const std::string& text, float size, const engine::Color3B& color,
                         float letterSpacing = 0.0f);
+// Gives the node the scale, or less where its content would be wider than maxWidth at that scale:
+// a long text (or number) shrinks into its place instead of running over what lies beside it.
+void fitToWidth(engine::Node* node, float contentWidth, float maxWidth, float scale = 1.0f);
 
 }  // namespace shop_style

@@ -6,6 +6,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/PropertyList.h"
 #include "vorn/storage/StoreDigest.h"
+#include "vorn/storage/StoreFile.h"
 
 namespace vorn {
 
@@ -27,8 +28,15 @@ void Storage::init(const std::string& packageName) {
     _packageName = packageName;
     _encryptionSeed = StoreDigest::seedFor(packageName);
     _filename = engine::FileUtils::getInstance()->getWritablePath() + packageName + ".gamedata";
-    _cache = _loadFile();
+    const std::optional<engine::VariantMap> entries = _loadFile();
+    _cache = entries.value_or(engine::VariantMap());
     _corrupted = false;
+    if (!entries) {
+        // Damaged or out of reach: treating it as a new store would overwrite the player's progress
+        // with the first write. The file stays untouched until the player decides.
+        _corrupted = true;
+        return;
+    }
 #if defined(_WIN32)
     // The Windows desktop build is for development: its files are edited on purpose.
     return;
@@ -40,7 +48,7 @@ void Storage::init(const std::string& packageName) {
     }
 }
 
-const engine::Variant& Storage::read(const std::string& key, const engine::Variant& defaultValue) {
+engine::Variant Storage::read(const std::string& key, const engine::Variant& defaultValue) {
     if (!_isUsableKey(key)) {
         return defaultValue;
     }
@@ -48,48 +56,52 @@ const engine::Variant& Storage::read(const std::string& key, const engine::Varia
     return entry != _cache.end() ? entry->second : defaultValue;
 }
 
-void Storage::write(const std::string& key, const engine::Variant& value) {
+bool Storage::write(const std::string& key, const engine::Variant& value) {
     if (!_isUsableKey(key)) {
-        return;
+        return false;
     }
     if (_corrupted) {
-        return;
+        return false;
     }
     _cache[key] = value;
-    _renewHashAndSave();
+    return _renewHashAndSave();
 }
 
-void Storage::clear(const std::string& key) {
+bool Storage::clear(const std::string& key) {
     if (!_isUsableKey(key)) {
-        return;
+        return false;
     }
     if (key.empty()) {
         _cache.clear();
         _corrupted = false;
     } else {
         if (_corrupted) {
-            return;
+            return false;
         }
         _cache.erase(key);
     }
-    _renewHashAndSave();
+    return _renewHashAndSave();
 }
 
 void Storage::reinit() {
-    _cache = engine::FileUtils::getInstance()->getValueMapFromFile(_filename);
+    _cache = _loadFile().value_or(engine::VariantMap());
 }
 
 std::string Storage::readRaw() {
     return engine::FileUtils::getInstance()->getStringFromFile(_filename);
 }
 
-void Storage::writeRaw(const std::string& text) {
-    engine::AtomicFileWriter(_fileSystemCalls ? *_fileSystemCalls : engine::FileSystemCalls::posix())
-        .write(_filename, text);
+bool Storage::writeRaw(const std::string& text) {
+    return engine::AtomicFileWriter(_calls()).write(_filename, text);
 }
 
 bool Storage::isCorrupted() {
     return _corrupted;
+}
+
+bool Storage::isSignedStoreText(const std::string& text) {
+    const std::optional<engine::VariantMap> entries = engine::PropertyList::parseMap(text);
+    return entries && !entries->empty() && StoreDigest::isValid(*entries, _encryptionSeed);
 }
 
 void Storage::setFileSystemCalls(engine::FileSystemCalls* calls) {
@@ -100,10 +112,17 @@ std::string Storage::_generateHash() {
     return StoreDigest::compute(_cache, _encryptionSeed);
 }
 
-engine::VariantMap Storage::_loadFile() {
-    // A missing file is the normal first start, not worth a log line.
-    engine::FileUtils* files = engine::FileUtils::getInstance();
-    return files->isFileExist(_filename) ? files->getValueMapFromFile(_filename) : engine::VariantMap();
+std::optional<engine::VariantMap> Storage::_loadFile() {
+    StoreFile::Contents contents = StoreFile::read(_filename, _calls());
+    if (contents.state == StoreFile::State::DAMAGED) {
+        engine::log("Storage: %s: %s; kept untouched", _filename.c_str(), contents.problem.c_str());
+        return std::nullopt;
+    }
+    return std::move(contents.entries);
+}
+
+engine::FileSystemCalls& Storage::_calls() {
+    return _fileSystemCalls ? *_fileSystemCalls : engine::FileSystemCalls::posix();
 }
 
 bool Storage::_isInitialised() {
@@ -126,11 +145,11 @@ bool Storage::_isUsableKey(const std::string& key) {
     return true;
 }
 
-void Storage::_renewHashAndSave() {
+bool Storage::_renewHashAndSave() {
     _cache[StoreDigest::KEY] = engine::Variant(_generateHash());
     // A failed write is logged by the writer and leaves the old file whole; the entries in memory
     // keep the change and the next successful write stores the whole state again.
-    writeRaw(engine::PropertyList::serialize(_cache));
+    return writeRaw(engine::PropertyList::serialize(_cache));
 }
 
 }  // namespace vorn

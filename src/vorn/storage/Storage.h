@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "engine/base/FileSystemCalls.h"
@@ -12,7 +13,9 @@ namespace vorn {
 // Every stored value of the game (currencies, upgrade levels, settings, counters) lives here. The
 // whole store is held in memory and the file is rewritten after every change, with a digest over
 // all entries, so that a file edited by hand is recognised at the next start: the store then starts
-// empty, refuses writes and reports itself corrupted until it is cleared. Main thread only.
+// empty, refuses writes and reports itself corrupted until it is cleared. Only a missing or empty
+// file is a new store; one that cannot be read or parsed counts as corrupted too, so the player's
+// progress in it is never overwritten unasked. Main thread only.
 class Storage {
 public:
     Storage() = delete;
@@ -20,34 +23,43 @@ public:
     // Opens the store writable directory + packageName + ".gamedata" and checks its digest.
     static void init(const std::string& packageName);
 
-    // The stored value, or defaultValue itself when the key is absent, refused or the store is not
-    // initialised. A reference to a stored value stays valid until that key is removed or the store
-    // is cleared or reloaded.
-    static const engine::Variant& read(const std::string& key, const engine::Variant& defaultValue);
-    static void write(const std::string& key, const engine::Variant& value);
+    // A copy of the stored value, or of defaultValue when the key is absent, refused or the store is
+    // not initialised (a copy, so that no caller can keep a reference past the entry or a temporary
+    // default).
+    static engine::Variant read(const std::string& key, const engine::Variant& defaultValue);
+    // write and clear return true once the file holding the change is on disk, false when the
+    // change was refused or the write failed (memory keeps the change; the next write stores all).
+    static bool write(const std::string& key, const engine::Variant& value);
     // Removes one key; the empty key removes everything and lifts the corrupted state.
-    static void clear(const std::string& key);
+    static bool clear(const std::string& key);
 
     // Reloads the entries from the file without a check; the corrupted state stays as it is.
     static void reinit();
     // The whole store file as text, for a support upload.
     static std::string readRaw();
     // Replaces the whole store file by text (callers follow it with reinit); the entries in memory
-    // are not touched.
-    static void writeRaw(const std::string& text);
+    // are not touched. True once the new file is on disk; false leaves the old file as it was.
+    static bool writeRaw(const std::string& text);
     static bool isCorrupted();
+    // Whether text is a store file the next start would load as valid and not new: a property list
+    // with at least one entry and a matching digest. Outside input (saved games, the savegame
+    // service) must pass this before it replaces the player's store.
+    static bool isSignedStoreText(const std::string& text);
 
-    // Tests make the file replacement fail through this seam; nullptr restores the real calls.
+    // Tests make reading or replacing the file fail through this seam; nullptr restores the real calls.
     static void setFileSystemCalls(engine::FileSystemCalls* calls);
 
 private:
     static std::string _generateHash();
-    static engine::VariantMap _loadFile();
+    // The file's entries; empty for a missing or empty file, nothing when it exists but cannot be
+    // read or is not a property list.
+    static std::optional<engine::VariantMap> _loadFile();
+    static engine::FileSystemCalls& _calls();
     static bool _isInitialised();
     static bool _isReserved(const std::string& key);
     // Logs and returns false when the store is not initialised or the key is reserved.
     static bool _isUsableKey(const std::string& key);
-    static void _renewHashAndSave();
+    static bool _renewHashAndSave();
 
     static std::string _packageName;
     static std::string _filename;

@@ -2,6 +2,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
+#include <rapidjson/document.h>
 
 #include <cmath>
 #include <filesystem>
@@ -19,6 +20,7 @@
 #include "engine/Touch.h"
 #include "engine/View.h"
 #include "engine/base/FileUtils.h"
+#include "engine/base/MissingLookups.h"
 #include "engine/sdl/AudioEngine.h"
 #include "engine/sdl/DesktopRunner.h"
 #include "engine/sdl/SdlAudioEngine.h"
@@ -37,6 +39,15 @@ public:
         director->getView()->setDesignResolutionSize(200, 150, ResolutionPolicy::SHOW_ALL);
         Scene* scene = Scene::create();
         scene->addChild(LayerColor::create(Color4B(0, 0, 255, 255)));
+        // Two namesakes for scripted taps: only the visible one may be touched.
+        for (bool visible : {false, true}) {
+            Node* target = Node::create();
+            target->setName("target");
+            target->setVisible(visible);
+            target->setPosition(visible ? Vec2(120, 30) : Vec2(10, 10));
+            target->setContentSize(Size(40, 20));
+            scene->addChild(target);
+        }
         auto* touches = EventListenerTouchOneByOne::create();
         touches->onTouchBegan = [this](Touch* t, Event*) { return record("down", t), true; };
         touches->onTouchMoved = [this](Touch* t, Event*) { record("move", t); };
@@ -131,6 +142,110 @@ TEST(DesktopRunnerTest, ScriptedRunWritesScreenshots) {
         SDL_FreeSurface(picture);
     }
     EXPECT_FALSE(std::filesystem::exists(dir / "shots" / "2.png"));
+    std::filesystem::remove_all(dir);
+}
+
+TEST(DesktopRunnerTest, ScriptedTapsFindNodesAndDumpsShowTheScene) {
+    Director::purge();
+    const auto dir = testTempDir("pyravel-runner-tap-test");
+    std::filesystem::remove_all(dir);
+    std::string error;
+    RunOptions options = headless(8);
+    ASSERT_TRUE(RunOptions::parseScript("2 tap target\n4 tap nowhere\n5 key back\n", options.script, error));
+    options.dumpSceneFrames = {1, 3, 6};
+    options.screenshotDir = dir.string();
+
+    RecordingApplication application;
+    DesktopRunner runner(&application, options);
+    EXPECT_EQ(runner.run(), 1) << "a node that is not there fails the run";
+    EXPECT_EQ(runner.getFrame(), 4) << "and stops it at once";
+    EXPECT_EQ(application.events, (std::vector<std::string>{"down 0 140 40", "up 0 140 40"}));
+
+    std::ifstream file(dir / "3.json");
+    const std::string json((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    rapidjson::Document document;
+    ASSERT_FALSE(document.Parse(json.c_str()).HasParseError()) << json;
+    EXPECT_EQ(document["frame"].GetInt(), 3);
+    std::vector<std::pair<bool, double>> targets;  // visible, left edge
+    for (const auto& node : document["nodes"].GetArray()) {
+        if (std::string(node["name"].GetString()) == "target")
+            targets.emplace_back(node["visible"].GetBool(), node["bounds"][0].GetDouble());
+    }
+    EXPECT_EQ(targets, (std::vector<std::pair<bool, double>>{{false, 10.0}, {true, 120.0}}));
+    EXPECT_TRUE(std::filesystem::exists(dir / "1.json"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "6.json"));
+    std::filesystem::remove_all(dir);
+}
+
+TEST(DesktopRunnerTest, StatisticsLogOneLinePerFrameAndASummary) {
+    Director::purge();
+    MissingLookups::reset();
+    const auto dir = testTempDir("pyravel-runner-stats-test");
+    RunOptions options = headless(5);
+    options.statsFile = (dir / "stats.jsonl").string();
+    RecordingApplication application;
+    {
+        DesktopRunner runner(&application, options);
+        Director::getInstance()->setDisplayStats(true);
+        EXPECT_EQ(runner.run(), 0);
+        EXPECT_NE(runner.getStatsDisplay().getText().find("draws"), std::string::npos)
+            << "the statistics display shows the figures: " << runner.getStatsDisplay().getText();
+        Director::getInstance()->setDisplayStats(false);
+    }
+    std::ifstream file(options.statsFile);
+    std::vector<rapidjson::Document> lines;
+    for (std::string line; std::getline(file, line);) {
+        lines.emplace_back();
+        ASSERT_FALSE(lines.back().Parse(line.c_str()).HasParseError()) << line;
+    }
+    ASSERT_EQ(lines.size(), 6u);
+    for (int frame = 1; frame <= 5; ++frame) {
+        const rapidjson::Document& line = lines[size_t(frame - 1)];
+        EXPECT_EQ(line["frame"].GetInt(), frame);
+        EXPECT_STREQ(line["scene"].GetString(), "Scene");
+        EXPECT_GE(line["drawCalls"].GetInt(), 2) << "the blue layer and the statistics label";
+        EXPECT_GE(line["quads"].GetInt(), line["drawCalls"].GetInt());
+        EXPECT_GE(line["textureSwitches"].GetInt(), 1);
+        EXPECT_GE(line["updateMicros"].GetInt64(), 0);
+    }
+    const auto& summary = lines.back()["summary"];
+    EXPECT_EQ(summary["frames"].GetInt(), 5);
+    EXPECT_GE(summary["busiestFrame"]["frame"].GetInt(), 1);
+    for (const char* kind : {"spriteFrames", "textures", "sounds", "localeKeys"}) {
+        EXPECT_EQ(summary["missingLookups"][kind].GetInt(), 0) << kind;
+    }
+    std::filesystem::remove_all(dir);
+}
+
+TEST(DesktopRunnerTest, AStatisticsFileThatCannotBeWrittenFailsTheStart) {
+    Director::purge();
+    const auto dir = testTempDir("pyravel-runner-stats-dir");
+    RunOptions options = headless(2);
+    options.statsFile = dir.string();  // a directory
+    RecordingApplication application;
+    DesktopRunner runner(&application, options);
+    EXPECT_EQ(runner.run(), 1);
+    EXPECT_EQ(runner.getFrame(), 0);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(DesktopRunnerTest, PicturesAreTheSameWhetherOrNotEveryFrameIsRasterised) {
+    const auto dir = testTempDir("pyravel-runner-raster-test");
+    std::vector<std::string> pictures;
+    for (bool drawAll : {false, true}) {
+        Director::purge();
+        RunOptions options = headless(4);
+        options.drawAllFrames = drawAll;
+        options.screenshotFrames = {3};
+        options.screenshotDir = (dir / (drawAll ? "all" : "some")).string();
+        RecordingApplication application;
+        DesktopRunner runner(&application, options);
+        EXPECT_EQ(runner.run(), 0);
+        std::ifstream file(std::filesystem::path(options.screenshotDir) / "3.png", std::ios::binary);
+        pictures.emplace_back((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        EXPECT_GT(pictures.back().size(), 100u);
+    }
+    EXPECT_EQ(pictures[0], pictures[1]);
     std::filesystem::remove_all(dir);
 }
 

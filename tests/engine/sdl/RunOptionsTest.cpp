@@ -22,13 +22,16 @@ bool parse(std::vector<const char*> args, RunOptions& options, std::string& erro
 
 TEST(RunOptionsTest, ReadsEveryOption) {
     const auto script = testTempDir("pyravel-run-options") / "script.txt";
-    std::ofstream(script) << "# a comment\n\n30 touch-up 0 10 20\n10 touch-down 0 10.5 20\n10 key back\n";
+    std::ofstream(script) << "# a comment\n\n30 touch-up 0 10 20\n10 touch-down 0 10.5 20\n10 key back\n"
+                             "20 tap  ok button \n";
     RunOptions options;
     std::string error;
-    ASSERT_TRUE(parse({"--size", "800x600", "--dpi", "320", "--lang", "de", "--data-dir", "/tmp/d",
-                       "--fullscreen", "--headless", "--frames", "90", "--script", script.c_str(),
-                       "--screenshot-at", "60,5", "--screenshot-dir", "/tmp/s"},
-                      options, error))
+    ASSERT_TRUE(
+        parse({"--size",           "800x600",      "--dpi",           "320",        "--lang",          "de",
+               "--data-dir",       "/tmp/d",       "--fullscreen",    "--headless", "--frames",        "90",
+               "--script",         script.c_str(), "--screenshot-at", "60,5",       "--dump-scene-at", "7,3",
+               "--screenshot-dir", "/tmp/s"},
+              options, error))
         << error;
     EXPECT_EQ(options.width, 800);
     EXPECT_EQ(options.height, 600);
@@ -40,14 +43,17 @@ TEST(RunOptionsTest, ReadsEveryOption) {
     EXPECT_FALSE(options.rememberWindow) << "headless runs stay reproducible";
     EXPECT_EQ(options.frames, 90);
     EXPECT_EQ(options.screenshotFrames, (std::vector<int>{5, 60}));
+    EXPECT_EQ(options.dumpSceneFrames, (std::vector<int>{3, 7}));
     EXPECT_EQ(options.screenshotDir, "/tmp/s");
     EXPECT_FALSE(options.help);
     // Sorted by frame, file order kept within a frame.
-    ASSERT_EQ(options.script.size(), 3u);
+    ASSERT_EQ(options.script.size(), 4u);
     EXPECT_EQ(options.script[0].kind, ScriptEvent::Kind::TOUCH_DOWN);
     EXPECT_FLOAT_EQ(options.script[0].x, 10.5f);
     EXPECT_EQ(options.script[1].kind, ScriptEvent::Kind::KEY_BACK);
-    EXPECT_EQ(options.script[2].frame, 30);
+    EXPECT_EQ(options.script[2].kind, ScriptEvent::Kind::TAP);
+    EXPECT_EQ(options.script[2].nodeName, "ok button") << "the rest of the line, trimmed";
+    EXPECT_EQ(options.script[3].frame, 30);
     std::filesystem::remove_all(script.parent_path());
 
     RunOptions windowed;
@@ -60,6 +66,10 @@ TEST(RunOptionsTest, RejectsBadInput) {
         {"--size", "800"}, {"--size", "0x600"}, {"--size"},
         {"--dpi", "-1"},   {"--frames", "ten"}, {"--screenshot-at", "5,,6"},
         {"--lang", "deu"}, {"--bogus"},         {"--script", "/nonexistent/script.txt"},
+        {"--dpi", "1"},    {"--dpi", "19.5"},   {"--dpi", "1001"},
+        {"--dpi", "1e30"}, {"--dpi", "inf"},    {"--dpi", "nan"},
+        {"--lang", "d"},   {"--lang", "de-"},   {"--lang", "de DE"},
+        {"--lang", "1e"},  {"--script", "."},   {"--dump-scene-at", "0"},
     };
     for (const auto& args : cases) {
         RunOptions options;
@@ -69,9 +79,24 @@ TEST(RunOptionsTest, RejectsBadInput) {
     }
 }
 
+TEST(RunOptionsTest, TakesLanguageCodesWithARegionAndDensitiesAtTheBounds) {
+    for (const char* code : {"de", "DE", "de-DE", "pt_BR", "es-419"}) {
+        RunOptions options;
+        std::string error;
+        EXPECT_TRUE(parse({"--lang", code}, options, error)) << code << ": " << error;
+        EXPECT_EQ(options.language, code);
+    }
+    for (const char* dpi : {"20", "1000"}) {
+        RunOptions options;
+        std::string error;
+        EXPECT_TRUE(parse({"--dpi", dpi}, options, error)) << dpi << ": " << error;
+    }
+}
+
 TEST(RunOptionsTest, ScriptLinesMustBeComplete) {
-    for (const char* line : {"10 touch-down 0 1", "x key back", "10 key front", "10 touch-tap 0 1 2",
-                             "0 key back", "10 touch-up -1 1 2", "10 touch-up 0 1 2 3"}) {
+    for (const char* line :
+         {"10 touch-down 0 1", "x key back", "10 key front", "10 touch-tap 0 1 2", "0 key back",
+          "10 touch-up -1 1 2", "10 touch-up 0 1 2 3", "10 tap", "10 tap  \t"}) {
         std::vector<ScriptEvent> events;
         std::string error;
         EXPECT_FALSE(RunOptions::parseScript(line, events, error)) << line;

@@ -18,6 +18,7 @@ struct BatchCase {
     std::function<void(Scene*)> build;
     size_t drawCalls;
     size_t quads;
+    size_t textureSwitches;
 };
 
 // An empty sprite stands in for one that failed to load, so the counts fail instead of crashing.
@@ -36,13 +37,13 @@ const std::vector<BatchCase>& cases() {
              for (int i = 0; i < 100; ++i)
                  s->addChild(sprite("batch_a", float(i % 20) * 10, float(i / 20) * 10));
          },
-         1, 100},
+         1, 100, 1},
         {"alternating_textures_break_batches",
          [](Scene* s) {
              for (int i = 0; i < 10; ++i)
                  s->addChild(sprite(i % 2 ? "batch_a" : "batch_b", float(i) * 10, 20));
          },
-         10, 10},
+         10, 10, 10},
         {"blend_change_breaks_a_batch",
          [](Scene* s) {
              for (int i = 0; i < 6; ++i) {
@@ -51,13 +52,13 @@ const std::vector<BatchCase>& cases() {
                  s->addChild(sp);
              }
          },
-         2, 6},
+         2, 6, 1},
         {"untextured_layer_then_sprites",
          [](Scene* s) {
              s->addChild(LayerColor::create(Color4B(0, 0, 255, 255)));
              for (int i = 0; i < 5; ++i) s->addChild(sprite("batch_a", float(i) * 10, 20));
          },
-         2, 6},
+         2, 6, 2},
         {"clip_boundaries_break_batches",
          [](Scene* s) {
              s->addChild(sprite("batch_a", 10, 10));
@@ -67,7 +68,7 @@ const std::vector<BatchCase>& cases() {
              clip->addChild(sprite("batch_a", 30, 10));
              s->addChild(sprite("batch_a", 40, 10));
          },
-         3, 4},
+         3, 4, 1},
         {"invisible_nodes_cost_nothing",
          [](Scene* s) {
              for (int i = 0; i < 5; ++i) {
@@ -76,7 +77,7 @@ const std::vector<BatchCase>& cases() {
                  s->addChild(sp);
              }
          },
-         1, 1},
+         1, 1, 1},
     };
     return table;
 }
@@ -85,15 +86,24 @@ class SdlRendererBatchTest : public ::testing::TestWithParam<size_t> {};
 
 }  // namespace
 
-TEST_P(SdlRendererBatchTest, CountsDrawCallsAndQuads) {
+TEST_P(SdlRendererBatchTest, CountsDrawCallsQuadsAndTextureSwitches) {
     const BatchCase& batch = cases()[GetParam()];
-    HeadlessScreen screen;
-    ASSERT_TRUE(screen.isReady());
-    Scene* scene = Scene::create();
-    batch.build(scene);
-    screen.show(scene);
-    EXPECT_EQ(screen.renderer().getFrameStats().drawCalls, batch.drawCalls);
-    EXPECT_EQ(screen.renderer().getFrameStats().quads, batch.quads);
+    // Frames that are not rasterised count exactly the same and leave the output black.
+    for (bool rasterising : {true, false}) {
+        SCOPED_TRACE(rasterising ? "rasterised" : "counted only");
+        HeadlessScreen screen;
+        ASSERT_TRUE(screen.isReady());
+        screen.renderer().setRasterising(rasterising);
+        Scene* scene = Scene::create();
+        batch.build(scene);
+        screen.show(scene);
+        EXPECT_EQ(screen.renderer().getFrameStats().drawCalls, batch.drawCalls);
+        EXPECT_EQ(screen.renderer().getFrameStats().quads, batch.quads);
+        EXPECT_EQ(screen.renderer().getFrameStats().textureSwitches, batch.textureSwitches);
+        if (!rasterising) {
+            EXPECT_EQ(screen.designPixel(25, 20), Color4B(0, 0, 0, 255));
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Batches, SdlRendererBatchTest, ::testing::Range<size_t>(0, cases().size()),

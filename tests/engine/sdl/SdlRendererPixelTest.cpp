@@ -271,3 +271,27 @@ INSTANTIATE_TEST_SUITE_P(Pictures, SdlRendererPixelTest, ::testing::Range<size_t
                          [](const ::testing::TestParamInfo<size_t>& info) {
                              return cases()[info.param].name;
                          });
+
+// Headless runs skip rasterising frames nobody looks at; what a render texture receives in such a
+// frame must still be there when a later frame shows it.
+TEST(SdlRendererRasterisingTest, RenderTargetsAreDrawnInFramesThatAreOnlyCounted) {
+    HeadlessScreen screen;
+    ASSERT_TRUE(screen.isReady());
+    screen.renderer().setRasterising(false);
+    RenderTexture* target = RenderTexture::create(20, 20);
+    ASSERT_NE(target, nullptr);
+    Sprite* mark = Sprite::create(HeadlessScreen::solidImage("red20", 20, 20, RED));
+    ASSERT_NE(mark, nullptr);
+    mark->setPosition(10, 10);
+    target->beginWithClear(0, 0, 1, 1);
+    target->visitNode(mark);
+    target->end();
+    target->setPosition(50, 50);
+    Scene* scene = Scene::create();
+    scene->addChild(target);
+    screen.show(scene, 1);
+    EXPECT_EQ(screen.designPixel(50, 50), BLACK) << "a counted frame draws nothing on screen";
+    screen.renderer().setRasterising(true);
+    screen.show(scene, 1);
+    EXPECT_TRUE(close(screen.designPixel(50, 50), RED)) << describe(screen.designPixel(50, 50));
+}

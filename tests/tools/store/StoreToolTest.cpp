@@ -154,6 +154,50 @@ TEST_F(StoreToolTest, ShowPrintsTheEntriesAsJson) {
     EXPECT_TRUE(json["__hash"].IsString());
 }
 
+TEST_F(StoreToolTest, DamagedFilesAreCorruptedCannotBeShownAndAreNotSigned) {
+    Storage::init(PACKAGE);
+    Storage::write("num_coins", Variant(1250));
+    const std::string good = readFile(storePath());
+    const std::string binary("\x00\xff\x10<plist>\x80\x81\xfe", 11);
+    const std::string cases[] = {
+        good.substr(0, good.size() / 3),
+        good.substr(0, good.size() - 10),
+        "num_coins = 1250",
+        binary,
+        "<plist version=\"1.0\"><array/></plist>",
+    };
+    for (const std::string& text : cases) {
+        SCOPED_TRACE(text);
+        std::ofstream(storePath(), std::ios::binary) << text;
+        const Result verified = tool({"verify", storePath()});
+        EXPECT_EQ(verified.status, 1);
+        EXPECT_EQ(verified.out, "corrupted\n");
+
+        for (const char* command : {"show", "sign"}) {
+            const Result refused = tool({command, storePath()});
+            EXPECT_EQ(refused.status, 2) << command;
+            EXPECT_TRUE(refused.out.empty()) << command;
+            EXPECT_NE(refused.err.find("damaged store"), std::string::npos) << command << refused.err;
+        }
+        EXPECT_EQ(readFile(storePath()), text) << "sign left the file as it was";
+    }
+}
+
+TEST_F(StoreToolTest, ShowPrintsValidJsonForAnyBytesInTheEntries) {
+    Storage::init(PACKAGE);
+    Storage::write("name", Variant(std::string("Zo\xC3\xAB \xFF\xC3 \xED\xA0\x80!\x01")));
+    Storage::write(std::string("key\xFE"), Variant(1));
+
+    const Result shown = tool({"show", storePath()});
+    ASSERT_EQ(shown.status, 0) << shown.err;
+    rapidjson::Document json;
+    json.Parse<rapidjson::kParseValidateEncodingFlag>(shown.out.c_str());
+    ASSERT_FALSE(json.HasParseError()) << shown.out;
+    EXPECT_STREQ(json["name"].GetString(),
+                 "Zo\xC3\xAB \xEF\xBF\xBD\xEF\xBF\xBD \xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD!\x01");
+    EXPECT_EQ(json["key\xEF\xBF\xBD"].GetInt(), 1);
+}
+
 TEST_F(StoreToolTest, HelpAndErrors) {
     const Result help = tool({"--help"});
     EXPECT_EQ(help.status, 0);

@@ -9,9 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/AtomicFileWriter.h"
+#include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
 #include "engine/base/PropertyList.h"
+#include "support/FailingFileSystemCalls.h"
 #include "vorn/storage/StorageTestSupport.h"
 
 namespace {
@@ -103,107 +104,80 @@ TEST_F(StorageDurabilityTest, WriterKilledAtRandomMomentsLeavesTheOldOrTheNewSto
     EXPECT_GT(last, 0);
 }
 
-enum class Failure { OPEN, SHORT_WRITE, NO_SPACE, FSYNC, CLOSE, RENAME };
-
-// The real calls, with one step made to fail the way a full or broken disk fails.
-class FailingFileSystemCalls final : public engine::FileSystemCalls {
-public:
-    explicit FailingFileSystemCalls(Failure failure) : _failure(failure) {}
-
-    int open(const std::string& path, int flags, mode_t mode) override {
-        if (_failure == Failure::OPEN) {
-            errno = EACCES;
-            return -1;
-        }
-        return _real.open(path, flags, mode);
-    }
-    ssize_t write(int fd, const void* data, size_t size) override {
-        if (_failure == Failure::SHORT_WRITE && !_wroteShort) {
-            _wroteShort = true;
-            return _real.write(fd, data, size / 2);
-        }
-        if (_failure == Failure::SHORT_WRITE || _failure == Failure::NO_SPACE) {
-            errno = ENOSPC;
-            return -1;
-        }
-        return _real.write(fd, data, size);
-    }
-    int fsync(int fd) override {
-        if (_failure == Failure::FSYNC) {
-            errno = EIO;
-            return -1;
-        }
-        return _real.fsync(fd);
-    }
-    int close(int fd) override {
-        const int result = _real.close(fd);
-        if (_failure == Failure::CLOSE) {
-            errno = EIO;
-            return -1;
-        }
-        return result;
-    }
-    int rename(const std::string& from, const std::string& to) override {
-        if (_failure == Failure::RENAME) {
-            errno = EROFS;
-            return -1;
-        }
-        return _real.rename(from, to);
-    }
-    int unlink(const std::string& path) override { return _real.unlink(path); }
-
-private:
-    engine::FileSystemCalls& _real = engine::FileSystemCalls::posix();
-    Failure _failure;
-    bool _wroteShort = false;
-};
-
 TEST_F(StorageDurabilityTest, FailedReplacementKeepsTheOldFileWholeAndIsLogged) {
     struct Case {
         const char* name;
-        Failure failure;
+        FileSystemFailure failure;
         const char* reason;
     };
     const std::vector<Case> cases = {
-        {"temporary file cannot be opened", Failure::OPEN, "Permission denied"},
-        {"short write, then the disk is full", Failure::SHORT_WRITE, "No space left on device"},
-        {"no space at all", Failure::NO_SPACE, "No space left on device"},
-        {"fsync fails", Failure::FSYNC, "Input/output error"},
-        {"close reports a deferred error", Failure::CLOSE, "Input/output error"},
-        {"rename refused", Failure::RENAME, "Read-only file system"},
+        {"temporary file cannot be opened", FileSystemFailure::OPEN, "Permission denied"},
+        {"short write, then the disk is full", FileSystemFailure::SHORT_WRITE, "No space left on device"},
+        {"no space at all", FileSystemFailure::NO_SPACE, "No space left on device"},
+        {"fsync fails", FileSystemFailure::FSYNC, "Input/output error"},
+        {"close reports a deferred error", FileSystemFailure::CLOSE, "Input/output error"},
+        {"rename refused", FileSystemFailure::RENAME, "Read-only file system"},
+    };
+    // Every way the store rewrites its file, each reporting whether the file reached the disk.
+    const struct {
+        const char* name;
+        bool (*change)();
+    } changes[] = {
+        {"write", [] { return Storage::write("counter", Variant(2)); }},
+        {"clear", [] { return Storage::clear("counter"); }},
+        {"clear all", [] { return Storage::clear(""); }},
+        {"writeRaw", [] { return Storage::writeRaw("<plist version=\"1.0\"><dict/></plist>"); }},
     };
     for (const Case& c : cases) {
-        for (const bool raw : {false, true}) {
-            SCOPED_TRACE(std::string(c.name) + (raw ? ", writeRaw" : ", write"));
+        for (const auto& change : changes) {
+            SCOPED_TRACE(std::string(c.name) + ", " + change.name);
             fillStore(1);
             const std::string before = fileText();
             FailingFileSystemCalls calls(c.failure);
             Storage::setFileSystemCalls(&calls);
             std::string log;
             engine::setLogHandler([&log](const std::string& line) { log += line + "\n"; });
-            if (raw) {
-                Storage::writeRaw("<plist version=\"1.0\"><dict/></plist>");
-            } else {
-                Storage::write("counter", Variant(2));
-            }
+            EXPECT_FALSE(change.change());
             engine::setLogHandler(nullptr);
             Storage::setFileSystemCalls(nullptr);
 
             EXPECT_NE(log.find("Could not write"), std::string::npos) << log;
             EXPECT_NE(log.find(c.reason), std::string::npos) << log;
             EXPECT_EQ(fileText(), before);
-            EXPECT_FALSE(std::filesystem::exists(engine::AtomicFileWriter::temporaryPathFor(storePath())));
+            EXPECT_EQ(filesInDirectory(), std::vector<std::string>{PACKAGE + ".gamedata"});
             EXPECT_EQ(counterAtNextStart(), 1);
         }
     }
+    fillStore(1);
+    EXPECT_TRUE(Storage::write("counter", Variant(2)));
+    EXPECT_TRUE(Storage::clear("other"));
+    EXPECT_TRUE(Storage::writeRaw(fileText()));
 }
 
-TEST_F(StorageDurabilityTest, StaleTemporaryFileFromACrashIsReplaced) {
-    fillStore(1);
-    std::ofstream(engine::AtomicFileWriter::temporaryPathFor(storePath()), std::ios::binary) << "half a sto";
-    Storage::write("counter", Variant(2));
-    EXPECT_FALSE(std::filesystem::exists(engine::AtomicFileWriter::temporaryPathFor(storePath())));
-    EXPECT_EQ(counterAtNextStart(), 2);
+TEST_F(StorageDurabilityTest, TwoWritersOnOneFileNeverLeaveAMixOfBoth) {
+    // Each writer checks after each of its writes that the file is one writer's whole content.
+    const auto writeAndCheck = [this](char mine) {
+        const std::string content(256 * 1024, mine);
+        for (int i = 0; i < 40; ++i) {
+            if (!engine::FileUtils::getInstance()->writeStringToFile(content, storePath())) return false;
+            const std::string now = fileText();
+            const bool whole =
+                now.size() == content.size() && now.find_first_not_of(now.front()) == std::string::npos;
+            if (!whole) return false;
+        }
+        return true;
+    };
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        _exit(writeAndCheck('b') ? 0 : 1);
+    }
+    const bool parentSawWholeFiles = writeAndCheck('a');
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(parentSawWholeFiles);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(filesInDirectory(), std::vector<std::string>{PACKAGE + ".gamedata"});
 }
 
 }  // namespace

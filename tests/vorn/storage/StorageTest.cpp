@@ -3,9 +3,11 @@
 
 #include <cstdlib>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "engine/base/Log.h"
+#include "engine/base/PropertyList.h"
 #include "vorn/storage/StorageTestSupport.h"
 
 namespace {
@@ -31,7 +33,7 @@ TEST_F(StorageTest, FreshInstallIsValidAndTheFirstWriteCreatesTheFile) {
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries.at("num_coins").asInt(), 10);
     EXPECT_EQ(entries.at("__hash").asString(), digestOfText("num_coins10"));
-    EXPECT_FALSE(std::filesystem::exists(storePath() + ".tmp"));
+    EXPECT_EQ(filesInDirectory(), std::vector<std::string>{PACKAGE + ".gamedata"});
 
     Storage::init(PACKAGE);
     EXPECT_FALSE(Storage::isCorrupted());
@@ -118,21 +120,43 @@ TEST_F(StorageTest, EditedOrUnsignedFileMakesTheStoreCorrupted) {
     }
 }
 
-TEST_F(StorageTest, EmptyDictionaryAndMalformedFileAreValidEmptyStores) {
+TEST_F(StorageTest, EmptyDictionaryAndEmptyFileAreValidNewStores) {
     const std::vector<std::string> files = {
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
         "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
         "<plist version=\"1.0\">\n<dict/>\n</plist>\n",
-        "this is not a property list",
         "",
     };
     for (const std::string& text : files) {
         writeFileText(text);
         Storage::init(PACKAGE);
         EXPECT_FALSE(Storage::isCorrupted()) << text;
-        Storage::write("num_gems", Variant(2));
+        EXPECT_TRUE(Storage::write("num_gems", Variant(2)));
         EXPECT_EQ(fileEntries().at("num_gems").asInt(), 2);
+    }
+}
+
+TEST_F(StorageTest, SignedStoreTextNeedsEntriesAndAMatchingDigest) {
+    Storage::init(PACKAGE);
+    Storage::write("num_coins", Variant(10));
+    const std::string good = fileText();
+    std::string edited = good;
+    edited.replace(edited.find("<integer>10<"), 12, "<integer>99<");
+    const struct {
+        const char* name;
+        std::string text;
+        bool signedStore;
+    } cases[] = {
+        {"written by the game", good, true},
+        {"value edited", edited, false},
+        {"truncated", good.substr(0, good.size() / 2), false},
+        {"empty dictionary", engine::PropertyList::serialize(VariantMap{}), false},
+        {"empty", "", false},
+        {"not a property list", "{\"num_coins\": 10}", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Storage::isSignedStoreText(c.text), c.signedStore) << c.name;
     }
 }
 
@@ -146,7 +170,7 @@ TEST_F(StorageTest, ReservedKeysAreRefusedAndKeysWithInnerUnderscoresStored) {
         lines.clear();
         Storage::write(key, Variant(5));
         Storage::clear(key);
-        EXPECT_EQ(&Storage::read(key, MISSING), &MISSING) << key;
+        EXPECT_EQ(Storage::read(key, MISSING).asInt(), -1) << key;
         EXPECT_EQ(lines, std::vector<std::string>(3, "Key nicht erlaubt!")) << key;
     }
     engine::setLogHandler(nullptr);
@@ -210,15 +234,17 @@ TEST_F(StorageTest, RawReplacementIsReadableButWritesStayRefusedUntilTheNextStar
     EXPECT_EQ(Storage::read("num_coins", MISSING).asInt(), 500);
 }
 
+// A copy, not a reference: a temporary default would die before the caller used it.
+static_assert(!std::is_reference_v<decltype(Storage::read("", Variant()))>);
+
 TEST(StorageBeforeInit, RefusesEveryOperationWithALogLine) {
     // A fresh process, since every other test opens the store.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
             const Variant fallback(4);
-            const bool refused = &Storage::read("num_coins", fallback) == &fallback;
-            Storage::write("num_coins", Variant(1));
-            Storage::clear("");
+            const bool refused = Storage::read("num_coins", fallback).asInt() == 4 &&
+                                 !Storage::write("num_coins", Variant(1)) && !Storage::clear("");
             std::exit(refused && !Storage::isCorrupted() ? 0 : 1);
         },
         testing::ExitedWithCode(0),

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 #include <xxhash.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "engine/base/FileUtils.h"
 #include "support/TemporaryDirectory.h"
@@ -42,6 +44,16 @@ protected:
 
     engine::VariantMap fileEntries() const {
         return engine::FileUtils::getInstance()->getValueMapFromFile(storePath());
+    }
+
+    // Names in the store's folder: a write must leave no temporary file behind.
+    std::vector<std::string> filesInDirectory() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(_directory)) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
     }
 
     void writeFileEntries(const engine::VariantMap& entries) const {

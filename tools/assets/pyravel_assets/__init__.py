@@ -1,1 +1,1 @@
-# The content pipeline: renders the art, packs atlases, rasterises the font and synthesises sounds.
+# The content pipeline: draws the art, packs atlases, rasterises the font and renders the sounds' scores.

@@ -4,7 +4,7 @@ import plistlib
 import re
 import struct
 
-from . import font, locale
+from . import font, locale, soundcheck
 
 QUALITY_FOLDERS = ("hd", "sd")
 RECT = re.compile(r"^\{\{(-?\d+),(-?\d+)\},\{(\d+),(\d+)\}\}$")
@@ -119,7 +119,7 @@ def check_resources(root, required_path):
             path = os.path.join(root, "sfx", entry[1] + ".ogg")
             if not os.path.isfile(path):
                 problems.append("missing sound " + entry[1])
-            elif ogg_seconds(path) > float(entry[2]) + 1e-6:
+            elif soundcheck.vorbis_info(path)[2] > float(entry[2]) + 1e-6:
                 problems.append("sound %s is longer than %s s" % (entry[1], entry[2]))
         elif kind == "locale":
             if keys is None:
@@ -153,13 +153,3 @@ def check_font(root, pages_by_quality):
                 if base + str(ord(c)) not in names or base + "_" + str(ord(c)) not in names:
                     problems.append("font %s (%s) lacks %r" % (resolution, quality, c))
     return problems
-
-
-def ogg_seconds(path):
-    """Length of an Ogg Vorbis file from its last granule position and its sample rate."""
-    with open(path, "rb") as f:
-        data = f.read()
-    rate = struct.unpack("<I", data[data.index(b"\x01vorbis") + 12:data.index(b"\x01vorbis") + 16])[0]
-    last = data.rindex(b"OggS")
-    granule = struct.unpack("<q", data[last + 6:last + 14])[0]
-    return granule / float(rate)

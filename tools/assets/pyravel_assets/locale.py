@@ -13,21 +13,24 @@ def parse_table(data: bytes):
     while end > start and (text[end - 1] if text[end - 1] < 128 else text[end - 1] - 256) <= 32:
         end -= 1
     text = text[start:end] + b";"
-    in_quotes = toggled = False
+    in_quotes = after_closing_quote = False
     header = True
     columns, rows = [], []
     cell = bytearray()
     index = 0
     for byte in text:
         if byte == 0x22:
-            if toggled:
-                cell.append(byte)
-                toggled = False
+            # A doubled quote inside quotes is one quote character; the cell stays quoted.
+            if in_quotes:
+                in_quotes = False
+                after_closing_quote = True
             else:
-                in_quotes = not in_quotes
-                toggled = True
+                if after_closing_quote:
+                    cell.append(byte)
+                in_quotes = True
+                after_closing_quote = False
             continue
-        toggled = False
+        after_closing_quote = False
         if in_quotes:
             if byte > 31 or byte == 10:
                 cell.append(byte)

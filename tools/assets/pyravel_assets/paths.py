@@ -4,7 +4,6 @@ import os
 REPO = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..", ".."))
 RESOURCES = os.path.join(REPO, "Resources")
 ART_DIR = os.path.join(RESOURCES, "art")
-SOUND_DIR = os.path.join(RESOURCES, "sounds")
 LOCALE_SOURCE = os.path.join(RESOURCES, "data", "locale.csv")
 REQUIRED_NAMES = os.path.join(RESOURCES, "required-names.txt")
 QUALITIES = {"hd": 1.0, "sd": 0.5}

@@ -1,5 +1,5 @@
-// MultiplayerLink: the two-player connection between two desktop hosts over UDP (ENet).
-#include "host/desktop/MultiplayerLink.h"
+// EnetMultiplayerLink: the two-player connection between two desktop hosts over UDP (ENet).
+#include "host/desktop/EnetMultiplayerLink.h"
 
 #include <enet/enet.h>
 
@@ -10,7 +10,10 @@
 #include "engine/base/Log.h"
 #include "host/desktop/HostOptions.h"
 #include "host/desktop/MessageFrame.h"
+#include "host/desktop/ThrottledLog.h"
 #include "util/Base64.h"
+
+namespace desktop {
 
 namespace {
 
@@ -37,16 +40,16 @@ Clock::time_point _after(int milliseconds) {
 
 }  // namespace
 
-MultiplayerLink::MultiplayerLink(HostEventSink sink, std::string playerName)
+EnetMultiplayerLink::EnetMultiplayerLink(HostEventSink sink, std::string playerName)
     : _sink(std::move(sink)),
       _playerName(MessageFrame::isValidPlayerName(playerName) ? std::move(playerName)
                                                               : HostOptions::DEFAULT_PLAYER_NAME) {}
 
-MultiplayerLink::~MultiplayerLink() {
+EnetMultiplayerLink::~EnetMultiplayerLink() {
     stop("");
 }
 
-bool MultiplayerLink::listen(int port) {
+bool EnetMultiplayerLink::listen(int port) {
     if (_state != State::IDLE || !_initialiseEnet()) return false;
     // A link that ended by itself may still be saying goodbye on the port.
     if (_thread.joinable()) _thread.join();
@@ -56,7 +59,7 @@ bool MultiplayerLink::listen(int port) {
     // One peer: a second machine knocking while a match runs is turned away by ENet itself.
     ENetHost* host = enet_host_create(&address, 1, 1, 0, 0);
     if (!host) {
-        engine::log("MultiplayerLink: cannot listen on UDP port %d", port);
+        engine::log("EnetMultiplayerLink: cannot listen on UDP port %d", port);
         _report("failure", "");
         return false;
     }
@@ -65,12 +68,12 @@ bool MultiplayerLink::listen(int port) {
     return _start(host, true, "", 0);
 }
 
-bool MultiplayerLink::connect(const std::string& peerHost, int port) {
+bool EnetMultiplayerLink::connect(const std::string& peerHost, int port) {
     if (_state != State::IDLE || !_initialiseEnet()) return false;
     if (_thread.joinable()) _thread.join();
     ENetHost* host = enet_host_create(nullptr, 1, 1, 0, 0);
     if (!host) {
-        engine::log("MultiplayerLink: cannot open a UDP socket");
+        engine::log("EnetMultiplayerLink: cannot open a UDP socket");
         _report("failure", "");
         return false;
     }
@@ -78,7 +81,7 @@ bool MultiplayerLink::connect(const std::string& peerHost, int port) {
     return _start(host, false, peerHost, port);
 }
 
-bool MultiplayerLink::_start(ENetHost* host, bool listening, const std::string& peerHost, int peerPort) {
+bool EnetMultiplayerLink::_start(ENetHost* host, bool listening, const std::string& peerHost, int peerPort) {
     // The peer decides what it sends; these bounds keep it from making us buffer more than a frame.
     host->maximumPacketSize = MessageFrame::MAX_FRAME_SIZE;
     host->maximumWaitingData = 8 * MessageFrame::MAX_FRAME_SIZE;
@@ -89,22 +92,22 @@ bool MultiplayerLink::_start(ENetHost* host, bool listening, const std::string& 
     _stopping = false;
     _ended = false;
     _state = State::WAITING;
-    _thread = std::thread(&MultiplayerLink::_run, this, host, listening, peerHost, peerPort);
+    _thread = std::thread(&EnetMultiplayerLink::_run, this, host, listening, peerHost, peerPort);
     return true;
 }
 
-void MultiplayerLink::stop(const std::string& reason) {
+void EnetMultiplayerLink::stop(const std::string& reason) {
     _stopping = true;
     if (_thread.joinable()) _thread.join();
     _state = State::IDLE;
     if (!_ended.exchange(true) && !reason.empty()) _report(reason, "");
 }
 
-bool MultiplayerLink::send(const std::string& name, const std::vector<uint8_t>& payload) {
+bool EnetMultiplayerLink::send(const std::string& name, const std::vector<uint8_t>& payload) {
     if (_state != State::CONNECTED) return false;
     std::vector<uint8_t> bytes = MessageFrame::message(name, payload).encode();
     if (bytes.empty()) {
-        engine::log("MultiplayerLink: message %s not sent (bad name or %zu bytes)", name.c_str(),
+        engine::log("EnetMultiplayerLink: message %s not sent (bad name or %zu bytes)", name.c_str(),
                     payload.size());
         return false;
     }
@@ -114,13 +117,15 @@ bool MultiplayerLink::send(const std::string& name, const std::vector<uint8_t>& 
     return true;
 }
 
-void MultiplayerLink::_report(const std::string& word, const std::string& message) {
+void EnetMultiplayerLink::_report(const std::string& word, const std::string& message) {
     if (_sink) _sink("mpConnected", word, message, "");
 }
 
-void MultiplayerLink::_run(ENetHost* host, bool listening, std::string peerHost, int peerPort) {
+void EnetMultiplayerLink::_run(ENetHost* host, bool listening, std::string peerHost, int peerPort) {
     ENetPeer* peer = nullptr;
     bool helloReceived = false;
+    ThrottledLog dropped("EnetMultiplayerLink: malformed or unexpected packets dropped");
+    ThrottledLog unreadable("EnetMultiplayerLink: unreadable datagrams ignored");
     Clock::time_point connectDeadline = _after(CONNECT_TIMEOUT_MS);
     Clock::time_point helloDeadline = Clock::time_point::max();
     // Ends the thread's link with a final report (unless stop() is ending it).
@@ -134,7 +139,7 @@ void MultiplayerLink::_run(ENetHost* host, bool listening, std::string peerHost,
         address.port = static_cast<enet_uint16>(peerPort);
         if (enet_address_set_host(&address, peerHost.c_str()) != 0 ||
             !(peer = enet_host_connect(host, &address, 1, 0))) {
-            engine::log("MultiplayerLink: cannot reach %s", peerHost.c_str());
+            engine::log("EnetMultiplayerLink: cannot reach %s", peerHost.c_str());
             finish("failure");
         }
     }
@@ -147,13 +152,14 @@ void MultiplayerLink::_run(ENetHost* host, bool listening, std::string peerHost,
             }
             for (const auto& frame : frames) _sendFrame(peer, frame);
         }
+        _limitUnansweredConnects(host, peer);
         ENetEvent event;
         const int result = enet_host_service(host, &event, SERVICE_WAIT_MS);
         if (result < 0) {
-            finish(helloReceived ? "disconnected" : "failure");
-            break;
-        }
-        if (result > 0 && event.type == ENET_EVENT_TYPE_CONNECT) {
+            // The socket refused one datagram (one larger than ENet reads, for instance); that
+            // says nothing about the peer, and the next call goes on with the next datagram.
+            unreadable.add();
+        } else if (result > 0 && event.type == ENET_EVENT_TYPE_CONNECT) {
             peer = event.peer;
             enet_peer_timeout(peer, 0, PEER_TIMEOUT_MS / 2, PEER_TIMEOUT_MS);
             _sendFrame(peer, MessageFrame::hello(_playerName).encode());
@@ -163,8 +169,7 @@ void MultiplayerLink::_run(ENetHost* host, bool listening, std::string peerHost,
                 event.peer == peer ? MessageFrame::decode(event.packet->data, event.packet->dataLength)
                                    : std::nullopt;
             if (!frame) {
-                engine::log("MultiplayerLink: malformed packet of %zu bytes dropped",
-                            event.packet->dataLength);
+                dropped.add();
             } else if (frame->kind == MessageFrame::Kind::HELLO && !helloReceived) {
                 helloReceived = true;
                 _state = State::CONNECTED;
@@ -174,7 +179,7 @@ void MultiplayerLink::_run(ENetHost* host, bool listening, std::string peerHost,
                                              frame->payload.size());
                 if (_sink) _sink("mpReceiveMessage", frame->name, Base64::encode(bytes), "");
             } else {
-                engine::log("MultiplayerLink: unexpected frame dropped");
+                dropped.add();
             }
             enet_packet_destroy(event.packet);
         } else if (result > 0 && event.type == ENET_EVENT_TYPE_DISCONNECT && event.peer == peer) {
@@ -187,7 +192,7 @@ void MultiplayerLink::_run(ENetHost* host, bool listening, std::string peerHost,
         const Clock::time_point now = Clock::now();
         if (peer && !helloReceived && now > helloDeadline) {
             // Something answered that is not a Pyravel peer.
-            engine::log("MultiplayerLink: the peer sent no hello");
+            engine::log("EnetMultiplayerLink: the peer sent no hello");
             enet_peer_reset(peer);
             peer = nullptr;
             helloDeadline = Clock::time_point::max();
@@ -206,5 +211,19 @@ void MultiplayerLink::_run(ENetHost* host, bool listening, std::string peerHost,
         }
     }
     enet_host_destroy(host);
+    dropped.flush();
+    unreadable.flush();
     _state = State::IDLE;
 }
+
+void EnetMultiplayerLink::_limitUnansweredConnects(ENetHost* host, ENetPeer* peer) {
+    // ENet keeps a slot for every connect datagram until its answer times out, 30 s by default,
+    // and resets a freed slot to that default. One forged datagram would keep the only slot from
+    // the real peer that long; a real peer answers within a round trip.
+    for (size_t i = 0; i < host->peerCount; ++i) {
+        if (&host->peers[i] != peer)
+            enet_peer_timeout(&host->peers[i], 0, CONNECT_ANSWER_TIMEOUT_MS, CONNECT_ANSWER_TIMEOUT_MS);
+    }
+}
+
+}  // namespace desktop

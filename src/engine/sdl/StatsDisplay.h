@@ -1,0 +1,36 @@
+// StatsDisplay: the frame figures drawn over the picture while the Director's statistics display is on.
+#pragma once
+
+#include <string>
+
+#include "engine/base/RefPtr.h"
+
+namespace engine {
+
+class SdlRenderer;
+class SystemFontLabel;
+
+// A corner label with frames per second, draw calls, quads, texture switches and the update and
+// drawing times, refreshed four times a second so that reading it costs no texture per frame.
+class StatsDisplay {
+public:
+    static constexpr float REFRESH_INTERVAL = 0.25f;
+
+    StatsDisplay();
+    ~StatsDisplay();
+    StatsDisplay(const StatsDisplay&) = delete;
+    StatsDisplay& operator=(const StatsDisplay&) = delete;
+
+    // Draws the label after the scene, into the frame being drawn.
+    void draw(SdlRenderer& renderer, float dt);
+    // The label's text, empty before the first draw.
+    std::string getText() const;
+
+private:
+    RefPtr<SystemFontLabel> _label;
+    float _sinceRefresh = REFRESH_INTERVAL;
+    float _elapsed = 0.0f;
+    int _frames = 0;
+};
+
+}  // namespace engine
