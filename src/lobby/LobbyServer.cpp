@@ -129,7 +129,8 @@ void LobbyServer::_gone(ENetPeer* peer, LeaveReason reason) {
 }
 
 void LobbyServer::_drop(Client& client, const char* why) {
-    engine::log("pyravel-lobby: a client %s; disconnecting it", why);
+    ++_droppedSinceLog;
+    _lastDropReason = why;
     ENetPeer* peer = client.peer;
     // Whatever was queued for it (a refusal) still goes out before the goodbye.
     enet_peer_disconnect_later(peer, 0);
@@ -169,10 +170,14 @@ void LobbyServer::_expireClients() {
         if (late || silent) expired.push_back(peer);
         helloLate += late;
     }
+    // One line a round, however many go: a crowd of hostile clients must not flood the log.
     if (!expired.empty()) {
-        // One line per round, however many go: a crowd of silent clients must not flood the log.
         engine::log("pyravel-lobby: letting %zu clients go (%d sent no hello in time, the others were silent)",
                     expired.size(), helloLate);
+    }
+    if (_droppedSinceLog > 0) {
+        engine::log("pyravel-lobby: let %d clients go (the last one %s)", _droppedSinceLog, _lastDropReason);
+        _droppedSinceLog = 0;
     }
     for (ENetPeer* peer : expired) {
         enet_peer_disconnect_later(peer, 0);

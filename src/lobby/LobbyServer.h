@@ -81,6 +81,8 @@ private:
     std::unordered_map<ENetPeer*, Client> _clients;
     std::unordered_map<std::string, ENetPeer*> _peersByPlayer;
     Clock::time_point _nextExpiry{};
+    int _droppedSinceLog = 0;
+    const char* _lastDropReason = "";
 };
 
 }  // namespace lobby
