@@ -26,6 +26,9 @@ bool Matchmaker::handle(const std::string& playerId, const LobbyMessage& message
     if (found == _players.end()) return false;
     Player& player = found->second;
     const bool idle = player.state == State::IDLE;
+    // A request may bring the player's level up to date: it rises while the client stays connected.
+    if (idle && message.kind != MessageKind::RELAY && message.kind != MessageKind::CANCEL && message.level > 0)
+        player.self.level = message.level;
     switch (message.kind) {
         case MessageKind::QUICK_MATCH:
             if (!idle) break;
@@ -84,7 +87,12 @@ bool Matchmaker::handle(const std::string& playerId, const LobbyMessage& message
             }
             return true;
         case MessageKind::CANCEL:
-            _stopWaiting(player);
+            // Waiting: stop waiting. Playing: end the match and stay, ready for the next one.
+            if (player.state == State::PAIRED) {
+                _leaveMatch(player, LeaveReason::LEFT);
+            } else {
+                _stopWaiting(player);
+            }
             return true;
         case MessageKind::RELAY: {
             if (player.state != State::PAIRED) {
@@ -111,13 +119,7 @@ void Matchmaker::leave(const std::string& playerId, LeaveReason reason) {
     if (found == _players.end()) return;
     Player& player = found->second;
     _stopWaiting(player);
-    if (player.state == State::PAIRED) {
-        LobbyNote note;
-        note.kind = LobbyNote::Kind::LEFT;
-        note.from = player.self;
-        note.number = static_cast<uint16_t>(reason);
-        _post(*player.partner, note);
-    }
+    if (player.state == State::PAIRED) _leaveMatch(player, reason);
     _board.releaseName(player.self);
     _players.erase(found);
 }
@@ -219,6 +221,16 @@ void Matchmaker::_deliver(const LobbyNote& note) {
                                                      note.number > 0 ? note.from.name : ""));
             break;
     }
+}
+
+void Matchmaker::_leaveMatch(Player& player, LeaveReason reason) {
+    LobbyNote note;
+    note.kind = LobbyNote::Kind::LEFT;
+    note.from = player.self;
+    note.number = static_cast<uint16_t>(reason);
+    _post(*player.partner, note);
+    player.state = State::IDLE;
+    player.partner.reset();
 }
 
 void Matchmaker::_endMatch(Player& player, LeaveReason reason) {

@@ -56,6 +56,9 @@ private:
     void _refuse(const Player& player, RefusalReason reason);
     void _deliver(const LobbyNote& note);
     void _post(const LobbyPlayer& to, LobbyNote note);
+    // This player ends the match: the partner is told.
+    void _leaveMatch(Player& player, LeaveReason reason);
+    // The partner ended it: this player is told.
     void _endMatch(Player& player, LeaveReason reason);
     void _checkRemotePartners();
     // Reaches grow while players wait: those queued here look again.

@@ -88,27 +88,40 @@ TEST(LobbyServerTest, APartnerLearnsWhyTheOtherSideWent) {
     lobby::LobbyServerLimits limits;
     limits.peerTimeoutMs = 1000;
     ServedLobby lobby(limits);
+    enum class Going { CANCELS, DISCONNECTS, VANISHES };
     const struct {
         const char* what;
-        bool sayGoodbye;
+        Going how;
         LeaveReason reason;
-    } cases[] = {{"disconnects", true, LeaveReason::LEFT}, {"vanishes", false, LeaveReason::TIMED_OUT}};
+    } cases[] = {{"ends the match", Going::CANCELS, LeaveReason::LEFT},
+                 {"disconnects", Going::DISCONNECTS, LeaveReason::LEFT},
+                 {"vanishes", Going::VANISHES, LeaveReason::TIMED_OUT}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         TestPlayer stays, goes;
         ASSERT_TRUE(stays.join(lobby.port(), "Stays", 1));
         ASSERT_TRUE(goes.join(lobby.port(), "Goes", 1));
         ASSERT_TRUE(lobbytest::matchQuickly(stays, goes));
-        if (c.sayGoodbye) {
-            goes.client.disconnect();
-        } else {
-            // Without a word, as when the machine loses its network.
-            goes.client.abandon();
+        switch (c.how) {
+            case Going::CANCELS:
+                goes.ask(MessageKind::CANCEL);
+                break;
+            case Going::DISCONNECTS:
+                goes.client.disconnect();
+                break;
+            case Going::VANISHES:
+                // Without a word, as when the machine loses its network.
+                goes.client.abandon();
+                break;
         }
         const auto left = stays.expect(MessageKind::PARTNER_LEFT, 3 * limits.peerTimeoutMs);
         ASSERT_TRUE(left);
         EXPECT_EQ(left->number, uint16_t(c.reason));
-        // The name is free again and the one who stayed can play on.
+        // The one who stayed can play on; the one who went keeps its place, or its name is free.
+        if (c.how == Going::CANCELS) {
+            ASSERT_TRUE(lobbytest::matchQuickly(stays, goes));
+            continue;
+        }
         TestPlayer again;
         ASSERT_TRUE(again.join(lobby.port(), "Goes", 1));
         ASSERT_TRUE(lobbytest::matchQuickly(stays, again));

@@ -15,14 +15,14 @@ namespace lobby {
 // so decode() accepts only what encode() could have made: a known kind, lengths that describe the
 // packet exactly, a text of the form the kind expects, and data only where it belongs.
 enum class MessageKind : uint8_t {
-    // player → lobby
+    // player → lobby; a request's level (when not 0) is the player's highest level by now
     HELLO = 1,              // number: protocol version, level: highest level, text: player name
     QUICK_MATCH = 2,        // wait for the nearest level
     CREATE_ROOM = 3,        // answered by ROOM_OPENED
     JOIN_ROOM = 4,          // text: the room code
     INVITE = 5,             // text: the invited player's name
     ACCEPT_INVITATION = 6,  // joins the longest-waiting inviter
-    CANCEL = 7,             // stops waiting
+    CANCEL = 7,             // stops waiting, or ends the match (the player stays connected)
     // both ways once paired: data is the game's message, passed on untouched
     RELAY = 8,
     // lobby → player
