@@ -1,6 +1,7 @@
 // HostOptions: the desktop host's own settings (resources, store page, two-player link).
 #include "host/desktop/HostOptions.h"
 
+#include <cctype>
 #include <charconv>
 #include <filesystem>
 
@@ -21,7 +22,8 @@ bool HostOptions::extract(int argc, const char* const argv[], HostOptions& optio
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
         const bool takesValue = option == "--resources" || option == "--mp-host" || option == "--mp-port" ||
-                                option == "--mp-name" || option == "--record" || option == "--replay";
+                                option == "--mp-name" || option == "--record" || option == "--replay" ||
+                                option == "--lobby";
         if (option == "--mp-listen") {
             options.mpListen = true;
             continue;
@@ -39,6 +41,11 @@ bool HostOptions::extract(int argc, const char* const argv[], HostOptions& optio
             options.resourceRoot = value;
         } else if (option == "--mp-host") {
             options.mpHost = value;
+        } else if (option == "--lobby") {
+            if (!parseAddress(value, DEFAULT_LOBBY_PORT, options.lobbyHost, options.lobbyPort)) {
+                error = "bad value for --lobby (HOST or HOST:PORT)";
+                return false;
+            }
         } else if (option == "--record") {
             options.recordFile = value;
         } else if (option == "--replay") {
@@ -77,10 +84,35 @@ std::string HostOptions::usage() {
            std::to_string(DEFAULT_MP_PORT) +
            ")\n"
            "  --mp-name NAME          two players: the name the other player sees\n"
+           "  --lobby HOST[:PORT]     two players online: the match service (pyravel-lobby, port " +
+           std::to_string(DEFAULT_LOBBY_PORT) +
+           ")\n"
+           "                          for quick match, private rooms and invitations; kept for later starts\n"
            "  --record FILE           write each single-player battle's replay (seeds, profile, inputs) to "
            "FILE\n"
            "  --replay FILE           play a recorded battle again without a window and print its result\n"
            "                          and final state checksum as JSON\n";
+}
+
+bool HostOptions::parseAddress(const std::string& text, int defaultPort, std::string& host, int& port) {
+    std::string name = text;
+    int number = defaultPort;
+    const size_t colon = text.rfind(':');
+    if (colon != std::string::npos) {
+        name = text.substr(0, colon);
+        const std::string digits = text.substr(colon + 1);
+        const auto [end, failure] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+        if (failure != std::errc() || end != digits.data() + digits.size() || number < 1 || number > 65535)
+            return false;
+    }
+    // Host names and IPv4 addresses only; anything else is a typing mistake.
+    if (name.empty() || name.size() > 253) return false;
+    for (const char c : name) {
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '-') return false;
+    }
+    host = name;
+    port = number;
+    return true;
 }
 
 std::string HostOptions::chooseResourceRoot(const char* environmentValue,

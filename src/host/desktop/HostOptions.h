@@ -11,6 +11,7 @@
 class HostOptions {
 public:
     static constexpr int DEFAULT_MP_PORT = 47631;
+    static constexpr int DEFAULT_LOBBY_PORT = 47632;
     static constexpr const char* RESOURCE_ROOT_VARIABLE = "PYRAVEL_RESOURCE_ROOT";
     static constexpr const char* DEFAULT_PLAYER_NAME = "Player";
     // The file the asset pipeline writes last, so a folder holding it holds all the game's files.
@@ -23,6 +24,9 @@ public:
     int mpPort = DEFAULT_MP_PORT;
     bool mpListen = false;                         // --mp-listen: wait for the other machine
     std::string playerName = DEFAULT_PLAYER_NAME;  // --mp-name NAME: shown to the other player
+    // --lobby HOST[:PORT]: the match service for online play; empty: none (the direct link only)
+    std::string lobbyHost;
+    int lobbyPort = DEFAULT_LOBBY_PORT;
     std::string storePage = DEFAULT_STORE_PAGE;    // the game's page, opened by "rate now"
     std::string recordFile;  // --record FILE: each single-player battle's replay goes there
     std::string replayFile;  // --replay FILE: play that battle again without a window, then exit
@@ -32,6 +36,8 @@ public:
     static bool extract(int argc, const char* const argv[], HostOptions& options,
                         std::vector<std::string>& rest, std::string& error);
     static std::string usage();
+    // "HOST" or "HOST:PORT" (a host name or IPv4 address); false for anything else.
+    static bool parseAddress(const std::string& text, int defaultPort, std::string& host, int& port);
 
     // The resource root: the option, else the environment variable, else the first folder beside the
     // program (programFolder) that holds RESOURCE_MARKER: Resources in the build tree, the installed
