@@ -73,6 +73,8 @@ int main(int argc, char** argv) {
     engine::FileUtils::getInstance()->setResourceRoot(resourceRoot);
     hostOptions.storePage = HostOptions::chooseStorePage(std::getenv(HostOptions::STORE_PAGE_VARIABLE));
     BattleRecording::setPath(hostOptions.recordFile);
+    if (!hostOptions.rememberLobby((std::filesystem::path(dataDirectory) / HostOptions::LOBBY_SETTINGS_FILE).string()))
+        std::fprintf(stderr, "pyravel: the lobby setting could not be saved\n");
 
     DesktopHost host(hostOptions);
     PlatformBridge::setHost(&host);

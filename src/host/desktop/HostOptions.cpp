@@ -5,12 +5,15 @@
 #include <charconv>
 #include <filesystem>
 
+#include "engine/base/FileUtils.h"
 #include "host/desktop/MessageFrame.h"
 
 namespace {
 
 // Relative to the program's folder: the build tree keeps the files beside the program, an installed
 // tree in its data folder.
+constexpr const char* LOBBY_KEY = "lobby";
+
 constexpr const char* RESOURCE_FOLDERS_BESIDE_PROGRAM[] = {"Resources", PYRAVEL_INSTALLED_RESOURCE_FOLDER};
 
 }  // namespace
@@ -92,6 +95,20 @@ std::string HostOptions::usage() {
            "FILE\n"
            "  --replay FILE           play a recorded battle again without a window and print its result\n"
            "                          and final state checksum as JSON\n";
+}
+
+bool HostOptions::rememberLobby(const std::string& settingsPath) {
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    if (!lobbyHost.empty()) {
+        const engine::VariantMap settings{{LOBBY_KEY, lobbyHost + ":" + std::to_string(lobbyPort)}};
+        return files->writeValueMapToFile(settings, settingsPath);
+    }
+    const engine::VariantMap saved = files->getValueMapFromFile(settingsPath);
+    const auto lobby = saved.find(LOBBY_KEY);
+    // A damaged or hand-edited file is no lobby.
+    if (lobby != saved.end() && lobby->second.getType() == engine::Variant::Type::STRING)
+        parseAddress(lobby->second.asString(), DEFAULT_LOBBY_PORT, lobbyHost, lobbyPort);
+    return true;
 }
 
 bool HostOptions::parseAddress(const std::string& text, int defaultPort, std::string& host, int& port) {

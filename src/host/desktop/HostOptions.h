@@ -36,6 +36,11 @@ public:
     static bool extract(int argc, const char* const argv[], HostOptions& options,
                         std::vector<std::string>& rest, std::string& error);
     static std::string usage();
+    // The lobby is a setting kept between starts (LOBBY_SETTINGS_FILE in the data folder): one given
+    // on the command line replaces the saved one, else the saved one is used. False when it could
+    // not be saved.
+    static constexpr const char* LOBBY_SETTINGS_FILE = "host.plist";
+    bool rememberLobby(const std::string& settingsPath);
     // "HOST" or "HOST:PORT" (a host name or IPv4 address); false for anything else.
     static bool parseAddress(const std::string& text, int defaultPort, std::string& host, int& port);
 
