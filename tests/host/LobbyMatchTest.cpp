@@ -16,7 +16,8 @@ protected:
         HostFixture::SetUp();
         ASSERT_TRUE(_lobby.isServing());
         for (const char* key : {"host_lobby_searching", "host_lobby_room_code", "host_lobby_opponent_found",
-                                "host_lobby_unreachable", "host_lobby_refused_4", "host_lobby_choose"})
+                                "host_lobby_unreachable", "host_lobby_refused_4", "host_lobby_choose",
+                                "host_lobby_choose_friendly"})
             LOCALE[key] = key;
     }
 
@@ -47,8 +48,9 @@ protected:
     EventRecorder _otherEvents;
 };
 
-// Buttons of the choice dialog, left to right.
-constexpr size_t QUICK_MATCH = 0, CREATE_ROOM = 1, JOIN_ROOM = 2, INVITE = 3;
+// Buttons of the choice dialogs, left to right: how to play, then what to do with a friend.
+constexpr size_t QUICK_MATCH = 0, WITH_A_FRIEND = 1;
+constexpr size_t CREATE_ROOM = 0, JOIN_ROOM = 1, INVITE = 2;
 
 TEST_F(LobbyMatchTest, QuickMatchConnectsBothAndCarriesTheGamesMessages) {
     _host = lobbyHost("Anna", &_events);
@@ -84,6 +86,7 @@ TEST_F(LobbyMatchTest, AFriendJoinsWithTheRoomCodeAndAnInvitationIsAccepted) {
     auto other = lobbyHost("Björn", &_otherEvents);
     _host->connectMp(false, 3);
     ASSERT_TRUE(showsDialog(*_host, "host_lobby_choose"));
+    _host->getDialogs().press(WITH_A_FRIEND);
     _host->getDialogs().press(CREATE_ROOM);
     ASSERT_TRUE(showsDialog(*_host, "host_lobby_room_code"));
     const std::string text = shown(*_host);
@@ -92,6 +95,7 @@ TEST_F(LobbyMatchTest, AFriendJoinsWithTheRoomCodeAndAnInvitationIsAccepted) {
 
     other->connectMp(false, 8);
     ASSERT_TRUE(showsDialog(*other, "host_lobby_choose"));
+    other->getDialogs().press(WITH_A_FRIEND);
     other->getDialogs().press(JOIN_ROOM);
     ASSERT_TRUE(other->getDialogs().isTextInputActive());
     std::string typed = " " + code;
@@ -113,6 +117,7 @@ TEST_F(LobbyMatchTest, AFriendJoinsWithTheRoomCodeAndAnInvitationIsAccepted) {
     // Björn invites Anna by name; the invitation reaches her as the panel's count.
     other->connectMp(false, 8);
     ASSERT_TRUE(showsDialog(*other, "host_lobby_choose"));
+    other->getDialogs().press(WITH_A_FRIEND);
     other->getDialogs().press(INVITE);
     other->getDialogs().insertText("Anna");
     other->getDialogs().press(0);
@@ -128,6 +133,7 @@ TEST_F(LobbyMatchTest, AWrongCodeAndAnUnreachableLobbyAreToldAndReportedAsFailur
     _host = lobbyHost("Anna", &_events);
     _host->connectMp(false, 3);
     ASSERT_TRUE(showsDialog(*_host, "host_lobby_choose"));
+    _host->getDialogs().press(WITH_A_FRIEND);
     _host->getDialogs().press(JOIN_ROOM);
     _host->getDialogs().insertText("ABCDEFGH");
     _host->getDialogs().press(0);

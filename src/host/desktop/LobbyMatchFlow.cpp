@@ -82,6 +82,16 @@ void LobbyMatchFlow::_choose() {
     dialog.text = _text("host_lobby_choose");
     dialog.buttons.push_back({_text("host_lobby_quick_match"),
                               [this](const std::string&) { _request(MessageKind::QUICK_MATCH, ""); }});
+    dialog.buttons.push_back({_text("host_lobby_with_friend"), [this](const std::string&) { _chooseFriendly(); }});
+    dialog.buttons.push_back({_text("host_cancel"), [this](const std::string&) { _cancel(); }});
+    dialog.cancelButton = 2;
+    _dialogs.show(std::move(dialog));
+}
+
+void LobbyMatchFlow::_chooseFriendly() {
+    HostDialog dialog;
+    dialog.title = _text("host_multiplayer_title");
+    dialog.text = _text("host_lobby_choose_friendly");
     dialog.buttons.push_back({_text("host_lobby_create_room"),
                               [this](const std::string&) { _request(MessageKind::CREATE_ROOM, ""); }});
     dialog.buttons.push_back({_text("host_lobby_join_room"), [this](const std::string&) {
@@ -91,7 +101,7 @@ void LobbyMatchFlow::_choose() {
                                   _ask(MessageKind::INVITE, "host_lobby_name_prompt");
                               }});
     dialog.buttons.push_back({_text("host_cancel"), [this](const std::string&) { _cancel(); }});
-    dialog.cancelButton = static_cast<int>(dialog.buttons.size()) - 1;
+    dialog.cancelButton = 3;
     _dialogs.show(std::move(dialog));
 }
 

@@ -8,8 +8,8 @@
 #include "host/desktop/HostEvents.h"
 #include "host/desktop/LobbyMultiplayerLink.h"
 
-// "multiplayer" asks how to play (quick match, a private room, a friend's code, an invitation by
-// name); "mp_invitations" accepts the oldest invitation. While the lobby searches or a room waits,
+// "multiplayer" asks how to play (quick match, or with a friend: a private room, a friend's code,
+// an invitation by name); "mp_invitations" accepts the oldest invitation. While the lobby searches or a room waits,
 // a dialog says so (with the code to share) and can cancel; an opponent found, an unreachable
 // lobby and a refused request are told in a message. The game hears what the phone's services
 // would tell it: "mpConnected" with "success", "failure", "cancelled" or "disconnected".
@@ -33,7 +33,9 @@ public:
 private:
     enum class Step { NONE, CONNECTING, CHOOSING, WAITING };
 
+    // Quick match, or with a friend: a new room, a friend's code or an invitation by name.
     void _choose();
+    void _chooseFriendly();
     void _ask(lobby::MessageKind kind, const std::string& promptKey);
     void _request(lobby::MessageKind kind, const std::string& text);
     void _showWaiting();
