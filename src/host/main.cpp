@@ -9,6 +9,7 @@
 #include "app/GameApplication.h"
 #include "engine/base/DataDirectoryLock.h"
 #include "engine/base/FileUtils.h"
+#include "engine/base/RandomHelper.h"
 #include "engine/sdl/DesktopRunner.h"
 #include "engine/sdl/RunOptions.h"
 #include "host/desktop/DesktopHost.h"
@@ -16,6 +17,7 @@
 #include "host/desktop/ReplayCommand.h"
 #include "platform/PlatformBridge.h"
 #include "scenes/battle/BattleRecording.h"
+#include "vorn/Init.h"
 
 namespace {
 
@@ -75,6 +77,10 @@ int main(int argc, char** argv) {
     BattleRecording::setPath(hostOptions.recordFile);
     if (!hostOptions.rememberLobby((std::filesystem::path(dataDirectory) / HostOptions::LOBBY_SETTINGS_FILE).string()))
         std::fprintf(stderr, "pyravel: the lobby setting could not be saved\n");
+    if (hostOptions.seed) {
+        vorn::setLaunchSeed(*hostOptions.seed);
+        engine::RandomHelper::seed(static_cast<uint32_t>(*hostOptions.seed));
+    }
 
     DesktopHost host(hostOptions);
     PlatformBridge::setHost(&host);

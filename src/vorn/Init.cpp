@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <optional>
 
 #include "engine/Application.h"
 #include "engine/Director.h"
@@ -32,13 +33,19 @@ std::string platformResourceFolder() {
     return {};
 }
 
+std::optional<long> _launchSeed;
+
 }  // namespace
+
+void setLaunchSeed(long seed) {
+    _launchSeed = seed;
+}
 
 void init(const std::string& packageId, const std::string& /*appName*/, bool portrait,
           const engine::Size& /*referenceSize*/) {
     // The only seeding at launch: every later draw continues this sequence until a two-player
     // battle reseeds it from the shared seed.
-    srand48(std::time(nullptr));
+    srand48(_launchSeed ? *_launchSeed : static_cast<long>(std::time(nullptr)));
 
     // The desktop host opens the window (and names it) before launch, so a view always exists.
     engine::View* view = engine::Director::getInstance()->getView();

@@ -13,4 +13,8 @@ namespace vorn {
 void init(const std::string& packageId, const std::string& appName, bool portrait,
           const engine::Size& referenceSize);
 
+// Runs that must repeat exactly (tests of whole play-throughs, bug reports) fix the seed that init
+// would otherwise take from the clock.
+void setLaunchSeed(long seed);
+
 }  // namespace vorn

@@ -4,6 +4,7 @@ import json
 import os
 import plistlib
 import subprocess
+import time
 
 GAME = os.environ.get("PYRAVEL_GAME", "pyravel")
 STORE_TOOL = os.environ.get("PYRAVEL_STORE_TOOL", "pyravel-store")
@@ -75,3 +76,57 @@ def subtree(nodes, node):
 def visible_texts(nodes):
     """The texts of the visible labels among the nodes, in order."""
     return [node["text"] for node in nodes if node["visible"] and "text" in node]
+
+
+class LiveGame:
+    """The real game headless with its script read from standard input ("--script -"): the test
+    looks at the scene after a frame and only then decides the next inputs, as a player would."""
+
+    LOOK_TIMEOUT = 60.0
+
+    def __init__(self, folder, frames, size="1280x720", extra=()):
+        self.folder = folder
+        self.data = os.path.join(folder, "data")
+        self.shots = os.path.join(folder, "shots")
+        os.makedirs(self.data, exist_ok=True)
+        os.makedirs(self.shots, exist_ok=True)
+        self.frame = 0  # inputs up to this frame have been sent
+        self.stderr = open(os.path.join(folder, "stderr.txt"), "w")
+        command = [GAME, "--headless", "--size", size, "--lang", "en", "--data-dir", self.data,
+                   "--frames", str(frames), "--script", "-", "--screenshot-dir", self.shots] + list(extra)
+        self.process = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                                        stderr=self.stderr, text=True)
+
+    def send(self, frame, line):
+        """One script line ("tap NAME", "touch-down 0 X Y", ...) for a frame not before the last one."""
+        assert frame >= self.frame, "script lines go forward in time"
+        self.frame = frame
+        self.process.stdin.write("%d %s\n" % (frame, line))
+
+    def look(self, frame):
+        """The scene's nodes after that frame; the game then waits for inputs from the next frame on."""
+        self.send(frame, "dump")
+        self.send(frame + 1, "wait")
+        self.process.stdin.flush()
+        path = os.path.join(self.shots, "%d.json" % frame)
+        deadline = time.monotonic() + self.LOOK_TIMEOUT
+        while not os.path.exists(path):
+            if self.process.poll() is not None or time.monotonic() > deadline:
+                raise AssertionError("the game ended or stalled before frame %d" % frame)
+            time.sleep(0.002)
+        with open(path) as f:
+            nodes = json.load(f)["nodes"]
+        os.remove(path)
+        return nodes
+
+    def finish(self, timeout=60):
+        """Closes the script; the game runs to its last frame. Returns its exit status."""
+        self.process.stdin.close()
+        status = self.process.wait(timeout=timeout)
+        self.stderr.close()
+        return status
+
+    def store(self):
+        shown = subprocess.run([STORE_TOOL, "show", os.path.join(self.data, STORE_FILE)], capture_output=True,
+                               text=True, check=True)
+        return json.loads(shown.stdout)

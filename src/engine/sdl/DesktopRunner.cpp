@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 
 #include "engine/Application.h"
 #include "engine/Director.h"
@@ -159,7 +160,7 @@ bool DesktopRunner::step() {
     // A headless frame nobody takes a picture of is updated, visited and counted, not rasterised.
     _renderer->setRasterising(!_options.headless || _options.drawAllFrames ||
                               _isListed(_options.screenshotFrames, _nextScreenshot, _frame) ||
-                              _isListed(_options.dumpSceneFrames, _nextSceneDump, _frame));
+                              _isListed(_options.dumpSceneFrames, _nextSceneDump, _frame) || _dumpRequested);
     _renderer->beginFrame();
     director->mainLoop(dt);
     if (director->isDisplayStats()) _statsDisplay.draw(*_renderer, dt);
@@ -236,7 +237,34 @@ bool DesktopRunner::_deliverTextInput(const SDL_Event& event) {
     }
 }
 
+bool DesktopRunner::_readScriptInput() {
+    std::vector<ScriptEvent>& script = _options.script;
+    while (!_scriptInputEnded && (script.size() <= _nextScriptEvent || script.back().frame <= _frame)) {
+        std::string line;
+        if (!std::getline(std::cin, line)) {
+            _scriptInputEnded = true;
+            break;
+        }
+        std::vector<ScriptEvent> events;
+        std::string error;
+        if (!RunOptions::parseScript(line, events, error)) {
+            log("script: %s", error.c_str());
+            return false;
+        }
+        if (!events.empty() && !script.empty() && events.front().frame < script.back().frame) {
+            log("script: frame %d comes after frame %d", events.front().frame, script.back().frame);
+            return false;
+        }
+        script.insert(script.end(), events.begin(), events.end());
+    }
+    return true;
+}
+
 void DesktopRunner::_playScript() {
+    if (_options.isScriptFromInput() && !_readScriptInput()) {
+        _scriptFailed = true;
+        return;
+    }
     View* view = Director::getInstance()->getView();
     for (; _nextScriptEvent < _options.script.size() && _options.script[_nextScriptEvent].frame <= _frame;
          ++_nextScriptEvent) {
@@ -251,6 +279,11 @@ void DesktopRunner::_playScript() {
                     _scriptFailed = true;
                     return;
                 }
+                break;
+            case ScriptEvent::Kind::DUMP:
+                _dumpRequested = true;
+                break;
+            case ScriptEvent::Kind::WAIT:
                 break;
             default:
                 _scriptTouch(event.kind, event.touchId, event.x, event.y);
@@ -317,11 +350,18 @@ void DesktopRunner::_screenshot() {
 }
 
 void DesktopRunner::_dumpScene() {
-    if (!_isDue(_options.dumpSceneFrames, _nextSceneDump, _frame)) return;
+    const bool listed = _isDue(_options.dumpSceneFrames, _nextSceneDump, _frame);
+    if (!listed && !_dumpRequested) return;
+    _dumpRequested = false;
+    // Written whole under another name first: a program watching the folder never reads half a dump.
     const std::string path = _outputPath(".json");
-    std::ofstream file(path);
+    const std::string partial = path + ".partial";
+    std::ofstream file(partial);
     file << SceneSnapshot::take(Director::getInstance()->getRunningScene()).toJson(_frame) << '\n';
-    if (!file) log("cannot write scene dump %s", path.c_str());
+    file.close();
+    std::error_code error;
+    if (file) std::filesystem::rename(partial, path, error);
+    if (!file || error) log("cannot write scene dump %s", path.c_str());
 }
 
 }  // namespace engine

@@ -63,6 +63,9 @@ private:
     // True when the event went to the active text field.
     bool _deliverTextInput(const SDL_Event& event);
     void _playScript();
+    // A script read from standard input: takes lines until one for a later frame (or the end of the
+    // input) shows that this frame's lines are all there. False on a line that cannot be played.
+    bool _readScriptInput();
     void _scriptTouch(ScriptEvent::Kind kind, int touchId, float x, float y);
     // False (with a message) when no visible node has the event's name.
     bool _scriptTap(const ScriptEvent& event);
@@ -85,6 +88,8 @@ private:
     size_t _nextScreenshot = 0;
     size_t _nextSceneDump = 0;
     bool _scriptFailed = false;
+    bool _scriptInputEnded = false;
+    bool _dumpRequested = false;
     FrameStatsLog _statsLog;
     bool _statsFailed = false;
     bool _screenshotFailed = false;

@@ -63,6 +63,10 @@ bool _scriptLine(const std::string& line, ScriptEvent& event) {
         event.nodeName.erase(event.nodeName.find_last_not_of(" \t\r") + 1);
         return !event.nodeName.empty();
     }
+    if (verb == "dump" || verb == "wait") {
+        event.kind = verb == "dump" ? ScriptEvent::Kind::DUMP : ScriptEvent::Kind::WAIT;
+        return !(words >> rest);
+    }
     if (verb == "key") {
         event.kind = ScriptEvent::Kind::KEY_BACK;
         return (words >> rest) && rest == "back" && !(words >> rest);
@@ -137,7 +141,7 @@ bool RunOptions::parse(int argc, const char* const argv[], RunOptions& options, 
         }
     }
     options.rememberWindow = !options.headless;
-    if (options.scriptFile.empty()) return true;
+    if (options.scriptFile.empty() || options.isScriptFromInput()) return true;
     // A directory opens like a file and reads as nothing, which would run without the inputs.
     std::error_code kind;
     std::ifstream file(options.scriptFile);
@@ -185,7 +189,10 @@ std::string RunOptions::usage(const std::string& program) {
            "  --script FILE           timed inputs, one per line: FRAME touch-down|touch-move|touch-up ID X "
            "Y\n"
            "                          (design coordinates), FRAME key back or FRAME tap NAME (the centre\n"
-           "                          of the first visible node of that name)\n"
+           "                          of the first visible node of that name), FRAME dump (the scene as "
+           "JSON\n"
+           "                          after that frame) or FRAME wait; - reads the script from standard\n"
+           "                          input as it is written\n"
            "  --screenshot-at N[,N...] save a picture after these frames\n"
            "  --dump-scene-at N[,N...] save the running scene's nodes as JSON after these frames\n"
            "  --screenshot-dir DIR    where pictures and scene dumps go, named by frame number (N.png,\n"

@@ -8,7 +8,9 @@ namespace engine {
 
 // One timed input of a script: applied before the numbered frame runs (frames count from 1).
 struct ScriptEvent {
-    enum class Kind { TOUCH_DOWN, TOUCH_MOVE, TOUCH_UP, KEY_BACK, TAP };
+    // DUMP writes the scene after the frame, as --dump-scene-at would; WAIT does nothing (a script
+    // read as it is written uses it to let the run go on to a frame).
+    enum class Kind { TOUCH_DOWN, TOUCH_MOVE, TOUCH_UP, KEY_BACK, TAP, DUMP, WAIT };
     int frame = 0;
     Kind kind = Kind::KEY_BACK;
     int touchId = 0;
@@ -33,6 +35,10 @@ public:
     bool fullscreen = false;
     bool headless = false;
     int frames = 0;  // 0 = run until the director ends
+    // "-": the script is read from standard input while the run goes on, so a program can watch the
+    // scene dumps and decide its next inputs; each frame waits until a later frame's line (or the
+    // end of the input) says that frame's lines are complete.
+    static constexpr const char* SCRIPT_FROM_INPUT = "-";
     std::string scriptFile;
     std::vector<ScriptEvent> script;  // loaded from scriptFile by parse()
     std::vector<int> screenshotFrames;
@@ -52,6 +58,7 @@ public:
     // "FRAME tap NAME" per line, blank lines and lines starting with '#' skipped) into events sorted
     // by frame.
     static bool parseScript(const std::string& text, std::vector<ScriptEvent>& events, std::string& error);
+    bool isScriptFromInput() const { return scriptFile == SCRIPT_FROM_INPUT; }
     static std::string usage(const std::string& program);
 
     // The two-letter language of a locale name like "de_DE.UTF-8"; "en" for "C", "POSIX" or nothing.

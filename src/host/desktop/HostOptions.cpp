@@ -26,7 +26,7 @@ bool HostOptions::extract(int argc, const char* const argv[], HostOptions& optio
         const std::string option = argv[i];
         const bool takesValue = option == "--resources" || option == "--mp-host" || option == "--mp-port" ||
                                 option == "--mp-name" || option == "--record" || option == "--replay" ||
-                                option == "--lobby";
+                                option == "--lobby" || option == "--seed";
         if (option == "--mp-listen") {
             options.mpListen = true;
             continue;
@@ -49,6 +49,15 @@ bool HostOptions::extract(int argc, const char* const argv[], HostOptions& optio
                 error = "bad value for --lobby (HOST or HOST:PORT)";
                 return false;
             }
+        } else if (option == "--seed") {
+            long seed = 0;
+            const auto [end, failure] = std::from_chars(value.data(), value.data() + value.size(), seed);
+            if (failure != std::errc() || end != value.data() + value.size() || seed < 0 ||
+                seed > 0xFFFFFFFFL) {
+                error = "bad value for --seed (0 to 4294967295)";
+                return false;
+            }
+            options.seed = seed;
         } else if (option == "--record") {
             options.recordFile = value;
         } else if (option == "--replay") {
@@ -93,6 +102,8 @@ std::string HostOptions::usage() {
            "                          for quick match, private rooms and invitations; kept for later starts\n"
            "  --record FILE           write each single-player battle's replay (seeds, profile, inputs) to "
            "FILE\n"
+           "  --seed N                start both random generators from N, so that a scripted run repeats\n"
+           "                          exactly\n"
            "  --replay FILE           play a recorded battle again without a window and print its result\n"
            "                          and final state checksum as JSON\n";
 }

@@ -1,6 +1,7 @@
 // HostOptions: the desktop host's own settings (resources, store page, two-player link).
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,8 +29,9 @@ public:
     std::string lobbyHost;
     int lobbyPort = DEFAULT_LOBBY_PORT;
     std::string storePage = DEFAULT_STORE_PAGE;    // the game's page, opened by "rate now"
-    std::string recordFile;  // --record FILE: each single-player battle's replay goes there
-    std::string replayFile;  // --replay FILE: play that battle again without a window, then exit
+    std::string recordFile;    // --record FILE: each single-player battle's replay goes there
+    std::string replayFile;    // --replay FILE: play that battle again without a window, then exit
+    std::optional<long> seed;  // --seed N: both random generators start from N instead of the clock
 
     // Moves the host's options into options and every other argument (argv[0] first) into rest.
     // False with a message for a missing or bad value.
