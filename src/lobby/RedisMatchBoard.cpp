@@ -29,15 +29,17 @@ end
 constexpr const char* CLAIM_NAME = R"lua(
 local key = P .. 'name:' .. ARGV[2]
 local current = redis.call('GET', key)
-if current and current ~= ARGV[3] and alive(current) then return 0 end
+if current and idOf(current) ~= idOf(ARGV[3]) and alive(current) then return 0 end
 redis.call('SET', key, ARGV[3])
 return 1
 )lua";
 
 constexpr const char* RELEASE_NAME = R"lua(
 local key = P .. 'name:' .. ARGV[2]
-if redis.call('GET', key) == ARGV[3] then redis.call('DEL', key) end
-redis.call('DEL', P .. 'invites:' .. ARGV[4])
+local current = redis.call('GET', key)
+-- By id: the level in the entry may have risen since the name was claimed.
+if current and idOf(current) == ARGV[3] then redis.call('DEL', key) end
+redis.call('DEL', P .. 'invites:' .. ARGV[3])
 return 1
 )lua";
 
@@ -268,7 +270,7 @@ bool RedisMatchBoard::claimName(const LobbyPlayer& player) {
 }
 
 void RedisMatchBoard::releaseName(const LobbyPlayer& player) {
-    _script(RELEASE_NAME, {LobbyPlayer::toHex(player.name), player.serialize(), player.id});
+    _script(RELEASE_NAME, {LobbyPlayer::toHex(player.name), player.id});
 }
 
 std::optional<LobbyPlayer> RedisMatchBoard::matchOrWait(const LobbyPlayer& player, bool retry) {

@@ -103,7 +103,10 @@ TEST_P(MatchBoardTest, NamesAreUniqueWhileOnline) {
     EXPECT_FALSE(board->claimName(player("Ann", 2)));
     board->releaseName(player("Ann", 2));  // not the holder: changes nothing
     EXPECT_FALSE(board->claimName(player("Ann", 3)));
-    board->releaseName(ann);
+    // Released by the same player, whose level rose meanwhile.
+    LobbyPlayer risen = ann;
+    risen.level = 9;
+    board->releaseName(risen);
     EXPECT_TRUE(board->claimName(player("Ann", 4)));
 }
 
