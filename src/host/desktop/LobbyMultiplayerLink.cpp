@@ -70,9 +70,10 @@ bool LobbyMultiplayerLink::request(const Request& request, int level) {
 }
 
 void LobbyMultiplayerLink::leave(const std::string& reason) {
-    const State state = _state;
+    State state = _state;
     if (state != State::SEARCHING && state != State::ROOM_OPEN && state != State::CONNECTED) return;
-    _state = State::READY;
+    // The network thread may have moved on meanwhile (matched, or the opponent left): act on what it left.
+    if (!_state.compare_exchange_strong(state, State::READY)) return leave(reason);
     _queue(LobbyMessage::make(MessageKind::CANCEL));
     if (!reason.empty()) _report(reason, "");
 }
@@ -175,16 +176,21 @@ void LobbyMultiplayerLink::_handle(const LobbyMessage& message) {
             _roomCode = message.text;
             break;
         }
-        case MessageKind::MATCHED:
-            if (_state != State::SEARCHING && _state != State::ROOM_OPEN) break;
+        case MessageKind::MATCHED: {
+            // Only while still asking: a match that crosses the player's cancel is ended by the
+            // CANCEL on its way, and the game, told "cancelled", hears nothing more of it.
+            State asking = State::SEARCHING;
+            if (!_state.compare_exchange_strong(asking, State::CONNECTED) &&
+                !(asking == State::ROOM_OPEN && _state.compare_exchange_strong(asking, State::CONNECTED)))
+                break;
             {
                 std::lock_guard lock(_mutex);
                 _roomCode.clear();
                 _opponent = message.text;
             }
-            _state = State::CONNECTED;
             _report("success", message.text);
             break;
+        }
         case MessageKind::REFUSED:
             // Refused at the hello: this name is online already (or not allowed); nothing can be asked.
             if (_state == State::CONNECTING) {
