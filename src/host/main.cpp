@@ -74,7 +74,10 @@ int main(int argc, char** argv) {
     }
     engine::FileUtils::getInstance()->setResourceRoot(resourceRoot);
     hostOptions.storePage = HostOptions::chooseStorePage(std::getenv(HostOptions::STORE_PAGE_VARIABLE));
-    BattleRecording::setPath(hostOptions.recordFile);
+    if (!BattleRecording::setPath(hostOptions.recordFile, error)) {
+        std::fprintf(stderr, "pyravel: %s\n", error.c_str());
+        return 1;
+    }
     if (!hostOptions.rememberLobby((std::filesystem::path(dataDirectory) / HostOptions::LOBBY_SETTINGS_FILE).string()))
         std::fprintf(stderr, "pyravel: the lobby setting could not be saved\n");
     if (hostOptions.seed) {
@@ -87,11 +90,10 @@ int main(int argc, char** argv) {
     GameApplication application;
     engine::DesktopRunner runner(&application, options);
     runner.setTextInputTarget(&host.getDialogs());
-    int status = 1;
-    if (runner.start()) {
+    const bool started = runner.start();
+    if (started) {
         while (runner.step()) {
         }
-        status = runner.getExitStatus();
     }
     // The host's dialogs live in the engine's scene graph: out before the engine goes away.
     runner.setTextInputTarget(nullptr);
@@ -99,5 +101,7 @@ int main(int argc, char** argv) {
     PlatformBridge::setHost(nullptr);
     runner.shutdown();
     SDL_Quit();
-    return status;
+    // Read after the shutdown, which writes the statistics' summary and may fail to; a run asked to
+    // record battles that could not keep a replay has failed as well.
+    return started && runner.getExitStatus() == 0 && !BattleRecording::hasFailed() ? 0 : 1;
 }

@@ -15,7 +15,6 @@ public:
     // Creates the folder, makes it the writable path and opens the store under packageId there;
     // copyOf, when given, is copied in as the store file first. False with a message in error.
     bool open(const std::string& packageId, const std::string& copyOf, std::string& error);
-    const std::string& getDirectory() const { return _directory; }
 
 private:
     std::string _directory;

@@ -13,7 +13,6 @@ public:
     bool open(const std::string& storeFile, const std::string& attributesJson, std::string& error);
     // Back to a fresh install: an empty store and a new profile.
     void reset();
-    const std::string& getDirectory() const { return _profile.getDirectory(); }
 
 private:
     bool _applyAttributes(const std::string& json, std::string& error);

@@ -61,7 +61,8 @@ DesktopRunner::~DesktopRunner() {
 
 int DesktopRunner::getExitStatus() const {
     const bool applicationFailed = _application && _application->hasFailedToRun();
-    return _scriptFailed || _statsFailed || _screenshotFailed || applicationFailed ? 1 : 0;
+    return _scriptFailed || _statsFailed || _screenshotFailed || _sceneDumpFailed || applicationFailed ? 1
+                                                                                                       : 0;
 }
 
 float DesktopRunner::frameTime(float elapsedSeconds, bool headless) {
@@ -169,7 +170,7 @@ bool DesktopRunner::step() {
     _screenshot();
     _dumpScene();
     _window->present();
-    if (_screenshotFailed) return false;
+    if (_screenshotFailed || _sceneDumpFailed) return false;
     if (!_options.headless) {
         // Without vsync the loop would spin; wait for the rest of the frame's time.
         const double spent =
@@ -369,7 +370,12 @@ void DesktopRunner::_dumpScene() {
     file.close();
     std::error_code error;
     if (file) std::filesystem::rename(partial, path, error);
-    if (!file || error) log("cannot write scene dump %s", path.c_str());
+    if (!file || error) {
+        log("cannot write scene dump %s", path.c_str());
+        std::filesystem::remove(partial, error);
+        // A run asked for the dump as it asks for a picture: without it the run has failed too.
+        _sceneDumpFailed = true;
+    }
 }
 
 }  // namespace engine

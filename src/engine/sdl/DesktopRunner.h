@@ -40,7 +40,7 @@ public:
     bool start();
     // One frame: events, the script's inputs for it, update and drawing, screenshots and scene
     // dumps, present. False once the run is over, when a scripted tap finds no node to touch, or
-    // when a screenshot could not be written.
+    // when a screenshot or a scene dump could not be written.
     bool step();
     void shutdown();
 
@@ -48,8 +48,9 @@ public:
     void setTextInputTarget(TextInputTarget* target);
 
     int getFrame() const { return _frame; }
-    // 1 once a script line could not be played, the frame statistics or a screenshot could not be
-    // written, or the application failed to run; else 0.
+    // 1 once a script line could not be played, the frame statistics, a screenshot or a scene dump
+    // could not be written, or the application failed to run; else 0. Final only after shutdown(),
+    // which writes the statistics' summary.
     int getExitStatus() const;
     const StatsDisplay& getStatsDisplay() const { return _statsDisplay; }
     const RunOptions& getOptions() const { return _options; }
@@ -93,6 +94,7 @@ private:
     FrameStatsLog _statsLog;
     bool _statsFailed = false;
     bool _screenshotFailed = false;
+    bool _sceneDumpFailed = false;
     StatsDisplay _statsDisplay;
     int _frame = 0;
     uint64_t _lastTicks = 0;

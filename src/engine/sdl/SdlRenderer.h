@@ -52,7 +52,6 @@ public:
     // headless run spends no time rasterising frames nobody looks at. Render targets are still
     // drawn, since later frames show what they hold.
     void setRasterising(bool rasterising) { _rasterising = rasterising; }
-    bool isRasterising() const { return _rasterising; }
     SDL_Renderer* getSdlRenderer() const { return _renderer; }
     // The SDL texture of a texture, created on first use and kept in its renderer slot.
     SDL_Texture* textureFor(Texture2D* texture);

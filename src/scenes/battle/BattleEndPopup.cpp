@@ -243,7 +243,6 @@ void BattleEndPopup::_addOkButton(std::function<void()> onOk) {
         },
         content, vorn::Button::createScalePressBehaviour(0.1f, 1.075f), OK_BUTTON_TOUCH_PRIORITY);
     _okButton->setName(OK_BUTTON_NAME);
-    _okButton->setTag(OK_BUTTON_TAG);
     _okButton->setCascadeOpacityEnabled(true);
     _okButton->setPosition(0.0f, -0.32f * size.height);
     _okButton->lock(LOCK_ID);

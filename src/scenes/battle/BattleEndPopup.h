@@ -52,7 +52,6 @@ class BattleEndPopup : public BattlePopup {
 public:
     // Held by the OK button until the popup has come in (the scene holds it on its own buttons).
     static constexpr int LOCK_ID = 1;
-    static constexpr int OK_BUTTON_TAG = 2;
     // The percentage texts, which count with a "%".
     static constexpr int PERCENT_TEXT_TAG = 1;
     static constexpr const char* OK_BUTTON_NAME = "ok";

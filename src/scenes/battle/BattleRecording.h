@@ -14,9 +14,11 @@ class BattleRecording {
 public:
     BattleRecording() = delete;
 
-    // Empty: nothing is recorded.
-    static void setPath(const std::string& path) { _path = path; }
-    static const std::string& getPath() { return _path; }
+    // Empty: nothing is recorded. False (with the reason in error) when the file cannot be written,
+    // so that a run asked to record says so at its start, not after its first battle.
+    static bool setPath(const std::string& path, std::string& error);
+    // Whether a replay could not be written since the start.
+    static bool hasFailed() { return _failed; }
 
     // A recording for a battle about to be built, with fresh seeds already in both generators;
     // null when nothing is to be recorded.
@@ -26,4 +28,5 @@ public:
 
 private:
     static std::string _path;
+    static bool _failed;
 };

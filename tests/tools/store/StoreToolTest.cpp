@@ -13,6 +13,7 @@
 
 #include "engine/base/FileUtils.h"
 #include "support/TemporaryDirectory.h"
+#include "support/Utf8Cases.h"
 #include "vorn/storage/Storage.h"
 
 namespace {
@@ -184,8 +185,12 @@ TEST_F(StoreToolTest, DamagedFilesAreCorruptedCannotBeShownAndAreNotSigned) {
 }
 
 TEST_F(StoreToolTest, ShowPrintsValidJsonForAnyBytesInTheEntries) {
+    // Malformed text reads as every other reader of the game reads it.
     Storage::init(PACKAGE);
-    Storage::write("name", Variant(std::string("Zo\xC3\xAB \xFF\xC3 \xED\xA0\x80!\x01")));
+    const auto& cases = utf8cases::all();
+    for (size_t i = 0; i < cases.size(); ++i) {
+        Storage::write("text_" + std::to_string(i), Variant(cases[i].input + "!\x01"));
+    }
     Storage::write(std::string("key\xFE"), Variant(1));
 
     const Result shown = tool({"show", storePath()});
@@ -193,8 +198,11 @@ TEST_F(StoreToolTest, ShowPrintsValidJsonForAnyBytesInTheEntries) {
     rapidjson::Document json;
     json.Parse<rapidjson::kParseValidateEncodingFlag>(shown.out.c_str());
     ASSERT_FALSE(json.HasParseError()) << shown.out;
-    EXPECT_STREQ(json["name"].GetString(),
-                 "Zo\xC3\xAB \xEF\xBF\xBD\xEF\xBF\xBD \xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD!\x01");
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        const std::string key = "text_" + std::to_string(i);
+        EXPECT_EQ(json[key.c_str()].GetString(), cases[i].sanitized + "!\x01");
+    }
     EXPECT_EQ(json["key\xEF\xBF\xBD"].GetInt(), 1);
 }
 
