@@ -19,7 +19,8 @@ std::string LobbyOptions::usage() {
            "The match service for Pyravel's online two-player battles (ENet over UDP).\n"
            "\n"
            "  --bind ADDRESS        IPv4 address to listen on (default 0.0.0.0)\n"
-           "  --port N              UDP port (default " + std::to_string(LobbyServer::DEFAULT_PORT) +
+           "  --port N              UDP port (default " +
+           std::to_string(LobbyServer::DEFAULT_PORT) +
            "; 0 picks a free one)\n"
            "  --redis URL           share players, rooms and invitations with other processes through\n"
            "                        Redis (redis://HOST[:PORT][/DB]); without it the state stays here\n"
@@ -32,7 +33,8 @@ std::string LobbyOptions::usage() {
            "Prints \"listening on PORT\" once it serves.\n";
 }
 
-bool LobbyOptions::parse(const std::vector<std::string>& arguments, LobbyOptions& options, std::string& error) {
+bool LobbyOptions::parse(const std::vector<std::string>& arguments, LobbyOptions& options,
+                         std::string& error) {
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string& option = arguments[i];
         if (option == "--help") {

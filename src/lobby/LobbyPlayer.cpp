@@ -77,8 +77,8 @@ std::optional<LobbyPlayer> LobbyPlayer::parse(const std::string& text) {
 }
 
 std::string LobbyNote::serialize() const {
-    std::string text = target + ' ' + static_cast<char>(kind) + ' ' + std::to_string(number) + ' ' +
-                       from.serialize() + '\n';
+    std::string text =
+        target + ' ' + static_cast<char>(kind) + ' ' + std::to_string(number) + ' ' + from.serialize() + '\n';
     text.append(data.begin(), data.end());
     return text;
 }
@@ -94,8 +94,8 @@ std::optional<LobbyNote> LobbyNote::parse(const std::string& text) {
     const auto number = _number((*fields)[2]);
     const size_t playerStart = (*fields)[0].size() + kind.size() + (*fields)[2].size() + 3;
     const auto from = LobbyPlayer::parse(head.substr(playerStart));
-    if (!SecureToken::isValidId((*fields)[0]) || kind.size() != 1 || kind.find_first_not_of("MRLI") != std::string::npos ||
-        !number || !from)
+    if (!SecureToken::isValidId((*fields)[0]) || kind.size() != 1 ||
+        kind.find_first_not_of("MRLI") != std::string::npos || !number || !from)
         return std::nullopt;
     LobbyNote note;
     note.kind = static_cast<Kind>(kind[0]);

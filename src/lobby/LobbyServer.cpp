@@ -23,8 +23,9 @@ constexpr int SOCKET_BUFFER_BYTES = 4 << 20;
 
 LobbyServer::LobbyServer(MatchBoard& board, std::string process, LobbyServerLimits limits)
     : _limits(limits),
-      _matchmaker(board, std::move(process),
-                  [this](const std::string& playerId, const LobbyMessage& message) { _sendTo(playerId, message); }),
+      _matchmaker(
+          board, std::move(process),
+          [this](const std::string& playerId, const LobbyMessage& message) { _sendTo(playerId, message); }),
       _board(board) {}
 
 LobbyServer::~LobbyServer() {
@@ -53,7 +54,8 @@ void LobbyServer::run(const std::atomic<bool>& stop) {
 
 void LobbyServer::step(int waitMs) {
     // Wait for either the players' socket or a note from another process.
-    pollfd descriptors[2] = {{static_cast<int>(_host->socket), POLLIN, 0}, {_board.noteDescriptor(), POLLIN, 0}};
+    pollfd descriptors[2] = {{static_cast<int>(_host->socket), POLLIN, 0},
+                             {_board.noteDescriptor(), POLLIN, 0}};
     ::poll(descriptors, descriptors[1].fd >= 0 ? 2 : 1, waitMs);
     ENetEvent event;
     // One service call receives and sends for every peer; check_events then only hands out what
@@ -69,7 +71,8 @@ void LobbyServer::step(int waitMs) {
                 enet_packet_destroy(event.packet);
                 break;
             case ENET_EVENT_TYPE_DISCONNECT:
-                _gone(event.peer, event.data == LobbyClient::GOODBYE ? LeaveReason::LEFT : LeaveReason::TIMED_OUT);
+                _gone(event.peer,
+                      event.data == LobbyClient::GOODBYE ? LeaveReason::LEFT : LeaveReason::TIMED_OUT);
                 break;
             case ENET_EVENT_TYPE_NONE:
                 break;
@@ -165,15 +168,17 @@ void LobbyServer::_expireClients() {
     std::vector<ENetPeer*> expired;
     int helloLate = 0;
     for (const auto& [peer, client] : _clients) {
-        const bool late = !client.joined && now - client.connectedAt > std::chrono::milliseconds(_limits.helloTimeoutMs);
+        const bool late =
+            !client.joined && now - client.connectedAt > std::chrono::milliseconds(_limits.helloTimeoutMs);
         const bool silent = now - client.lastHeard > std::chrono::milliseconds(_limits.idleTimeoutMs);
         if (late || silent) expired.push_back(peer);
         helloLate += late;
     }
     // One line a round, however many go: a crowd of hostile clients must not flood the log.
     if (!expired.empty()) {
-        engine::log("pyravel-lobby: letting %zu clients go (%d sent no hello in time, the others were silent)",
-                    expired.size(), helloLate);
+        engine::log(
+            "pyravel-lobby: letting %zu clients go (%d sent no hello in time, the others were silent)",
+            expired.size(), helloLate);
     }
     if (_droppedSinceLog > 0) {
         engine::log("pyravel-lobby: let %d clients go (the last one %s)", _droppedSinceLog, _lastDropReason);

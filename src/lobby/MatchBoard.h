@@ -31,7 +31,9 @@ public:
     // the time the longer-waiting of the two has waited, so nobody waits forever for an equal.
     static constexpr int BASE_LEVEL_REACH = 3;
     static constexpr int REACH_GROWTH_MS = 10000;  // one level more per this much waiting
-    static int levelReach(int64_t waitedMs) { return BASE_LEVEL_REACH + static_cast<int>(waitedMs / REACH_GROWTH_MS); }
+    static int levelReach(int64_t waitedMs) {
+        return BASE_LEVEL_REACH + static_cast<int>(waitedMs / REACH_GROWTH_MS);
+    }
 
     // Takes the best waiting opponent within reach (nearest level first, then longest waiting) off
     // the queue, or puts the player in the queue and returns nothing. With retry, a player already

@@ -1,7 +1,6 @@
 // Matchmaker: what the lobby does for the players connected to this process.
 #include "lobby/Matchmaker.h"
 
-
 #include "lobby/SecureToken.h"
 
 namespace lobby {
@@ -27,7 +26,8 @@ bool Matchmaker::handle(const std::string& playerId, const LobbyMessage& message
     Player& player = found->second;
     const bool idle = player.state == State::IDLE;
     // A request may bring the player's level up to date: it rises while the client stays connected.
-    if (idle && message.kind != MessageKind::RELAY && message.kind != MessageKind::CANCEL && message.level > 0)
+    if (idle && message.kind != MessageKind::RELAY && message.kind != MessageKind::CANCEL &&
+        message.level > 0)
         player.self.level = message.level;
     switch (message.kind) {
         case MessageKind::QUICK_MATCH:
@@ -208,7 +208,8 @@ void Matchmaker::_deliver(const LobbyNote& note) {
             player.state = State::PAIRED;
             player.partner = note.from;
             player.roomCode.clear();
-            _send(player.self.id, LobbyMessage::make(MessageKind::MATCHED, 0, note.from.name, note.from.level));
+            _send(player.self.id,
+                  LobbyMessage::make(MessageKind::MATCHED, 0, note.from.name, note.from.level));
             break;
         case LobbyNote::Kind::RELAY:
             if (fromPartner) _send(player.self.id, LobbyMessage::relay(note.data));

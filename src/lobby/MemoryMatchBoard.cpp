@@ -13,7 +13,8 @@ MemoryMatchBoard::MemoryMatchBoard(std::string process, Clock clock)
     : _process(std::move(process)), _clock(std::move(clock)) {}
 
 int64_t MemoryMatchBoard::_steadyMilliseconds() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
@@ -54,7 +55,9 @@ std::optional<LobbyPlayer> MemoryMatchBoard::_take(const LobbyPlayer& player, in
     if (above != _queue.end()) candidates.push_back(above);
     if (above != _queue.begin() && (above == _queue.end() || above->first.first != player.level))
         candidates.push_back(_queue.lower_bound({std::prev(above)->first.first, 0}));
-    const auto distance = [&](const auto& entry) { return std::abs(int(entry->first.first) - int(player.level)); };
+    const auto distance = [&](const auto& entry) {
+        return std::abs(int(entry->first.first) - int(player.level));
+    };
     std::sort(candidates.begin(), candidates.end(), [&](const auto& a, const auto& b) {
         return distance(a) != distance(b) ? distance(a) < distance(b) : a->first.second < b->first.second;
     });

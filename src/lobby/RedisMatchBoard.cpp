@@ -5,8 +5,8 @@
 #include <poll.h>
 
 #include <regex>
-#include <utility>
 #include <stdexcept>
+#include <utility>
 
 #include "lobby/SecureToken.h"
 #include "lobby/protocol/LobbyMessage.h"
@@ -245,11 +245,13 @@ RedisMatchBoard::Reply RedisMatchBoard::_attempt(const std::vector<std::string>&
 
 RedisMatchBoard::Reply RedisMatchBoard::_command(const std::vector<std::string>& arguments) {
     Reply reply = _attempt(arguments);
-    if (reply.reply->type == REDIS_REPLY_ERROR) throw std::runtime_error("Redis: " + std::string(reply.reply->str));
+    if (reply.reply->type == REDIS_REPLY_ERROR)
+        throw std::runtime_error("Redis: " + std::string(reply.reply->str));
     return reply;
 }
 
-RedisMatchBoard::Reply RedisMatchBoard::_script(const char* script, const std::vector<std::string>& arguments) {
+RedisMatchBoard::Reply RedisMatchBoard::_script(const char* script,
+                                                const std::vector<std::string>& arguments) {
     // Scripts go to Redis once and are called by their digest after that; a Redis that restarted
     // has forgotten them and is told again.
     std::string& digest = _digests[script];
@@ -261,7 +263,8 @@ RedisMatchBoard::Reply RedisMatchBoard::_script(const char* script, const std::v
         command[1] = digest = _command({"SCRIPT", "LOAD", std::string(SCRIPT_HEAD) + script}).text();
         reply = _attempt(command);
     }
-    if (reply.reply->type == REDIS_REPLY_ERROR) throw std::runtime_error("Redis: " + std::string(reply.reply->str));
+    if (reply.reply->type == REDIS_REPLY_ERROR)
+        throw std::runtime_error("Redis: " + std::string(reply.reply->str));
     return reply;
 }
 
@@ -274,8 +277,9 @@ void RedisMatchBoard::releaseName(const LobbyPlayer& player) {
 }
 
 std::optional<LobbyPlayer> RedisMatchBoard::matchOrWait(const LobbyPlayer& player, bool retry) {
-    const Reply reply = _script(MATCH_OR_WAIT, {player.serialize(), std::to_string(player.level), retry ? "1" : "0",
-                                                std::to_string(BASE_LEVEL_REACH), std::to_string(REACH_GROWTH_MS)});
+    const Reply reply =
+        _script(MATCH_OR_WAIT, {player.serialize(), std::to_string(player.level), retry ? "1" : "0",
+                                std::to_string(BASE_LEVEL_REACH), std::to_string(REACH_GROWTH_MS)});
     if (reply.isNil()) return std::nullopt;
     return LobbyPlayer::parse(reply.text());
 }
@@ -353,7 +357,8 @@ std::vector<LobbyNote> RedisMatchBoard::collect() {
     };
     for (int round = 0; round < MAX_REPLIES_PER_COLLECT; ++round) {
         void* reply = nullptr;
-        if (redisGetReplyFromReader(_notes, &reply) != REDIS_OK) throw std::runtime_error("Redis: " + _reason(_notes));
+        if (redisGetReplyFromReader(_notes, &reply) != REDIS_OK)
+            throw std::runtime_error("Redis: " + _reason(_notes));
         if (reply) {
             take(static_cast<redisReply*>(reply));
             continue;

@@ -148,8 +148,11 @@ TEST_F(LobbyMatchTest, AWrongCodeAndAnUnreachableLobbyAreToldAndReportedAsFailur
     }
     auto other = lobbyHost("Björn", &_otherEvents, port);
     other->connectMp(false, 3);
-    ASSERT_TRUE(waitFor([&] { return has(_otherEvents, {"mpConnected", "failure", "", ""}); },
-                        2 * LobbyMultiplayerLink::CONNECT_TIMEOUT_MS));
+    ASSERT_TRUE(waitFor(
+        [&] {
+            return has(_otherEvents, {"mpConnected", "failure", "", ""});
+        },
+        2 * LobbyMultiplayerLink::CONNECT_TIMEOUT_MS));
     EXPECT_TRUE(showsDialog(*other, "host_lobby_unreachable"));
 }
 

@@ -32,7 +32,8 @@ void sendGarbageDatagrams(int port, int count) {
     for (int i = 0; i < count; ++i) {
         datagram.resize(random() % 1400);
         for (uint8_t& byte : datagram) byte = static_cast<uint8_t>(random());
-        sendto(sock, datagram.data(), datagram.size(), 0, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        sendto(sock, datagram.data(), datagram.size(), 0, reinterpret_cast<sockaddr*>(&address),
+               sizeof address);
     }
     close(sock);
 }
@@ -148,7 +149,8 @@ TEST(HostileClientTest, HostileClientsAreLetGoAndHonestPlayersPlayOn) {
              const auto opened = owner.expect(MessageKind::ROOM_OPENED);
              ASSERT_TRUE(hostile.join(port, "Eve", 1));
              int refusals = 0;
-             for (const char* guess : {"22222222", "23456789", "ZZZZZZZZ", "ABCDEFGH", "98765432", "33333333"}) {
+             for (const char* guess :
+                  {"22222222", "23456789", "ZZZZZZZZ", "ABCDEFGH", "98765432", "33333333"}) {
                  if (opened && guess == opened->text) continue;
                  hostile.ask(MessageKind::JOIN_ROOM, guess);
                  if (hostile.client.receive(lobbytest::WAIT_MS)) ++refusals;

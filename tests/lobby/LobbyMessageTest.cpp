@@ -1,9 +1,8 @@
 // LobbyMessage: what encode() makes decode() gives back; anything else on the wire is refused.
-#include "lobby/protocol/LobbyMessage.h"
-
 #include <gtest/gtest.h>
 
 #include "lobby/SecureToken.h"
+#include "lobby/protocol/LobbyMessage.h"
 
 using lobby::LobbyMessage;
 using lobby::MessageKind;
@@ -66,7 +65,9 @@ TEST(LobbyMessageTest, MalformedBytesAreRefused) {
         {"text where none belongs", bytes({2, 0, 0, 0, 0, 1}, "x")},
         {"hello without a name", bytes({1, 1, 0, 0, 0, 0})},
         {"name with a control character", bytes({1, 1, 0, 0, 0, 4}, "An\nn")},
-        {"name with DEL", bytes({1, 1, 0, 0, 0, 3}, "A\x7F" "n")},
+        {"name with DEL", bytes({1, 1, 0, 0, 0, 3},
+                                "A\x7F"
+                                "n")},
         {"name with a C1 control", bytes({1, 1, 0, 0, 0, 3}, "A\xC2\x85")},
         {"malformed UTF-8 name", bytes({1, 1, 0, 0, 0, 3}, "A\xC3(")},
         {"name too long", bytes({1, 1, 0, 0, 0, 33}, std::string(33, 'x'))},
@@ -74,7 +75,8 @@ TEST(LobbyMessageTest, MalformedBytesAreRefused) {
         {"room code in lower case", bytes({4, 0, 0, 0, 0, 8}, "abcdefgh")},
         {"room code too short", bytes({4, 0, 0, 0, 0, 7}, "2345678")},
         {"room code as a path", bytes({4, 0, 0, 0, 0, 8}, "../../x/")},
-        {"relay above the limit", bytes({8, 0, 0, 0, 0, 0}, std::string(LobbyMessage::MAX_DATA_SIZE + 1, 'x'))},
+        {"relay above the limit",
+         bytes({8, 0, 0, 0, 0, 0}, std::string(LobbyMessage::MAX_DATA_SIZE + 1, 'x'))},
     };
     for (const auto& c : cases) {
         EXPECT_FALSE(LobbyMessage::decode(c.bytes.data(), c.bytes.size())) << c.what;

@@ -1,7 +1,7 @@
 // LobbyPlayer and LobbyNote: what one process writes, the other reads; nothing else gets through.
-#include "lobby/LobbyPlayer.h"
-
 #include <gtest/gtest.h>
+
+#include "lobby/LobbyPlayer.h"
 
 using lobby::LobbyNote;
 using lobby::LobbyPlayer;
@@ -53,9 +53,9 @@ TEST(LobbyPlayerTest, MalformedTextIsRefused) {
     }
     const std::string player = LobbyPlayer{ID_A, ID_B, "Ann", 5}.serialize();
     for (const std::string& text : {
-             ID_A + " R 0 " + player,                  // no line feed
-             ID_A + " X 0 " + player + "\n",           // unknown kind
-             ID_A + " L 0 " + player + "\ndata",       // data on a note that has none
+             ID_A + " R 0 " + player,             // no line feed
+             ID_A + " X 0 " + player + "\n",      // unknown kind
+             ID_A + " L 0 " + player + "\ndata",  // data on a note that has none
              "nothex R 0 " + player + "\n",
          }) {
         EXPECT_FALSE(LobbyNote::parse(text)) << text;

@@ -93,7 +93,8 @@ public:
 
 // Waits for one player's next message while keeping the others' connections alive (ENet answers
 // the lobby's pings only while a client is serviced); the others must hear nothing meanwhile.
-inline std::optional<lobby::LobbyMessage> expectWhileOthersWait(TestPlayer& who, lobby::MessageKind kind, int waitMs,
+inline std::optional<lobby::LobbyMessage> expectWhileOthersWait(TestPlayer& who, lobby::MessageKind kind,
+                                                                int waitMs,
                                                                 const std::vector<TestPlayer*>& others) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
     while (std::chrono::steady_clock::now() < deadline) {

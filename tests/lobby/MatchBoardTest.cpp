@@ -1,7 +1,5 @@
 // MatchBoard: pairing order, rooms, invitations and notes, the same table for the in-memory board
 // and for the Redis board on a redis-server the test starts.
-#include "lobby/MatchBoard.h"
-
 #include <gtest/gtest.h>
 #include <hiredis/hiredis.h>
 
@@ -9,6 +7,7 @@
 #include <set>
 #include <thread>
 
+#include "lobby/MatchBoard.h"
 #include "lobby/MemoryMatchBoard.h"
 #include "lobby/RedisMatchBoard.h"
 #include "lobby/SecureToken.h"
@@ -38,7 +37,8 @@ protected:
     std::unique_ptr<MatchBoard> makeBoard(const std::string& id) {
         if (GetParam() == Backend::MEMORY) return std::make_unique<lobby::MemoryMatchBoard>(id);
         std::string error;
-        auto made = lobby::RedisMatchBoard::connect(*lobby::RedisMatchBoard::parseUrl(_redis->url()), id, error);
+        auto made =
+            lobby::RedisMatchBoard::connect(*lobby::RedisMatchBoard::parseUrl(_redis->url()), id, error);
         EXPECT_TRUE(made) << error;
         return made;
     }
@@ -205,7 +205,8 @@ TEST_P(SharedMatchBoardTest, ConcurrentProcessesNeverMatchAPlayerTwice) {
             auto own = makeBoard(id);
             for (int i = 0; i < PLAYERS_PER_PROCESS; ++i) {
                 const LobbyPlayer newcomer = player("p" + std::to_string(i), 4, id);
-                if (const auto opponent = own->matchOrWait(newcomer)) pairs[p].emplace_back(newcomer.id, opponent->id);
+                if (const auto opponent = own->matchOrWait(newcomer))
+                    pairs[p].emplace_back(newcomer.id, opponent->id);
             }
         });
     }

@@ -22,8 +22,8 @@ public:
         for (int attempt = 0; attempt < ATTEMPTS && !_process; ++attempt) {
             const int port = ports(seed);
             auto process = std::make_unique<ChildProcess>(std::vector<std::string>{
-                PROGRAM, "--bind", "127.0.0.1", "--port", std::to_string(port), "--save", "", "--appendonly", "no",
-                "--dir", _folder.path().string(), "--logfile", ""});
+                PROGRAM, "--bind", "127.0.0.1", "--port", std::to_string(port), "--save", "", "--appendonly",
+                "no", "--dir", _folder.path().string(), "--logfile", ""});
             while (const auto line = process->readLine(std::chrono::seconds(5))) {
                 if (line->find("Ready to accept connections") != std::string::npos) {
                     _process = std::move(process);

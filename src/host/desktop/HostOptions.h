@@ -28,7 +28,7 @@ public:
     // --lobby HOST[:PORT]: the match service for online play; empty: none (the direct link only)
     std::string lobbyHost;
     int lobbyPort = DEFAULT_LOBBY_PORT;
-    std::string storePage = DEFAULT_STORE_PAGE;    // the game's page, opened by "rate now"
+    std::string storePage = DEFAULT_STORE_PAGE;  // the game's page, opened by "rate now"
     std::string recordFile;    // --record FILE: each single-player battle's replay goes there
     std::string replayFile;    // --replay FILE: play that battle again without a window, then exit
     std::optional<long> seed;  // --seed N: both random generators start from N instead of the clock

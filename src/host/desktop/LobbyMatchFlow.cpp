@@ -6,8 +6,8 @@
 using lobby::MessageKind;
 using State = desktop::LobbyMultiplayerLink::State;
 
-LobbyMatchFlow::LobbyMatchFlow(DialogOverlay& dialogs, HostEventSink sink, TextLookup text, std::string playerName,
-                               std::string lobbyHost, int lobbyPort)
+LobbyMatchFlow::LobbyMatchFlow(DialogOverlay& dialogs, HostEventSink sink, TextLookup text,
+                               std::string playerName, std::string lobbyHost, int lobbyPort)
     : _dialogs(dialogs),
       _sink(sink),
       _text(std::move(text)),
@@ -82,7 +82,8 @@ void LobbyMatchFlow::_choose() {
     dialog.text = _text("host_lobby_choose");
     dialog.buttons.push_back({_text("host_lobby_quick_match"),
                               [this](const std::string&) { _request(MessageKind::QUICK_MATCH, ""); }});
-    dialog.buttons.push_back({_text("host_lobby_with_friend"), [this](const std::string&) { _chooseFriendly(); }});
+    dialog.buttons.push_back(
+        {_text("host_lobby_with_friend"), [this](const std::string&) { _chooseFriendly(); }});
     dialog.buttons.push_back({_text("host_cancel"), [this](const std::string&) { _cancel(); }});
     dialog.cancelButton = 2;
     _dialogs.show(std::move(dialog));
@@ -117,7 +118,8 @@ void LobbyMatchFlow::_ask(MessageKind kind, const std::string& promptKey) {
                                   text = start == std::string::npos ? "" : text.substr(start);
                                   text.erase(text.find_last_not_of(' ') + 1);
                                   if (kind == MessageKind::JOIN_ROOM) {
-                                      for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+                                      for (char& c : text)
+                                          c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
                                   }
                                   _request(kind, text);
                               }});
@@ -172,7 +174,8 @@ void LobbyMatchFlow::_tellFailure() {
     std::string key = "host_lobby_unreachable";
     if (failure.rfind("refused:", 0) == 0) {
         const std::string reason = failure.substr(8);
-        key = reason == "3" || reason == "4" || reason == "5" ? "host_lobby_refused_" + reason : "host_lobby_refused";
+        key = reason == "3" || reason == "4" || reason == "5" ? "host_lobby_refused_" + reason
+                                                              : "host_lobby_refused";
     } else if (failure.empty()) {
         return;
     }

@@ -9,10 +9,10 @@
 #include "host/desktop/LobbyMultiplayerLink.h"
 
 // "multiplayer" asks how to play (quick match, or with a friend: a private room, a friend's code,
-// an invitation by name); "mp_invitations" accepts the oldest invitation. While the lobby searches or a room waits,
-// a dialog says so (with the code to share) and can cancel; an opponent found, an unreachable
-// lobby and a refused request are told in a message. The game hears what the phone's services
-// would tell it: "mpConnected" with "success", "failure", "cancelled" or "disconnected".
+// an invitation by name); "mp_invitations" accepts the oldest invitation. While the lobby searches or a room
+// waits, a dialog says so (with the code to share) and can cancel; an opponent found, an unreachable lobby
+// and a refused request are told in a message. The game hears what the phone's services would tell it:
+// "mpConnected" with "success", "failure", "cancelled" or "disconnected".
 class LobbyMatchFlow {
 public:
     using TextLookup = std::function<std::string(const std::string& key)>;

@@ -211,7 +211,8 @@ void LobbyMultiplayerLink::_handle(const LobbyMessage& message) {
                 engine::log("LobbyMultiplayerLink: malformed message from the opponent dropped");
                 break;
             }
-            const std::string_view bytes(reinterpret_cast<const char*>(frame->payload.data()), frame->payload.size());
+            const std::string_view bytes(reinterpret_cast<const char*>(frame->payload.data()),
+                                         frame->payload.size());
             if (_sink) _sink("mpReceiveMessage", frame->name, Base64::encode(bytes), "");
             break;
         }

@@ -27,12 +27,12 @@ public:
     static constexpr size_t MAX_QUEUED = 256;
 
     enum class State {
-        OFFLINE,      // no connection (never made, lost, or stopped)
-        CONNECTING,   // waiting for the lobby's welcome
-        READY,        // welcomed: may be invited, may ask for an opponent
-        SEARCHING,    // asked, waiting for an opponent
-        ROOM_OPEN,    // a private room waits for the friend with its code
-        CONNECTED,    // matched: messages flow
+        OFFLINE,     // no connection (never made, lost, or stopped)
+        CONNECTING,  // waiting for the lobby's welcome
+        READY,       // welcomed: may be invited, may ask for an opponent
+        SEARCHING,   // asked, waiting for an opponent
+        ROOM_OPEN,   // a private room waits for the friend with its code
+        CONNECTED,   // matched: messages flow
     };
     struct Request {
         lobby::MessageKind kind = lobby::MessageKind::QUICK_MATCH;

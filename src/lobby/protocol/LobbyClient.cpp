@@ -51,7 +51,8 @@ bool LobbyClient::connect(const std::string& host, int port, int timeoutMs) {
             enet_peer_timeout(_peer, 0, PEER_TIMEOUT_MS / 2, PEER_TIMEOUT_MS);
             return true;
         }
-        if (result < 0 || (result > 0 && event.type == ENET_EVENT_TYPE_DISCONNECT) || _remainingMs(deadline) == 0)
+        if (result < 0 || (result > 0 && event.type == ENET_EVENT_TYPE_DISCONNECT) ||
+            _remainingMs(deadline) == 0)
             break;
     }
     abandon();
@@ -88,7 +89,8 @@ std::optional<LobbyMessage> LobbyClient::receive(int timeoutMs) {
             break;
         }
         if (result > 0 && event.type == ENET_EVENT_TYPE_RECEIVE) {
-            std::optional<LobbyMessage> message = LobbyMessage::decode(event.packet->data, event.packet->dataLength);
+            std::optional<LobbyMessage> message =
+                LobbyMessage::decode(event.packet->data, event.packet->dataLength);
             enet_packet_destroy(event.packet);
             if (message) return message;
         }

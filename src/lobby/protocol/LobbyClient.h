@@ -48,7 +48,6 @@ public:
     bool isConnected() const { return _peer != nullptr; }
 
 private:
-
     ENetHost* _host = nullptr;
     ENetPeer* _peer = nullptr;
 };

@@ -1,7 +1,6 @@
 // LobbyMessage: what the match service and its players say to each other, built and checked byte by byte.
 #include "lobby/protocol/LobbyMessage.h"
 
-
 #include "engine/base/Utf8.h"
 
 namespace lobby {
@@ -69,8 +68,7 @@ bool LobbyMessage::isValidPlayerName(const std::string& name) {
 }
 
 bool LobbyMessage::isValidRoomCode(const std::string& code) {
-    return code.size() == ROOM_CODE_LENGTH &&
-           code.find_first_not_of(ROOM_CODE_ALPHABET) == std::string::npos;
+    return code.size() == ROOM_CODE_LENGTH && code.find_first_not_of(ROOM_CODE_ALPHABET) == std::string::npos;
 }
 
 bool LobbyMessage::_isValid() const {

@@ -68,7 +68,8 @@ struct LobbyMessage {
     std::string text;
     std::vector<uint8_t> data;
 
-    static LobbyMessage make(MessageKind kind, uint16_t number = 0, std::string text = {}, uint16_t level = 0);
+    static LobbyMessage make(MessageKind kind, uint16_t number = 0, std::string text = {},
+                             uint16_t level = 0);
     static LobbyMessage hello(const std::string& playerName, uint16_t level);
     static LobbyMessage relay(std::vector<uint8_t> data);
 
