@@ -2,7 +2,6 @@
 #include "host/desktop/DesktopHost.h"
 
 #include <cctype>
-#include <charconv>
 
 #include "engine/Director.h"
 #include "engine/Scheduler.h"
