@@ -19,8 +19,8 @@ struct LobbyServerLimits {
     // ENet numbers its peers in 12 bits.
     size_t maxClients = 4095;
     int helloTimeoutMs = 5000;
-    // A player that says nothing for this long is let go (a waiting client sends CANCEL or a new
-    // request from time to time; a playing one sends the game's packages several times a second).
+    // A player that says nothing for this long is let go (a quiet client sends STILL_HERE from time
+    // to time; a playing one sends the game's packages several times a second).
     int idleTimeoutMs = 600000;
     // ENet's own check: a client that stops answering counts as gone after this long.
     int peerTimeoutMs = 5000;

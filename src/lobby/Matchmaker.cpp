@@ -86,6 +86,8 @@ bool Matchmaker::handle(const std::string& playerId, const LobbyMessage& message
                 _refuse(player, RefusalReason::NO_PLAYER);
             }
             return true;
+        case MessageKind::STILL_HERE:
+            return true;
         case MessageKind::CANCEL:
             // Waiting: stop waiting. Playing: end the match and stay, ready for the next one.
             if (player.state == State::PAIRED) {

@@ -137,3 +137,23 @@ TEST(LobbyServerTest, ANameIsServedOnceAtATime) {
     EXPECT_EQ(second.expect(MessageKind::REFUSED)->number, uint16_t(RefusalReason::NAME_TAKEN));
     EXPECT_TRUE(second.isLetGo());
 }
+
+TEST(LobbyServerTest, ASilentPlayerIsLetGoAndOneThatSaysItIsStillHereStays) {
+    lobby::LobbyServerLimits limits;
+    limits.idleTimeoutMs = 1000;
+    ServedLobby lobby(limits);
+    TestPlayer silent, talking;
+    ASSERT_TRUE(silent.join(lobby.port(), "Silent", 1));
+    ASSERT_TRUE(talking.join(lobby.port(), "Talking", 1));
+    // Both keep their connections serviced; only one says anything to the lobby.
+    for (int round = 0; round < 10; ++round) {
+        talking.ask(MessageKind::STILL_HERE);
+        talking.client.receive(100);
+        silent.client.receive(100);
+    }
+    EXPECT_TRUE(silent.isLetGo());
+    EXPECT_TRUE(talking.client.isConnected());
+    TestPlayer partner;
+    ASSERT_TRUE(partner.join(lobby.port(), "Partner", 1));
+    EXPECT_TRUE(lobbytest::matchQuickly(talking, partner));
+}

@@ -1,6 +1,7 @@
 // LobbyMultiplayerLink: the two-player connection through the match service (pyravel-lobby).
 #include "host/desktop/LobbyMultiplayerLink.h"
 
+#include <chrono>
 #include <string_view>
 
 #include "engine/base/Log.h"
@@ -142,12 +143,17 @@ void LobbyMultiplayerLink::_run(std::string host, int port, int level) {
         return;
     }
     client.send(LobbyMessage::hello(_playerName, static_cast<uint16_t>(level)));
+    auto lastSent = std::chrono::steady_clock::now();
     while (!_stopping && client.isConnected()) {
         std::deque<LobbyMessage> messages;
         {
             std::lock_guard lock(_mutex);
             messages.swap(_outgoing);
         }
+        const auto now = std::chrono::steady_clock::now();
+        if (messages.empty() && now - lastSent > std::chrono::milliseconds(STILL_HERE_INTERVAL_MS))
+            messages.push_back(LobbyMessage::make(MessageKind::STILL_HERE));
+        if (!messages.empty()) lastSent = now;
         for (const LobbyMessage& message : messages) client.send(message);
         if (const auto message = client.receive(RECEIVE_WAIT_MS)) _handle(*message);
     }

@@ -25,6 +25,9 @@ class LobbyMultiplayerLink {
 public:
     static constexpr int CONNECT_TIMEOUT_MS = 5000;
     static constexpr size_t MAX_QUEUED = 256;
+    // Well inside the lobby's idle time-out: a player waiting in the shop to be invited says
+    // nothing else for a long time.
+    static constexpr int STILL_HERE_INTERVAL_MS = 60000;
 
     enum class State {
         OFFLINE,     // no connection (never made, lost, or stopped)

@@ -33,6 +33,7 @@ KindRule _ruleFor(uint8_t kind) {
         case MessageKind::CREATE_ROOM:
         case MessageKind::ACCEPT_INVITATION:
         case MessageKind::CANCEL:
+        case MessageKind::STILL_HERE:
         case MessageKind::WELCOME:
         case MessageKind::REFUSED:
         case MessageKind::PARTNER_LEFT:

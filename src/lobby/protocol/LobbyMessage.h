@@ -23,6 +23,7 @@ enum class MessageKind : uint8_t {
     INVITE = 5,             // text: the invited player's name
     ACCEPT_INVITATION = 6,  // joins the longest-waiting inviter
     CANCEL = 7,             // stops waiting, or ends the match (the player stays connected)
+    STILL_HERE = 9,         // nothing to ask: keeps a quiet player from being let go as idle
     // both ways once paired: data is the game's message, passed on untouched
     RELAY = 8,
     // lobby → player
