@@ -93,4 +93,7 @@ TEST(LobbyScaleOutTest, PlayersOnTwoProcessesMeetAndAKilledProcessEndsOnlyItsOwn
     ASSERT_TRUE(gus.join(restarted.port(), "Ann", 5));
     ASSERT_TRUE(lobbytest::matchQuickly(bob, gus));
     EXPECT_TRUE(lobbytest::relaysBothWays(bob, gus, "restarted"));
+    // Their match ends as matches do: one leaves, the other on the other process is told.
+    gus.ask(MessageKind::CANCEL);
+    EXPECT_EQ(bob.expect(MessageKind::PARTNER_LEFT)->number, uint16_t(LeaveReason::LEFT));
 }
