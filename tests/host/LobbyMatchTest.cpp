@@ -81,6 +81,26 @@ TEST_F(LobbyMatchTest, QuickMatchConnectsBothAndCarriesTheGamesMessages) {
     EXPECT_EQ(other->getLobby()->getLink().getState(), LobbyMultiplayerLink::State::READY);
 }
 
+TEST_F(LobbyMatchTest, TwoPlayersWhoKeptTheDefaultNameBothPlayAndSeeTheirNames) {
+    _host = lobbyHost(HostOptions::DEFAULT_PLAYER_NAME, &_events);
+    auto other = lobbyHost(HostOptions::DEFAULT_PLAYER_NAME, &_otherEvents);
+    for (DesktopHost* host : {_host.get(), other.get()}) {
+        host->connectMp(false, 3);
+        ASSERT_TRUE(showsDialog(*host, "host_lobby_choose"));
+        const std::string name = host->getLobby()->getLink().getPlayerName();
+        EXPECT_NE(shown(*host).find(name), std::string::npos) << "the dialog tells the player's name";
+        host->getDialogs().press(QUICK_MATCH);
+    }
+    ASSERT_TRUE(waitFor([&] {
+        return _events.named("mpConnected").size() == 1 && _otherEvents.named("mpConnected").size() == 1;
+    }));
+    const SentEvent mine = _events.named("mpConnected")[0], theirs = _otherEvents.named("mpConnected")[0];
+    EXPECT_EQ(mine.a1, "success");
+    EXPECT_EQ(theirs.a1, "success");
+    EXPECT_EQ(mine.a2, other->getLobby()->getLink().getPlayerName());
+    EXPECT_NE(mine.a2, theirs.a2);
+}
+
 TEST_F(LobbyMatchTest, AFriendJoinsWithTheRoomCodeAndAnInvitationIsAccepted) {
     _host = lobbyHost("Anna", &_events);
     auto other = lobbyHost("Björn", &_otherEvents);

@@ -6,6 +6,7 @@
 #include "engine/Director.h"
 #include "engine/Scheduler.h"
 #include "engine/base/Log.h"
+#include "engine/base/RandomHelper.h"
 #include "host/desktop/BrowserLauncher.h"
 #include "platform/NativeEntryPoints.h"
 #include "util/Base64.h"
@@ -46,9 +47,14 @@ DesktopHost::DesktopHost(HostOptions options, HostEventSink sink, CommandRunner 
       _videoAd(_dialogs, _sink, [this](const std::string& key) { return _text(key); }),
       _link(_sink, _options.playerName) {
     if (!_options.lobbyHost.empty()) {
+        // The lobby serves one player of a name at a time: a player who kept the default name gets
+        // a number to go with it, so that two such players can both play online.
+        std::string name = _options.playerName;
+        if (name == HostOptions::DEFAULT_PLAYER_NAME)
+            name += " " + std::to_string(engine::RandomHelper::randomInt(1000, 9999));
         _lobby = std::make_unique<LobbyMatchFlow>(
-            _dialogs, _sink, [this](const std::string& key) { return _text(key); }, _options.playerName,
-            _options.lobbyHost, _options.lobbyPort);
+            _dialogs, _sink, [this](const std::string& key) { return _text(key); }, name, _options.lobbyHost,
+            _options.lobbyPort);
     }
 }
 

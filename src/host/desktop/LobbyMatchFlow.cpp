@@ -79,7 +79,9 @@ void LobbyMatchFlow::_choose() {
     _step = Step::CHOOSING;
     HostDialog dialog;
     dialog.title = _text("host_multiplayer_title");
-    dialog.text = _text("host_lobby_choose");
+    // Friends invite each other by these names.
+    dialog.text =
+        _text("host_lobby_choose") + "\n" + _text("host_lobby_your_name") + " " + _link.getPlayerName();
     dialog.buttons.push_back({_text("host_lobby_quick_match"),
                               [this](const std::string&) { _request(MessageKind::QUICK_MATCH, ""); }});
     dialog.buttons.push_back(

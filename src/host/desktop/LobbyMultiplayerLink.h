@@ -61,6 +61,8 @@ public:
     bool send(const std::string& name, const std::vector<uint8_t>& payload);
 
     State getState() const { return _state; }
+    // The name the lobby knows this player by.
+    const std::string& getPlayerName() const { return _playerName; }
     // The code to share while a room is open.
     std::string getRoomCode() const;
     // The opponent's name once matched.
