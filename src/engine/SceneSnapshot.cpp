@@ -13,6 +13,7 @@
 #include "engine/Node.h"
 #include "engine/Sprite.h"
 #include "engine/SpriteFrameCache.h"
+#include "engine/base/Utf8.h"
 
 namespace engine {
 
@@ -68,8 +69,10 @@ std::string SceneSnapshot::toJson(int frame) const {
     rapidjson::StringBuffer buffer;
     rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
     writer.SetMaxDecimalPlaces(2);  // design pixels: hundredths are plenty
+    // Label texts and names may hold malformed UTF-8; the file stays valid JSON either way.
     auto string = [&](const std::string& text) {
-        writer.String(text.c_str(), rapidjson::SizeType(text.size()));
+        const std::string valid = Utf8::sanitized(text);
+        writer.String(valid.c_str(), rapidjson::SizeType(valid.size()));
     };
     writer.StartObject();
     writer.Key("frame");

@@ -11,6 +11,7 @@ import tempfile
 import unittest
 
 import numpy as np
+from PIL import Image
 
 SOURCE = os.environ.get("PYRAVEL_SOURCE_DIR", os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..")))
 ROOT = os.environ.get("PYRAVEL_RESOURCE_ROOT", os.path.join(SOURCE, "build", "default", "Resources"))
@@ -112,12 +113,27 @@ class BuiltResources(unittest.TestCase):
     def test_font_reference_heights_follow_the_resolutions(self):
         heights = {}
         for path, data in frame_lists():
-            if "/hd/fonts_" in path:
+            if "/hd/fonts_" in path or "/hd/general_" in path:
                 for resolution in font.RESOLUTIONS:
                     frame = data["frames"].get("default/%s/48" % resolution)
                     if frame:
                         heights[resolution] = int(PAIR.match(frame["sourceSize"]).groups()[1])
         self.assertEqual(heights, font.RESOLUTIONS)
+
+    def test_glyphs_in_the_interface_atlas_keep_the_font_atlas_levels(self):
+        # The font atlases load with 4 bits per channel; glyphs kept in the 8-bit interface atlas
+        # must hold only values those show (v * 17), or the same text would look different there.
+        checked = 0
+        for path, data in frame_lists():
+            if "/general_" not in path:
+                continue
+            pixels = np.asarray(Image.open(path[: -len(".plist")] + ".png").convert("RGBA"))
+            for name, frame in data["frames"].items():
+                if name.startswith(font.FONT_NAME + "/"):
+                    x, y, w, h = map(int, RECT.match(frame["frame"]).groups())
+                    self.assertFalse((pixels[y:y + h, x:x + w] % 17).any(), "%s in %s" % (name, path))
+                    checked += 1
+        self.assertGreater(checked, 100)
 
     def test_locale_table_reads_with_the_game_rules(self):
         languages, keys, problems = locale.check_table(os.path.join(ROOT, "data", "locale.csv"))

@@ -13,7 +13,7 @@ namespace achievements_test {
 
 constexpr int WIDTH = 1024;
 constexpr int HEIGHT = 768;
-inline const BuiltAtlases ATLASES{"general_1", "shop_1", "fonts_1", "fonts_2"};
+inline const BuiltAtlases ATLASES{"general_1", "shop_1", "shop_2", "shop_3", "shop_4", "fonts_1", "fonts_2"};
 // Every frame the popup names, with a stand-in size for builds without the art.
 struct Frame {
     std::string name;

@@ -20,8 +20,8 @@ constexpr int HEIGHT = 768;
 constexpr float STEP = 1.0f / 60.0f;
 // The popup's height on this screen: min(15 UI_U, 0.65 H).
 constexpr float POPUP_HEIGHT = 480.0f;
-inline const BuiltAtlases ATLASES{"general_1", "fonts_1",  "fonts_2", "battle_1",
-                                  "battle_2",  "battle_3", "battle_4"};
+inline const BuiltAtlases ATLASES{"general_1", "fonts_1",  "fonts_2",  "battle_1",
+                                  "battle_2",  "battle_3", "battle_4", "battle_5"};
 inline const std::vector<std::string> KINDS = {"leggie", "pinkie", "bomb",     "splash",       "spike",
                                                "atom",   "water",  "sukkubus", "atomsplitter", "firebird"};
 

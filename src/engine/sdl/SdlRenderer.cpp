@@ -179,6 +179,23 @@ void SdlRenderer::endFrame() {
 
 void SdlRenderer::drawQuads(Texture2D* texture, const BlendFunc& blend, const Quad* quads, size_t count) {
     if (count == 0) return;
+    _current.quads += count;
+    // Quads wholly outside the clip draw no pixel, so they neither join nor break a batch: nodes
+    // off the screen (the shop's neighbouring pages, monsters walking in) leave the batches whole.
+    _mapped.clear();
+    for (size_t i = 0; i < count; ++i) {
+        const SDL_FPoint corners[4] = {_mapping.map(quads[i].bl.position), _mapping.map(quads[i].br.position),
+                                       _mapping.map(quads[i].tl.position),
+                                       _mapping.map(quads[i].tr.position)};
+        if (_outsideClip(corners)) continue;
+        size_t corner = 0;
+        for (const Vertex* v : {&quads[i].bl, &quads[i].br, &quads[i].tl, &quads[i].tr}) {
+            _mapped.push_back(SDL_Vertex{corners[corner++],
+                                         SDL_Color{v->color.r, v->color.g, v->color.b, v->color.a},
+                                         SDL_FPoint{v->texCoord.x, v->texCoord.y}});
+        }
+    }
+    if (_mapped.empty()) return;
     if (!_vertices.empty() && (texture != _batchTexture || blend != _batchBlend)) flush();
     if (_vertices.empty()) {
         // Looked up again for every batch: a texture freed since may share an old one's address.
@@ -186,16 +203,23 @@ void SdlRenderer::drawQuads(Texture2D* texture, const BlendFunc& blend, const Qu
         _batchBlend = blend;
         _batchSdlTexture = texture ? textureFor(texture) : nullptr;
     }
-    _current.quads += count;
-    // A clip without area draws nothing (SDL would read an empty clip as no clip at all).
-    if ((texture && !_batchSdlTexture) || _clips.back().w <= 0 || _clips.back().h <= 0) return;
-    for (size_t i = 0; i < count; ++i) {
-        for (const Vertex* v : {&quads[i].bl, &quads[i].br, &quads[i].tl, &quads[i].tr}) {
-            _vertices.push_back(SDL_Vertex{_mapping.map(v->position),
-                                           SDL_Color{v->color.r, v->color.g, v->color.b, v->color.a},
-                                           SDL_FPoint{v->texCoord.x, v->texCoord.y}});
-        }
-    }
+    if (texture && !_batchSdlTexture) return;
+    _vertices.insert(_vertices.end(), _mapped.begin(), _mapped.end());
+}
+
+bool SdlRenderer::_outsideClip(const SDL_FPoint (&corners)[4]) const {
+    // A clip without area holds nothing (SDL would read an empty clip as no clip at all).
+    const SDL_Rect& clip = _clips.back();
+    if (clip.w <= 0 || clip.h <= 0) return true;
+    const auto all = [&corners](auto outside) {
+        return std::all_of(std::begin(corners), std::end(corners), outside);
+    };
+    const float left = static_cast<float>(clip.x), right = static_cast<float>(clip.x + clip.w);
+    const float top = static_cast<float>(clip.y), bottom = static_cast<float>(clip.y + clip.h);
+    return all([left](const SDL_FPoint& p) { return p.x <= left; }) ||
+           all([right](const SDL_FPoint& p) { return p.x >= right; }) ||
+           all([top](const SDL_FPoint& p) { return p.y <= top; }) ||
+           all([bottom](const SDL_FPoint& p) { return p.y >= bottom; });
 }
 
 void SdlRenderer::flush() {

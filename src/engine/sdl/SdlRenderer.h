@@ -80,6 +80,8 @@ private:
     };
 
     void _applyClip();
+    // Whether a quad's corners (output pixels) all lie beyond one edge of the current clip.
+    bool _outsideClip(const SDL_FPoint (&corners)[4]) const;
     void _setBlend(SDL_Texture* texture, const BlendFunc& blend);
     SDL_Texture* _createTexture(Texture2D* texture);
 
@@ -93,6 +95,7 @@ private:
     SDL_Texture* _batchSdlTexture = nullptr;
     BlendFunc _batchBlend;
     std::vector<SDL_Vertex> _vertices;
+    std::vector<SDL_Vertex> _mapped;  // the quads of one drawQuads call that fall inside the clip
     std::vector<int> _indices;
 
     FrameStats _current;

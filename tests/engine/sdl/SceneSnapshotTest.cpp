@@ -135,3 +135,14 @@ TEST_F(SceneSnapshotTest, JsonCarriesEveryNode) {
     EXPECT_FALSE(nodes[7]["visible"].GetBool());
     EXPECT_EQ(nodes[8]["depth"].GetInt(), 1);
 }
+
+TEST_F(SceneSnapshotTest, MalformedTextStillMakesValidJson) {
+    Node* named = Node::create();
+    named->setName("bad\xC0\xAF name");
+    _scene->addChild(named);
+    const std::string json = SceneSnapshot::take(_scene).toJson(1);
+    rapidjson::Document document;
+    ASSERT_FALSE(document.Parse<rapidjson::kParseValidateEncodingFlag>(json.c_str()).HasParseError()) << json;
+    const auto& nodes = document["nodes"];
+    EXPECT_STREQ(nodes[nodes.Size() - 1]["name"].GetString(), "bad\xEF\xBF\xBD name");
+}

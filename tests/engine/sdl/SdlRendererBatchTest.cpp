@@ -69,6 +69,19 @@ const std::vector<BatchCase>& cases() {
              s->addChild(sprite("batch_a", 40, 10));
          },
          3, 4, 1},
+        // Counted, but drawn nowhere: the sprites beyond each edge leave the batch around them whole,
+        // while one that reaches a single pixel into the screen still breaks it.
+        {"quads_off_the_screen_break_no_batch",
+         [](Scene* s) {
+             s->addChild(sprite("batch_a", 10, 10));
+             const float width = s->getContentSize().width, height = s->getContentSize().height;
+             for (const Vec2& off : {Vec2(-4, 20), Vec2(width + 4, 20), Vec2(20, -4), Vec2(20, height + 4)})
+                 s->addChild(sprite("batch_b", off.x, off.y));
+             s->addChild(sprite("batch_a", 20, 10));
+             s->addChild(sprite("batch_b", -3, 20));
+             s->addChild(sprite("batch_a", 30, 10));
+         },
+         3, 8, 3},
         {"invisible_nodes_cost_nothing",
          [](Scene* s) {
              for (int i = 0; i < 5; ++i) {

@@ -132,7 +132,10 @@ def check_resources(root, required_path):
                 problems.append("locale key %s lacks a translation" % entry[1])
         else:
             problems.append("unknown entry: " + " ".join(entry))
-    problems.extend(check_font(root, group_pages("fonts")))
+    # The interface's text size lives in the interface atlas, the other sizes in the font atlases.
+    fonts, general = group_pages("fonts"), group_pages("general")
+    problems.extend(check_font(root, {quality: {**pages, **general.get(quality, {})}
+                                      for quality, pages in fonts.items()}))
     return problems
 
 

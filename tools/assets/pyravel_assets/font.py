@@ -1,4 +1,6 @@
 # The bitmap font: one glyph image and one outline image per UTF-16 code unit and resolution.
+import dataclasses
+
 import numpy as np
 from PIL import Image, ImageDraw, ImageFont
 
@@ -8,6 +10,9 @@ FONT_NAME = "default"
 FONT_FILE = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
 # Reference line heights in hd pixels (the height of every glyph image); sd uses half.
 RESOLUTIONS = {"large": 112, "medium": 72, "small": 48, "tiny": 32}
+# The size the battle and shop interfaces write on their plates: its glyphs sit in the interface
+# atlas (group "general") beside the plates, so a plate and its text go out in one draw call.
+INTERFACE_RESOLUTIONS = ("medium",)
 # Characters every number, price and sign needs even when no text uses them yet.
 BASE_CHARACTERS = "".join(chr(c) for c in range(33, 127)) + "ÄÖÜäöüßéèàç€…–—’“”„×·"
 
@@ -72,13 +77,24 @@ def render_font_task(args):
     return [(base + str(code), glyph), (base + "_" + str(code), outline)]
 
 
-def font_tasks(chars, scale):
-    return [(c, r, scale) for r in RESOLUTIONS for c in chars]
+def font_tasks(chars, scale, resolutions):
+    return [(c, r, scale) for r in resolutions for c in chars]
+
+
+def font_atlas_resolutions():
+    return [r for r in RESOLUTIONS if r not in INTERFACE_RESOLUTIONS]
 
 
 def page_of(frame_name: str) -> int:
-    """The large resolution fills the first font atlas; the three smaller ones share the second."""
+    """The large resolution fills the first font atlas; the smaller ones left share the second."""
     return 0 if frame_name.split("/")[1] == "large" else 1
 
 
-__all__ = ["trim", "character_set", "font_tasks", "render_font_task", "page_of", "upper_case"]
+def with_4444_levels(glyph):
+    """The glyph as the game's 4-bit-per-channel font atlases show it (high bits kept, repeated
+    into the low ones), for glyphs kept in an 8-bit atlas: they look the same in either."""
+    return dataclasses.replace(glyph, pixels=(glyph.pixels >> 4) * 17)
+
+
+__all__ = ["trim", "character_set", "font_tasks", "font_atlas_resolutions", "render_font_task", "page_of",
+           "upper_case", "with_4444_levels", "INTERFACE_RESOLUTIONS"]

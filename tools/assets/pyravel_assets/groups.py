@@ -24,16 +24,23 @@ def _group_frames(group):
     return catalog.frames(group)
 
 
+def _glyphs(scale, pool, resolutions):
+    texts = [text for _, row in locale.read_rows(paths.LOCALE_SOURCE) for text in row.values()]
+    tasks = font.font_tasks(font.character_set(texts), scale, resolutions)
+    return [t for batch in pool.map(_font_task, tasks, chunksize=16) for t in batch]
+
+
 def render_group(group, scale, pool):
     if group == "fonts":
-        texts = [text for _, row in locale.read_rows(paths.LOCALE_SOURCE) for text in row.values()]
-        chars = font.character_set(texts)
-        return [t for batch in pool.map(_font_task, font.font_tasks(chars, scale), chunksize=16) for t in batch]
+        return _glyphs(scale, pool, font.font_atlas_resolutions())
     frames = _group_frames(group)
     names = [f.name for f in frames]
     if len(set(names)) != len(names):
         raise RuntimeError("duplicate frame names in group " + group)
-    return pool.map(_render_task, [(f, scale) for f in frames], chunksize=4)
+    rendered = pool.map(_render_task, [(f, scale) for f in frames], chunksize=4)
+    if group == "general":
+        rendered += [font.with_4444_levels(t) for t in _glyphs(scale, pool, font.INTERFACE_RESOLUTIONS)]
+    return rendered
 
 
 def _pages(group, trimmed, count, max_side):
