@@ -79,6 +79,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "pyravel: %s\n", error.c_str());
         return 1;
     }
+    if (!hostOptions.rememberLobby(
+            (std::filesystem::path(dataDirectory) / HostOptions::LOBBY_SETTINGS_FILE).string()))
+        std::fprintf(stderr, "pyravel: the lobby setting could not be saved\n");
     if (hostOptions.seed) {
         vorn::setLaunchSeed(*hostOptions.seed);
         engine::RandomHelper::seed(static_cast<uint32_t>(*hostOptions.seed));

@@ -56,6 +56,8 @@ TEST(HostOptionsTest, BadValuesAreErrors) {
         {"--mp-port", "12x"},  {"--mp-port"},
         {"--mp-host"},         {"--resources", ""},
         {"--mp-name", "a\tb"}, {"--mp-listen", "--mp-host", "10.0.0.2"},
+        {"--lobby", "host:0"}, {"--lobby", "a b"},
+        {"--lobby", ":47632"}, {"--lobby", "host:"},
     };
     for (const auto& argv : cases) {
         HostOptions options;
@@ -64,6 +66,28 @@ TEST(HostOptionsTest, BadValuesAreErrors) {
         EXPECT_FALSE(extract(argv, options, rest, error)) << argv[0];
         EXPECT_FALSE(error.empty());
     }
+}
+
+TEST(HostOptionsTest, TheLobbyIsKeptBetweenStartsUntilAnotherIsGiven) {
+    const TemporaryDirectory data;
+    const std::string settings = data.file(HostOptions::LOBBY_SETTINGS_FILE);
+    const auto lobbyAfter = [&](std::vector<const char*> argv) {
+        HostOptions options;
+        std::vector<std::string> rest;
+        std::string error;
+        EXPECT_TRUE(extract(argv, options, rest, error)) << error;
+        EXPECT_TRUE(options.rememberLobby(settings));
+        return options.lobbyHost + ":" + std::to_string(options.lobbyPort);
+    };
+    EXPECT_EQ(lobbyAfter({}), ":" + std::to_string(HostOptions::DEFAULT_LOBBY_PORT)) << "none saved yet";
+    EXPECT_EQ(lobbyAfter({"--lobby", "lobby.example.org"}), "lobby.example.org:47632");
+    EXPECT_EQ(lobbyAfter({}), "lobby.example.org:47632");
+    EXPECT_EQ(lobbyAfter({"--lobby", "10.0.0.5:5000"}), "10.0.0.5:5000");
+    EXPECT_EQ(lobbyAfter({"--headless"}), "10.0.0.5:5000");
+    // A hand-edited file with something that is no address is no lobby.
+    data.write(HostOptions::LOBBY_SETTINGS_FILE,
+               "<plist><dict><key>lobby</key><string>;rm -rf /</string></dict></plist>");
+    EXPECT_EQ(lobbyAfter({}), ":" + std::to_string(HostOptions::DEFAULT_LOBBY_PORT));
 }
 
 }  // namespace

@@ -61,7 +61,7 @@ class InstalledGameTest(unittest.TestCase):
         self.assertIn("--resources", result.stderr)
 
     def test_tools_are_installed_beside_the_game(self):
-        for tool in ("pyravel-sim", "pyravel-store"):
+        for tool in ("pyravel-sim", "pyravel-store", "pyravel-lobby"):
             result = _run([os.path.join(self.prefix, "bin", tool), "--help"])
             self.assertEqual(result.returncode, 0, tool + ": " + result.stderr)
 

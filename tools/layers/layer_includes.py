@@ -22,7 +22,9 @@ LAYERS = [
     ["host"],
 ]
 # The match service stands beside the game: it may use only the engine's base layer and itself.
-SEPARATE = {"lobby": {"engine/base", "lobby"}}
+# Its wire protocol is its own layer, which the desktop host uses as the lobby's client.
+SEPARATE = {"lobby": {"engine/base", "lobby", "lobby/protocol"}, "lobby/protocol": {"engine/base", "lobby/protocol"}}
+SHARED_WITH = {"lobby/protocol": {"host"}}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.MULTILINE)
 
@@ -45,7 +47,7 @@ def allowed(source_folder, header_folder):
     if source_folder in SEPARATE:
         return header_folder in SEPARATE[source_folder]
     if header_folder in SEPARATE:
-        return False
+        return source_folder in SHARED_WITH.get(header_folder, set())
     return rank_of(header_folder) <= rank_of(source_folder)
 
 

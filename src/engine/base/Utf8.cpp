@@ -19,6 +19,14 @@ bool Utf8::isWellFormed(std::string_view text) {
     return utf8::is_valid(text.begin(), text.end());
 }
 
+bool Utf8::isPrintable(std::string_view text) {
+    if (!isWellFormed(text)) return false;
+    for (const char32_t code : toCodePoints(text)) {
+        if (code < 0x20 || (code >= 0x7F && code < 0xA0)) return false;
+    }
+    return true;
+}
+
 std::string Utf8::sanitized(std::string_view text) {
     std::string out;
     out.reserve(text.size());

@@ -16,6 +16,8 @@ public:
     static constexpr char32_t REPLACEMENT = 0xFFFD;
 
     static bool isWellFormed(std::string_view text);
+    // Well-formed and free of C0 and C1 control characters and DEL: safe to show and to log.
+    static bool isPrintable(std::string_view text);
 
     // The text with each malformed sequence replaced by U+FFFD; well-formed text comes back unchanged.
     static std::string sanitized(std::string_view text);

@@ -286,6 +286,14 @@ void DesktopRunner::_playScript() {
                 break;
             case ScriptEvent::Kind::WAIT:
                 break;
+            case ScriptEvent::Kind::TYPE:
+                if (!_textInputTarget || !_textInputTarget->isTextInputActive()) {
+                    log("script: frame %d: no text field to type into", event.frame);
+                    _scriptFailed = true;
+                    return;
+                }
+                _textInputTarget->insertText(event.text);
+                break;
             default:
                 _scriptTouch(event.kind, event.touchId, event.x, event.y);
                 break;

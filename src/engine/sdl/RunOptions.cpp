@@ -63,6 +63,12 @@ bool _scriptLine(const std::string& line, ScriptEvent& event) {
         event.nodeName.erase(event.nodeName.find_last_not_of(" \t\r") + 1);
         return !event.nodeName.empty();
     }
+    if (verb == "type") {
+        event.kind = ScriptEvent::Kind::TYPE;
+        std::getline(words >> std::ws, event.text);
+        event.text.erase(event.text.find_last_not_of(" \t\r") + 1);
+        return !event.text.empty();
+    }
     if (verb == "dump" || verb == "wait") {
         event.kind = verb == "dump" ? ScriptEvent::Kind::DUMP : ScriptEvent::Kind::WAIT;
         return !(words >> rest);
@@ -195,7 +201,8 @@ std::string RunOptions::usage(const std::string& program) {
            "                          (design coordinates), FRAME key back or FRAME tap NAME (the centre\n"
            "                          of the first visible node of that name), FRAME dump (the scene as "
            "JSON\n"
-           "                          after that frame) or FRAME wait; - reads the script from standard\n"
+           "                          after that frame), FRAME type TEXT (into the dialog's text field) or\n"
+           "                          FRAME wait; - reads the script from standard\n"
            "                          input as it is written\n"
            "  --screenshot-at N[,N...] save a picture after these frames\n"
            "  --dump-scene-at N[,N...] save the running scene's nodes as JSON after these frames\n"

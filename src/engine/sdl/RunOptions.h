@@ -10,13 +10,15 @@ namespace engine {
 struct ScriptEvent {
     // DUMP writes the scene after the frame, as --dump-scene-at would; WAIT does nothing (a script
     // read as it is written uses it to let the run go on to a frame).
-    enum class Kind { TOUCH_DOWN, TOUCH_MOVE, TOUCH_UP, KEY_BACK, TAP, DUMP, WAIT };
+    // TYPE enters text into the field that has the keyboard (a dialog's), as typing would.
+    enum class Kind { TOUCH_DOWN, TOUCH_MOVE, TOUCH_UP, KEY_BACK, TAP, DUMP, WAIT, TYPE };
     int frame = 0;
     Kind kind = Kind::KEY_BACK;
     int touchId = 0;
     float x = 0.0f;  // design coordinates, y up
     float y = 0.0f;
     std::string nodeName;  // TAP: the node whose centre is touched
+    std::string text;      // TYPE: what is typed
 };
 
 // The runner's settings, from the command line; zero or empty values mean "ask the display or the

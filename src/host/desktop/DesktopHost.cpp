@@ -2,11 +2,11 @@
 #include "host/desktop/DesktopHost.h"
 
 #include <cctype>
-#include <charconv>
 
 #include "engine/Director.h"
 #include "engine/Scheduler.h"
 #include "engine/base/Log.h"
+#include "engine/base/RandomHelper.h"
 #include "host/desktop/BrowserLauncher.h"
 #include "platform/NativeEntryPoints.h"
 #include "util/Base64.h"
@@ -14,6 +14,7 @@
 namespace {
 
 constexpr const char* WATCH_KEY = "hostMultiplayerWatch";
+constexpr const char* LOBBY_KEY = "hostLobbyFollow";
 constexpr const char* SAVE_SERVICES_KEY = "hostSaveGameServices";
 constexpr const char* STORAGE_CORRUPTION_TAG = "storageCorruption";
 
@@ -31,15 +32,6 @@ std::string _snakeCase(const std::string& word) {
     return key;
 }
 
-// Host names and IPv4 addresses only; anything else is a typing mistake.
-bool _isHostName(const std::string& host) {
-    if (host.empty() || host.size() > 253) return false;
-    for (const char c : host) {
-        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '-') return false;
-    }
-    return true;
-}
-
 std::string _trimmed(const std::string& text) {
     const size_t start = text.find_first_not_of(" \t");
     if (start == std::string::npos) return "";
@@ -53,7 +45,18 @@ DesktopHost::DesktopHost(HostOptions options, HostEventSink sink, CommandRunner 
       _sink(sink ? std::move(sink) : HostEventSink(nativeReceiveEvent)),
       _runner(runner ? std::move(runner) : CommandRunner(BrowserLauncher::spawn)),
       _videoAd(_dialogs, _sink, [this](const std::string& key) { return _text(key); }),
-      _link(_sink, _options.playerName) {}
+      _link(_sink, _options.playerName) {
+    if (!_options.lobbyHost.empty()) {
+        // The lobby serves one player of a name at a time: a player who kept the default name gets
+        // a number to go with it, so that two such players can both play online.
+        std::string name = _options.playerName;
+        if (name == HostOptions::DEFAULT_PLAYER_NAME)
+            name += " " + std::to_string(engine::RandomHelper::randomInt(1000, 9999));
+        _lobby = std::make_unique<LobbyMatchFlow>(
+            _dialogs, _sink, [this](const std::string& key) { return _text(key); }, name, _options.lobbyHost,
+            _options.lobbyPort);
+    }
+}
 
 DesktopHost::~DesktopHost() {
     shutdown();
@@ -61,6 +64,11 @@ DesktopHost::~DesktopHost() {
 
 void DesktopHost::shutdown() {
     _link.stop("");
+    if (_lobby) _lobby->getLink().stop();
+    if (_followingLobby) {
+        engine::Director::getInstance()->getScheduler()->unschedule(LOBBY_KEY, this);
+        _followingLobby = false;
+    }
     if (_watching) {
         engine::Director::getInstance()->getScheduler()->unschedule(WATCH_KEY, this);
         _watching = false;
@@ -168,6 +176,8 @@ void DesktopHost::trackTuneLevelAchievedEvent(int level) {
 
 void DesktopHost::_sendLoginState() {
     _send("receivedGameServicesLoginState", _services.loginState());
+    // Signed in, the player can be invited: the lobby must know the player is there.
+    if (_services.isSignedIn()) _goOnline();
 }
 
 void DesktopHost::requestGameServicesLoginState() {
@@ -261,8 +271,23 @@ void DesktopHost::showSnapshots(int maxLevel, const std::string& storeText) {
     _dialogs.show(std::move(dialog));
 }
 
+void DesktopHost::_goOnline() {
+    if (!_lobby) return;
+    _lobby->goOnline();
+    if (_followingLobby) return;
+    _followingLobby = true;
+    engine::Director::getInstance()->getScheduler()->schedule([this](float) { _lobby->update(); }, this, 0.0f,
+                                                              false, LOBBY_KEY);
+}
+
 void DesktopHost::connectMp(bool openInvitations, int maxLevel) {
     engine::log("DesktopHost: two-player connection (invitations %d, level %d)", openInvitations, maxLevel);
+    // A lobby is for online play; the direct link's options still choose a machine on the LAN.
+    if (_lobby && !_options.mpListen && _options.mpHost.empty()) {
+        _goOnline();
+        _lobby->connect(openInvitations, maxLevel);
+        return;
+    }
     if (_link.getState() != desktop::EnetMultiplayerLink::State::IDLE) {
         engine::log("DesktopHost: a two-player connection is already being made");
         return;
@@ -296,17 +321,9 @@ void DesktopHost::_connectToTypedAddress(const std::string& field) {
         _startLink("", _options.mpPort, true);
         return;
     }
-    std::string host = address;
-    int port = _options.mpPort;
-    const size_t colon = address.rfind(':');
-    if (colon != std::string::npos) {
-        host = address.substr(0, colon);
-        const std::string digits = address.substr(colon + 1);
-        const auto [end, failure] = std::from_chars(digits.data(), digits.data() + digits.size(), port);
-        if (failure != std::errc() || end != digits.data() + digits.size() || port < 1 || port > 65535)
-            port = 0;
-    }
-    if (port == 0 || !_isHostName(host)) {
+    std::string host;
+    int port = 0;
+    if (!HostOptions::parseAddress(address, _options.mpPort, host, port)) {
         showMessage(_text("host_multiplayer_address") + ": " + address + "?");
         _send("mpConnected", "failure");
         return;
@@ -355,6 +372,7 @@ void DesktopHost::_watchLink() {
 
 void DesktopHost::disconnectMp() {
     _link.stop("disconnected");
+    if (_lobby) _lobby->disconnect();
 }
 
 void DesktopHost::sendMpMessageWithData(const std::string& name, const std::string& payload) {
@@ -363,5 +381,6 @@ void DesktopHost::sendMpMessageWithData(const std::string& name, const std::stri
         engine::log("DesktopHost: message %s with a malformed payload not sent", name.c_str());
         return;
     }
-    _link.send(name, std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    const std::vector<uint8_t> data(bytes.begin(), bytes.end());
+    if (!(_lobby && _lobby->send(name, data))) _link.send(name, data);
 }

@@ -11,6 +11,7 @@
 #include "host/desktop/EnetMultiplayerLink.h"
 #include "host/desktop/HostEvents.h"
 #include "host/desktop/HostOptions.h"
+#include "host/desktop/LobbyMatchFlow.h"
 #include "host/desktop/LocalGameServices.h"
 #include "host/desktop/VideoAdStandIn.h"
 #include "platform/HostApplication.h"
@@ -35,6 +36,8 @@ public:
     DialogOverlay& getDialogs() { return _dialogs; }
     LocalGameServices& getGameServices() { return _services; }
     desktop::EnetMultiplayerLink& getLink() { return _link; }
+    // The lobby's flow when one is configured (--lobby), else null.
+    LobbyMatchFlow* getLobby() { return _lobby.get(); }
     const VideoAdStandIn& getVideoAd() const { return _videoAd; }
 
     void showMessage(const std::string& text) override;
@@ -69,6 +72,8 @@ private:
     void _connectToTypedAddress(const std::string& field);
     void _startLink(const std::string& peerHost, int port, bool listen);
     void _watchLink();
+    // Connects to the lobby (invitations can then arrive) and lets its dialogs follow each frame.
+    void _goOnline();
     // Writes the game services' scores and achievements once they are due, or at a scene change.
     void _saveServicesLater();
 
@@ -79,6 +84,8 @@ private:
     LocalGameServices _services;
     VideoAdStandIn _videoAd;
     desktop::EnetMultiplayerLink _link;
+    std::unique_ptr<LobbyMatchFlow> _lobby;
+    bool _followingLobby = false;
     std::set<int> _loadingKinds;
     // The "waiting for the other player" dialog while the link is not connected yet.
     int _waitingDialog = 0;

@@ -1,15 +1,19 @@
 // HostOptions: the desktop host's own settings (resources, store page, two-player link).
 #include "host/desktop/HostOptions.h"
 
+#include <cctype>
 #include <charconv>
 #include <filesystem>
 
+#include "engine/base/FileUtils.h"
 #include "host/desktop/MessageFrame.h"
 
 namespace {
 
 // Relative to the program's folder: the build tree keeps the files beside the program, an installed
 // tree in its data folder.
+constexpr const char* LOBBY_KEY = "lobby";
+
 constexpr const char* RESOURCE_FOLDERS_BESIDE_PROGRAM[] = {"Resources", PYRAVEL_INSTALLED_RESOURCE_FOLDER};
 
 }  // namespace
@@ -22,7 +26,7 @@ bool HostOptions::extract(int argc, const char* const argv[], HostOptions& optio
         const std::string option = argv[i];
         const bool takesValue = option == "--resources" || option == "--mp-host" || option == "--mp-port" ||
                                 option == "--mp-name" || option == "--mp-trace" || option == "--record" ||
-                                option == "--replay" || option == "--seed";
+                                option == "--replay" || option == "--lobby" || option == "--seed";
         if (option == "--mp-listen") {
             options.mpListen = true;
             continue;
@@ -42,6 +46,11 @@ bool HostOptions::extract(int argc, const char* const argv[], HostOptions& optio
             options.mpHost = value;
         } else if (option == "--mp-trace") {
             options.mpTraceFile = value;
+        } else if (option == "--lobby") {
+            if (!parseAddress(value, DEFAULT_LOBBY_PORT, options.lobbyHost, options.lobbyPort)) {
+                error = "bad value for --lobby (HOST or HOST:PORT)";
+                return false;
+            }
         } else if (option == "--seed") {
             long seed = 0;
             const auto [end, failure] = std::from_chars(value.data(), value.data() + value.size(), seed);
@@ -91,12 +100,51 @@ std::string HostOptions::usage() {
            "  --mp-name NAME          two players: the name the other player sees\n"
            "  --mp-trace FILE         two players: write a line per package sent and applied, with a\n"
            "                          digest of the battle as the mirror sees it\n"
+           "  --lobby HOST[:PORT]     two players online: the match service (pyravel-lobby, port " +
+           std::to_string(DEFAULT_LOBBY_PORT) +
+           ")\n"
+           "                          for quick match, private rooms and invitations; kept for later starts\n"
            "  --record FILE           write each single-player battle's replay (seeds, profile, inputs) to "
            "FILE\n"
            "  --seed N                start both random generators from N, so that a scripted run repeats\n"
            "                          exactly\n"
            "  --replay FILE           play a recorded battle again without a window and print its result\n"
            "                          and final state checksum as JSON\n";
+}
+
+bool HostOptions::rememberLobby(const std::string& settingsPath) {
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    if (!lobbyHost.empty()) {
+        const engine::VariantMap settings{{LOBBY_KEY, lobbyHost + ":" + std::to_string(lobbyPort)}};
+        return files->writeValueMapToFile(settings, settingsPath);
+    }
+    const engine::VariantMap saved = files->getValueMapFromFile(settingsPath);
+    const auto lobby = saved.find(LOBBY_KEY);
+    // A damaged or hand-edited file is no lobby.
+    if (lobby != saved.end() && lobby->second.getType() == engine::Variant::Type::STRING)
+        parseAddress(lobby->second.asString(), DEFAULT_LOBBY_PORT, lobbyHost, lobbyPort);
+    return true;
+}
+
+bool HostOptions::parseAddress(const std::string& text, int defaultPort, std::string& host, int& port) {
+    std::string name = text;
+    int number = defaultPort;
+    const size_t colon = text.rfind(':');
+    if (colon != std::string::npos) {
+        name = text.substr(0, colon);
+        const std::string digits = text.substr(colon + 1);
+        const auto [end, failure] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+        if (failure != std::errc() || end != digits.data() + digits.size() || number < 1 || number > 65535)
+            return false;
+    }
+    // Host names and IPv4 addresses only; anything else is a typing mistake.
+    if (name.empty() || name.size() > 253) return false;
+    for (const char c : name) {
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '-') return false;
+    }
+    host = name;
+    port = number;
+    return true;
 }
 
 std::string HostOptions::chooseResourceRoot(const char* environmentValue,

@@ -12,6 +12,7 @@
 class HostOptions {
 public:
     static constexpr int DEFAULT_MP_PORT = 47631;
+    static constexpr int DEFAULT_LOBBY_PORT = 47632;
     static constexpr const char* RESOURCE_ROOT_VARIABLE = "PYRAVEL_RESOURCE_ROOT";
     static constexpr const char* DEFAULT_PLAYER_NAME = "Player";
     // The file the asset pipeline writes last, so a folder holding it holds all the game's files.
@@ -25,7 +26,10 @@ public:
     bool mpListen = false;                         // --mp-listen: wait for the other machine
     std::string playerName = DEFAULT_PLAYER_NAME;  // --mp-name NAME: shown to the other player
     std::string mpTraceFile;                       // --mp-trace FILE: the match's diagnostic lines
-    std::string storePage = DEFAULT_STORE_PAGE;    // the game's page, opened by "rate now"
+    // --lobby HOST[:PORT]: the match service for online play; empty: none (the direct link only)
+    std::string lobbyHost;
+    int lobbyPort = DEFAULT_LOBBY_PORT;
+    std::string storePage = DEFAULT_STORE_PAGE;  // the game's page, opened by "rate now"
     std::string recordFile;    // --record FILE: each single-player battle's replay goes there
     std::string replayFile;    // --replay FILE: play that battle again without a window, then exit
     std::optional<long> seed;  // --seed N: both random generators start from N instead of the clock
@@ -35,6 +39,13 @@ public:
     static bool extract(int argc, const char* const argv[], HostOptions& options,
                         std::vector<std::string>& rest, std::string& error);
     static std::string usage();
+    // The lobby is a setting kept between starts (LOBBY_SETTINGS_FILE in the data folder): one given
+    // on the command line replaces the saved one, else the saved one is used. False when it could
+    // not be saved.
+    static constexpr const char* LOBBY_SETTINGS_FILE = "host.plist";
+    bool rememberLobby(const std::string& settingsPath);
+    // "HOST" or "HOST:PORT" (a host name or IPv4 address); false for anything else.
+    static bool parseAddress(const std::string& text, int defaultPort, std::string& host, int& port);
 
     // The resource root: the option, else the environment variable, else the first folder beside the
     // program (programFolder) that holds RESOURCE_MARKER: Resources in the build tree, the installed

@@ -31,12 +31,7 @@ bool MessageFrame::isValidMessageName(const std::string& name) {
 }
 
 bool MessageFrame::isValidPlayerName(const std::string& name) {
-    if (name.empty() || name.size() > MAX_NAME_LENGTH || !engine::Utf8::isWellFormed(name)) return false;
-    for (const char32_t code : engine::Utf8::toCodePoints(name)) {
-        // C0 and C1 control characters, and DEL.
-        if (code < 0x20 || (code >= 0x7F && code < 0xA0)) return false;
-    }
-    return true;
+    return !name.empty() && name.size() <= MAX_NAME_LENGTH && engine::Utf8::isPrintable(name);
 }
 
 bool MessageFrame::_isValid() const {

@@ -179,6 +179,8 @@ void GameServicesPopup::_addEntry(const std::string& name, int index) {
         button->setPosition(0.0f, (2.5f - static_cast<float>(index)) * ENTRY_SPACING * _height);
     }
     button->lock(LOCK_ID);
+    // Named for scripted runs: "gameServices_multiplayer" and so on.
+    button->setName("gameServices_" + name);
     addChild(button);
     parts[BUTTON_PART] = button;
     _entries[name] = std::move(parts);

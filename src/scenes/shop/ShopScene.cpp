@@ -213,6 +213,7 @@ void ShopScene::_addGameServicesButton(float cursor) {
             _gameServicesUnavailable ? _achievementsPopup->display() : _gameServicesPopup->display();
         },
         content, 1.075f);
+    _gameServicesButton->setName(GAME_SERVICES_BUTTON_NAME);
     _gameServicesButton->setPosition(cursor + size.width / 2.0f,
                                      screenHeight() - unit() - s / 2.0f - 0.8f * 0.17f * s);
     _gameServicesButton->setVisible(_level >= ONLINE_FEATURES_LEVEL);

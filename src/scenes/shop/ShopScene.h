@@ -44,6 +44,7 @@ public:
     static constexpr int NUM_TEXTURES = 4;
     // Node names that scripted runs tap.
     static constexpr const char* BATTLE_BUTTON_NAME = "battle";
+    static constexpr const char* GAME_SERVICES_BUTTON_NAME = "gameServices";
 
     // Lock ids held on the scene's buttons. The others in use: 1 a complete item's upgrade button,
     // 7 the achievements list, 10 to 13 the game-services panel and its entries.

@@ -23,7 +23,7 @@ bool parse(std::vector<const char*> args, RunOptions& options, std::string& erro
 TEST(RunOptionsTest, ReadsEveryOption) {
     const auto script = testTempDir("pyravel-run-options") / "script.txt";
     std::ofstream(script) << "# a comment\n\n30 touch-up 0 10 20\n10 touch-down 0 10.5 20\n10 key back\n"
-                             "20 tap  ok button \n";
+                             "20 tap  ok button \n25 type  3 ABC de \n";
     RunOptions options;
     std::string error;
     ASSERT_TRUE(parse({"--size", "800x600", "--dpi", "320", "--lang", "de", "--data-dir", "/tmp/d",
@@ -46,13 +46,15 @@ TEST(RunOptionsTest, ReadsEveryOption) {
     EXPECT_EQ(options.screenshotDir, "/tmp/s");
     EXPECT_FALSE(options.help);
     // Sorted by frame, file order kept within a frame.
-    ASSERT_EQ(options.script.size(), 4u);
+    ASSERT_EQ(options.script.size(), 5u);
     EXPECT_EQ(options.script[0].kind, ScriptEvent::Kind::TOUCH_DOWN);
     EXPECT_FLOAT_EQ(options.script[0].x, 10.5f);
     EXPECT_EQ(options.script[1].kind, ScriptEvent::Kind::KEY_BACK);
     EXPECT_EQ(options.script[2].kind, ScriptEvent::Kind::TAP);
     EXPECT_EQ(options.script[2].nodeName, "ok button") << "the rest of the line, trimmed";
-    EXPECT_EQ(options.script[3].frame, 30);
+    EXPECT_EQ(options.script[3].kind, ScriptEvent::Kind::TYPE);
+    EXPECT_EQ(options.script[3].text, "3 ABC de") << "typed as written, the ends trimmed";
+    EXPECT_EQ(options.script[4].frame, 30);
     std::filesystem::remove_all(script.parent_path());
 
     RunOptions windowed;

@@ -1,0 +1,77 @@
+// LobbyOptions: the command line of pyravel-lobby.
+#include "lobby/LobbyOptions.h"
+
+#include <charconv>
+
+namespace lobby {
+
+namespace {
+
+bool _integer(const std::string& text, long minimum, long maximum, long& value) {
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size() && value >= minimum && value <= maximum;
+}
+
+}  // namespace
+
+std::string LobbyOptions::usage() {
+    return "Usage: pyravel-lobby [OPTION]...\n"
+           "The match service for Pyravel's online two-player battles (ENet over UDP).\n"
+           "\n"
+           "  --bind ADDRESS        IPv4 address to listen on (default 0.0.0.0)\n"
+           "  --port N              UDP port (default " +
+           std::to_string(LobbyServer::DEFAULT_PORT) +
+           "; 0 picks a free one)\n"
+           "  --redis URL           share players, rooms and invitations with other processes through\n"
+           "                        Redis (redis://HOST[:PORT][/DB]); without it the state stays here\n"
+           "  --max-clients N       players served at once by this process (default 4095)\n"
+           "  --idle-timeout S      let a silent player go after S seconds (default 600)\n"
+           "  --hello-timeout S     let a client go that has not said hello after S seconds (default 5)\n"
+           "  --rate N              messages per second a client may send on average (default 30)\n"
+           "  --help                show this text\n"
+           "\n"
+           "Prints \"listening on PORT\" once it serves.\n";
+}
+
+bool LobbyOptions::parse(const std::vector<std::string>& arguments, LobbyOptions& options,
+                         std::string& error) {
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& option = arguments[i];
+        if (option == "--help") {
+            options.help = true;
+            continue;
+        }
+        if (i + 1 >= arguments.size()) {
+            error = option.rfind("--", 0) == 0 ? option + " needs a value" : "unexpected argument " + option;
+            return false;
+        }
+        const std::string& value = arguments[++i];
+        long number = 0;
+        if (option == "--bind") {
+            options.bindAddress = value;
+        } else if (option == "--redis") {
+            options.redisUrl = value;
+        } else if (option == "--port" && _integer(value, 0, 65535, number)) {
+            options.port = static_cast<int>(number);
+        } else if (option == "--max-clients" && _integer(value, 1, 4095, number)) {
+            options.limits.maxClients = static_cast<size_t>(number);
+        } else if (option == "--idle-timeout" && _integer(value, 1, 86400, number)) {
+            options.limits.idleTimeoutMs = static_cast<int>(number * 1000);
+        } else if (option == "--hello-timeout" && _integer(value, 1, 600, number)) {
+            options.limits.helloTimeoutMs = static_cast<int>(number * 1000);
+        } else if (option == "--rate" && _integer(value, 1, 10000, number)) {
+            options.limits.messagesPerSecond = static_cast<double>(number);
+            options.limits.messageBurst = 2.0 * static_cast<double>(number);
+        } else if (option == "--port" || option == "--max-clients" || option == "--idle-timeout" ||
+                   option == "--hello-timeout" || option == "--rate") {
+            error = "bad value for " + option + ": " + value;
+            return false;
+        } else {
+            error = "unknown option " + option;
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace lobby

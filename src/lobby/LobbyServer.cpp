@@ -1,0 +1,193 @@
+// LobbyServer: the match service's network side, one ENet host serving every player of this process.
+#include "lobby/LobbyServer.h"
+
+#include <enet/enet.h>
+#include <poll.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/base/Log.h"
+#include "lobby/SecureToken.h"
+#include "lobby/protocol/LobbyClient.h"
+
+namespace lobby {
+
+namespace {
+
+constexpr auto EXPIRY_INTERVAL = std::chrono::milliseconds(250);
+// Room for a burst of thousands of players connecting at once.
+constexpr int SOCKET_BUFFER_BYTES = 4 << 20;
+
+}  // namespace
+
+LobbyServer::LobbyServer(MatchBoard& board, std::string process, LobbyServerLimits limits)
+    : _limits(limits),
+      _matchmaker(
+          board, std::move(process),
+          [this](const std::string& playerId, const LobbyMessage& message) { _sendTo(playerId, message); }),
+      _board(board) {}
+
+LobbyServer::~LobbyServer() {
+    if (_host) enet_host_destroy(_host);
+}
+
+bool LobbyServer::open(const std::string& bindAddress, int port) {
+    if (_host || !initialiseEnet()) return false;
+    ENetAddress address{};
+    address.port = static_cast<enet_uint16>(port);
+    if (enet_address_set_host_ip(&address, bindAddress.c_str()) != 0) return false;
+    _host = enet_host_create(&address, _limits.maxClients, 1, 0, 0);
+    if (!_host) return false;
+    _host->maximumPacketSize = LobbyMessage::MAX_SIZE;
+    _host->maximumWaitingData = 4 * LobbyMessage::MAX_SIZE;
+    enet_socket_set_option(_host->socket, ENET_SOCKOPT_RCVBUF, SOCKET_BUFFER_BYTES);
+    enet_socket_set_option(_host->socket, ENET_SOCKOPT_SNDBUF, SOCKET_BUFFER_BYTES);
+    ENetAddress bound{};
+    _port = enet_socket_get_address(_host->socket, &bound) == 0 ? bound.port : port;
+    return true;
+}
+
+void LobbyServer::run(const std::atomic<bool>& stop) {
+    while (!stop) step(5);
+}
+
+void LobbyServer::step(int waitMs) {
+    // Wait for either the players' socket or a note from another process.
+    pollfd descriptors[2] = {{static_cast<int>(_host->socket), POLLIN, 0},
+                             {_board.noteDescriptor(), POLLIN, 0}};
+    ::poll(descriptors, descriptors[1].fd >= 0 ? 2 : 1, waitMs);
+    ENetEvent event;
+    // One service call receives and sends for every peer; check_events then only hands out what
+    // it already received, so a busy round does not walk all peers once per packet.
+    int result = enet_host_service(_host, &event, 0);
+    while (result > 0) {
+        switch (event.type) {
+            case ENET_EVENT_TYPE_CONNECT:
+                _connected(event.peer);
+                break;
+            case ENET_EVENT_TYPE_RECEIVE:
+                _received(event.peer, event.packet->data, event.packet->dataLength);
+                enet_packet_destroy(event.packet);
+                break;
+            case ENET_EVENT_TYPE_DISCONNECT:
+                _gone(event.peer,
+                      event.data == LobbyClient::GOODBYE ? LeaveReason::LEFT : LeaveReason::TIMED_OUT);
+                break;
+            case ENET_EVENT_TYPE_NONE:
+                break;
+        }
+        result = enet_host_check_events(_host, &event);
+    }
+    _matchmaker.poll();
+    _expireClients();
+    enet_host_flush(_host);
+}
+
+void LobbyServer::_connected(ENetPeer* peer) {
+    const Clock::time_point now = Clock::now();
+    enet_peer_timeout(peer, 0, static_cast<enet_uint32>(_limits.peerTimeoutMs / 2),
+                      static_cast<enet_uint32>(_limits.peerTimeoutMs));
+    Client client;
+    client.peer = peer;
+    client.connectedAt = client.lastHeard = client.lastRefill = now;
+    client.tokens = _limits.messageBurst;
+    _clients[peer] = client;
+}
+
+void LobbyServer::_received(ENetPeer* peer, const uint8_t* data, size_t size) {
+    const auto found = _clients.find(peer);
+    if (found == _clients.end()) return;
+    Client& client = found->second;
+    const Clock::time_point now = Clock::now();
+    client.lastHeard = now;
+    if (!_takeToken(client, now)) return _drop(client, "sends too fast");
+    const std::optional<LobbyMessage> message = LobbyMessage::decode(data, size);
+    if (!message) return _drop(client, "sent a malformed message");
+    if (!client.joined) {
+        if (message->kind != MessageKind::HELLO) return _drop(client, "spoke before its hello");
+        if (message->number != LobbyMessage::PROTOCOL_VERSION) {
+            _sendToPeer(peer, LobbyMessage::make(MessageKind::REFUSED, uint16_t(RefusalReason::VERSION)));
+            return _drop(client, "speaks another version");
+        }
+        const std::string playerId = SecureToken::id();
+        _peersByPlayer[playerId] = peer;
+        client.playerId = playerId;
+        if (const auto refusal = _matchmaker.join(playerId, message->text, message->level)) {
+            _sendTo(playerId, LobbyMessage::make(MessageKind::REFUSED, static_cast<uint16_t>(*refusal)));
+            return _drop(client, "was refused");
+        }
+        client.joined = true;
+        return;
+    }
+    if (!_matchmaker.handle(client.playerId, *message)) _drop(client, "broke the protocol");
+}
+
+void LobbyServer::_gone(ENetPeer* peer, LeaveReason reason) {
+    const auto found = _clients.find(peer);
+    if (found == _clients.end()) return;
+    if (found->second.joined) _matchmaker.leave(found->second.playerId, reason);
+    _peersByPlayer.erase(found->second.playerId);
+    _clients.erase(found);
+}
+
+void LobbyServer::_drop(Client& client, const char* why) {
+    ++_droppedSinceLog;
+    _lastDropReason = why;
+    ENetPeer* peer = client.peer;
+    // Whatever was queued for it (a refusal) still goes out before the goodbye.
+    enet_peer_disconnect_later(peer, 0);
+    _gone(peer, LeaveReason::LEFT);
+}
+
+bool LobbyServer::_takeToken(Client& client, Clock::time_point now) {
+    const double seconds = std::chrono::duration<double>(now - client.lastRefill).count();
+    client.tokens = std::min(_limits.messageBurst, client.tokens + seconds * _limits.messagesPerSecond);
+    client.lastRefill = now;
+    if (client.tokens < 1) return false;
+    client.tokens -= 1;
+    return true;
+}
+
+void LobbyServer::_sendTo(const std::string& playerId, const LobbyMessage& message) {
+    const auto found = _peersByPlayer.find(playerId);
+    if (found != _peersByPlayer.end()) _sendToPeer(found->second, message);
+}
+
+void LobbyServer::_sendToPeer(ENetPeer* peer, const LobbyMessage& message) {
+    const std::vector<uint8_t> bytes = message.encode();
+    if (bytes.empty()) return;
+    ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE);
+    if (packet && enet_peer_send(peer, 0, packet) < 0) enet_packet_destroy(packet);
+}
+
+void LobbyServer::_expireClients() {
+    const Clock::time_point now = Clock::now();
+    if (now < _nextExpiry) return;
+    _nextExpiry = now + EXPIRY_INTERVAL;
+    std::vector<ENetPeer*> expired;
+    int helloLate = 0;
+    for (const auto& [peer, client] : _clients) {
+        const bool late =
+            !client.joined && now - client.connectedAt > std::chrono::milliseconds(_limits.helloTimeoutMs);
+        const bool silent = now - client.lastHeard > std::chrono::milliseconds(_limits.idleTimeoutMs);
+        if (late || silent) expired.push_back(peer);
+        helloLate += late;
+    }
+    // One line a round, however many go: a crowd of hostile clients must not flood the log.
+    if (!expired.empty()) {
+        engine::log(
+            "pyravel-lobby: letting %zu clients go (%d sent no hello in time, the others were silent)",
+            expired.size(), helloLate);
+    }
+    if (_droppedSinceLog > 0) {
+        engine::log("pyravel-lobby: let %d clients go (the last one %s)", _droppedSinceLog, _lastDropReason);
+        _droppedSinceLog = 0;
+    }
+    for (ENetPeer* peer : expired) {
+        enet_peer_disconnect_later(peer, 0);
+        _gone(peer, LeaveReason::TIMED_OUT);
+    }
+}
+
+}  // namespace lobby

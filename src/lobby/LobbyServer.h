@@ -1,0 +1,88 @@
+// LobbyServer: the match service's network side, one ENet host serving every player of this process.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "lobby/Matchmaker.h"
+
+typedef struct _ENetHost ENetHost;
+typedef struct _ENetPeer ENetPeer;
+
+namespace lobby {
+
+struct LobbyServerLimits {
+    // ENet numbers its peers in 12 bits.
+    size_t maxClients = 4095;
+    int helloTimeoutMs = 5000;
+    // A player that says nothing for this long is let go (a quiet client sends STILL_HERE from time
+    // to time; a playing one sends the game's packages several times a second).
+    int idleTimeoutMs = 600000;
+    // ENet's own check: a client that stops answering counts as gone after this long.
+    int peerTimeoutMs = 5000;
+    // Token bucket per client: this many messages at once, refilled at this rate.
+    double messageBurst = 60;
+    double messagesPerSecond = 30;
+};
+
+// Everything a client sends is bounded before it costs anything: ENet drops packets above the
+// largest message and caps what it buffers per peer; a malformed message, an unknown request, a
+// flood beyond the rate limit, a missing hello or a long silence each end that one client, and the
+// others are served on.
+class LobbyServer {
+public:
+    static constexpr int DEFAULT_PORT = 47632;
+
+    LobbyServer(MatchBoard& board, std::string process, LobbyServerLimits limits);
+    ~LobbyServer();
+    LobbyServer(const LobbyServer&) = delete;
+    LobbyServer& operator=(const LobbyServer&) = delete;
+
+    // Binds the UDP port (0: any free one); false when it cannot.
+    bool open(const std::string& bindAddress, int port);
+    int port() const { return _port; }
+    // Serves until stop becomes true.
+    void run(const std::atomic<bool>& stop);
+    // One round: waits up to waitMs for traffic, handles it, sends what is due.
+    void step(int waitMs);
+
+    size_t clientCount() const { return _clients.size(); }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    struct Client {
+        ENetPeer* peer = nullptr;
+        std::string playerId;  // set at the hello
+        bool joined = false;
+        Clock::time_point connectedAt;
+        Clock::time_point lastHeard;
+        double tokens = 0;
+        Clock::time_point lastRefill;
+    };
+
+    void _connected(ENetPeer* peer);
+    void _received(ENetPeer* peer, const uint8_t* data, size_t size);
+    void _gone(ENetPeer* peer, LeaveReason reason);
+    void _drop(Client& client, const char* why);
+    bool _takeToken(Client& client, Clock::time_point now);
+    void _sendTo(const std::string& playerId, const LobbyMessage& message);
+    void _sendToPeer(ENetPeer* peer, const LobbyMessage& message);
+    void _expireClients();
+
+    LobbyServerLimits _limits;
+    Matchmaker _matchmaker;
+    MatchBoard& _board;
+    ENetHost* _host = nullptr;
+    int _port = 0;
+    std::unordered_map<ENetPeer*, Client> _clients;
+    std::unordered_map<std::string, ENetPeer*> _peersByPlayer;
+    Clock::time_point _nextExpiry{};
+    int _droppedSinceLog = 0;
+    const char* _lastDropReason = "";
+};
+
+}  // namespace lobby

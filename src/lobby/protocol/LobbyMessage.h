@@ -1,0 +1,91 @@
+// LobbyMessage: what the match service and its players say to each other, built and checked byte by byte.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace lobby {
+
+// Every ENet packet between a player and the lobby is one message with the same layout:
+// kind (1 byte), number (2 bytes, little-endian), level (2 bytes), text length (1 byte), the text,
+// then the data (the rest of the packet, only for RELAY). Packets come from anyone on the network,
+// so decode() accepts only what encode() could have made: a known kind, lengths that describe the
+// packet exactly, a text of the form the kind expects, and data only where it belongs.
+enum class MessageKind : uint8_t {
+    // player → lobby; a request's level (when not 0) is the player's highest level by now
+    HELLO = 1,              // number: protocol version, level: highest level, text: player name
+    QUICK_MATCH = 2,        // wait for the nearest level
+    CREATE_ROOM = 3,        // answered by ROOM_OPENED
+    JOIN_ROOM = 4,          // text: the room code
+    INVITE = 5,             // text: the invited player's name
+    ACCEPT_INVITATION = 6,  // joins the longest-waiting inviter
+    CANCEL = 7,             // stops waiting, or ends the match (the player stays connected)
+    STILL_HERE = 9,         // nothing to ask: keeps a quiet player from being let go as idle
+    // both ways once paired: data is the game's message, passed on untouched
+    RELAY = 8,
+    // lobby → player
+    WELCOME = 16,       // number: open invitations
+    REFUSED = 17,       // number: a RefusalReason
+    ROOM_OPENED = 18,   // text: the code to share
+    INVITED = 19,       // number: open invitations, text: the latest inviter
+    MATCHED = 20,       // number: seat (0 waited, 1 came), level: the opponent's, text: the opponent's name
+    PARTNER_LEFT = 21,  // number: a LeaveReason
+    WAITING = 22,       // in the queue, or the invitation is out: an opponent will come
+};
+
+enum class RefusalReason : uint16_t {
+    VERSION = 1,     // the lobby speaks another protocol version
+    NAME = 2,        // not a name a player can have
+    NAME_TAKEN = 3,  // someone of that name is online
+    NO_ROOM = 4,     // no open room has that code
+    NO_PLAYER = 5,   // nobody of that name is online, or the invitation is gone
+    BUSY = 6,        // not now: already waiting or playing
+    FULL = 7,        // the lobby serves as many players as it can
+};
+
+enum class LeaveReason : uint16_t {
+    LEFT = 1,       // the opponent said goodbye
+    TIMED_OUT = 2,  // the opponent stopped answering
+    ABORTED = 3,    // the opponent's lobby process went away
+};
+
+struct LobbyMessage {
+    static constexpr uint16_t PROTOCOL_VERSION = 1;
+    static constexpr size_t HEADER_SIZE = 6;
+    static constexpr size_t MAX_TEXT_LENGTH = 32;
+    // A game message with its own frame header and name fits in this with room to spare.
+    static constexpr size_t MAX_DATA_SIZE = 16448;
+    static constexpr size_t MAX_SIZE = HEADER_SIZE + MAX_TEXT_LENGTH + MAX_DATA_SIZE;
+    static constexpr size_t ROOM_CODE_LENGTH = 8;
+    // Room codes are typed by people: no 0/O, 1/I/L look-alikes.
+    static constexpr const char* ROOM_CODE_ALPHABET = "23456789ABCDEFGHJKMNPQRSTUVWXYZ";
+
+    MessageKind kind = MessageKind::HELLO;
+    uint16_t number = 0;
+    uint16_t level = 0;
+    std::string text;
+    std::vector<uint8_t> data;
+
+    static LobbyMessage make(MessageKind kind, uint16_t number = 0, std::string text = {},
+                             uint16_t level = 0);
+    static LobbyMessage hello(const std::string& playerName, uint16_t level);
+    static LobbyMessage relay(std::vector<uint8_t> data);
+
+    // The message's bytes; empty when a field breaks the rules (nothing invalid is ever sent).
+    std::vector<uint8_t> encode() const;
+    // The message in exactly these bytes, or nothing for anything malformed.
+    static std::optional<LobbyMessage> decode(const uint8_t* bytes, size_t size);
+
+    // 1 to MAX_TEXT_LENGTH bytes of printable UTF-8.
+    static bool isValidPlayerName(const std::string& name);
+    // ROOM_CODE_LENGTH characters of ROOM_CODE_ALPHABET.
+    static bool isValidRoomCode(const std::string& code);
+
+private:
+    bool _isValid() const;
+};
+
+}  // namespace lobby

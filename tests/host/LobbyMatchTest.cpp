@@ -1,0 +1,179 @@
+// Two desktop hosts meeting through a lobby on loopback: quick match, a private room's code, an
+// invitation by name, the game's messages through the relay, and a lobby that does not answer.
+#include <gtest/gtest.h>
+
+#include "HostFixture.h"
+#include "lobby/LobbyTestSupport.h"
+#include "util/Base64.h"
+
+namespace {
+
+using desktop::LobbyMultiplayerLink;
+
+class LobbyMatchTest : public HostFixture {
+protected:
+    void SetUp() override {
+        HostFixture::SetUp();
+        ASSERT_TRUE(_lobby.isServing());
+        for (const char* key : {"host_lobby_searching", "host_lobby_room_code", "host_lobby_opponent_found",
+                                "host_lobby_unreachable", "host_lobby_refused_4", "host_lobby_choose",
+                                "host_lobby_choose_friendly"})
+            LOCALE[key] = key;
+    }
+
+    std::unique_ptr<DesktopHost> lobbyHost(const std::string& name, EventRecorder* recorder, int port = 0) {
+        HostOptions options;
+        options.playerName = name;
+        options.lobbyHost = "127.0.0.1";
+        options.lobbyPort = port ? port : _lobby.port();
+        return makeHost(options, recorder);
+    }
+
+    bool has(const EventRecorder& recorder, const SentEvent& event) {
+        const auto events = recorder.events();
+        return std::find(events.begin(), events.end(), event) != events.end();
+    }
+
+    static std::string shown(DesktopHost& host) {
+        const HostDialog* dialog = host.getDialogs().current();
+        return dialog ? dialog->text : "";
+    }
+
+    // Waits until the host shows a dialog whose text starts with the key.
+    bool showsDialog(DesktopHost& host, const std::string& key) {
+        return waitFor([&] { return shown(host).rfind(key, 0) == 0; });
+    }
+
+    lobbytest::ServedLobby _lobby;
+    EventRecorder _otherEvents;
+};
+
+// Buttons of the choice dialogs, left to right: how to play, then what to do with a friend.
+constexpr size_t QUICK_MATCH = 0, WITH_A_FRIEND = 1;
+constexpr size_t CREATE_ROOM = 0, JOIN_ROOM = 1, INVITE = 2;
+
+TEST_F(LobbyMatchTest, QuickMatchConnectsBothAndCarriesTheGamesMessages) {
+    _host = lobbyHost("Anna", &_events);
+    auto other = lobbyHost("Björn", &_otherEvents);
+    for (DesktopHost* host : {_host.get(), other.get()}) {
+        host->connectMp(false, 3);
+        ASSERT_TRUE(showsDialog(*host, "host_lobby_choose"));
+        host->getDialogs().press(QUICK_MATCH);
+        frames(1);
+    }
+    ASSERT_TRUE(waitFor([&] {
+        return has(_events, {"mpConnected", "success", "Björn", ""}) &&
+               has(_otherEvents, {"mpConnected", "success", "Anna", ""});
+    }));
+    EXPECT_TRUE(showsDialog(*_host, "host_lobby_opponent_found\nBjörn"));
+
+    const std::string seed = Base64::encode(std::string("\xfa\x00\x00\x00", 4));
+    other->sendMpMessageWithData("battleInit", seed);
+    _host->sendMpMessageWithData("readyToStartBattle", "");
+    ASSERT_TRUE(waitFor([&] {
+        return has(_events, {"mpReceiveMessage", "battleInit", seed, ""}) &&
+               has(_otherEvents, {"mpReceiveMessage", "readyToStartBattle", "", ""});
+    }));
+
+    // The game ends the connection: the other side hears "disconnected" and may play again.
+    _host->disconnectMp();
+    ASSERT_TRUE(waitFor([&] { return has(_otherEvents, {"mpConnected", "disconnected", "", ""}); }));
+    EXPECT_EQ(other->getLobby()->getLink().getState(), LobbyMultiplayerLink::State::READY);
+}
+
+TEST_F(LobbyMatchTest, TwoPlayersWhoKeptTheDefaultNameBothPlayAndSeeTheirNames) {
+    _host = lobbyHost(HostOptions::DEFAULT_PLAYER_NAME, &_events);
+    auto other = lobbyHost(HostOptions::DEFAULT_PLAYER_NAME, &_otherEvents);
+    for (DesktopHost* host : {_host.get(), other.get()}) {
+        host->connectMp(false, 3);
+        ASSERT_TRUE(showsDialog(*host, "host_lobby_choose"));
+        const std::string name = host->getLobby()->getLink().getPlayerName();
+        EXPECT_NE(shown(*host).find(name), std::string::npos) << "the dialog tells the player's name";
+        host->getDialogs().press(QUICK_MATCH);
+    }
+    ASSERT_TRUE(waitFor([&] {
+        return _events.named("mpConnected").size() == 1 && _otherEvents.named("mpConnected").size() == 1;
+    }));
+    const SentEvent mine = _events.named("mpConnected")[0], theirs = _otherEvents.named("mpConnected")[0];
+    EXPECT_EQ(mine.a1, "success");
+    EXPECT_EQ(theirs.a1, "success");
+    EXPECT_EQ(mine.a2, other->getLobby()->getLink().getPlayerName());
+    EXPECT_NE(mine.a2, theirs.a2);
+}
+
+TEST_F(LobbyMatchTest, AFriendJoinsWithTheRoomCodeAndAnInvitationIsAccepted) {
+    _host = lobbyHost("Anna", &_events);
+    auto other = lobbyHost("Björn", &_otherEvents);
+    _host->connectMp(false, 3);
+    ASSERT_TRUE(showsDialog(*_host, "host_lobby_choose"));
+    _host->getDialogs().press(WITH_A_FRIEND);
+    _host->getDialogs().press(CREATE_ROOM);
+    ASSERT_TRUE(showsDialog(*_host, "host_lobby_room_code"));
+    const std::string text = shown(*_host);
+    const std::string code = text.substr(text.rfind('\n') + 1);
+    ASSERT_TRUE(lobby::LobbyMessage::isValidRoomCode(code)) << text;
+
+    other->connectMp(false, 8);
+    ASSERT_TRUE(showsDialog(*other, "host_lobby_choose"));
+    other->getDialogs().press(WITH_A_FRIEND);
+    other->getDialogs().press(JOIN_ROOM);
+    ASSERT_TRUE(other->getDialogs().isTextInputActive());
+    std::string typed = " " + code;
+    for (char& c : typed) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    other->getDialogs().insertText(typed);
+    other->getDialogs().press(0);
+    ASSERT_TRUE(waitFor([&] {
+        return has(_events, {"mpConnected", "success", "Björn", ""}) &&
+               has(_otherEvents, {"mpConnected", "success", "Anna", ""});
+    }));
+    other->disconnectMp();
+    ASSERT_TRUE(waitFor([&] { return has(_events, {"mpConnected", "disconnected", "", ""}); }));
+    _events.clear();
+    _otherEvents.clear();
+    frames(2);
+    while (_host->getDialogs().current()) _host->getDialogs().press(0);
+    while (other->getDialogs().current()) other->getDialogs().press(0);
+
+    // Björn invites Anna by name; the invitation reaches her as the panel's count.
+    other->connectMp(false, 8);
+    ASSERT_TRUE(showsDialog(*other, "host_lobby_choose"));
+    other->getDialogs().press(WITH_A_FRIEND);
+    other->getDialogs().press(INVITE);
+    other->getDialogs().insertText("Anna");
+    other->getDialogs().press(0);
+    ASSERT_TRUE(waitFor([&] { return has(_events, {"mpInvited", "1", "Björn", ""}); }));
+    _host->connectMp(true, 3);
+    ASSERT_TRUE(waitFor([&] {
+        return has(_events, {"mpConnected", "success", "Björn", ""}) &&
+               has(_otherEvents, {"mpConnected", "success", "Anna", ""});
+    }));
+}
+
+TEST_F(LobbyMatchTest, AWrongCodeAndAnUnreachableLobbyAreToldAndReportedAsFailures) {
+    _host = lobbyHost("Anna", &_events);
+    _host->connectMp(false, 3);
+    ASSERT_TRUE(showsDialog(*_host, "host_lobby_choose"));
+    _host->getDialogs().press(WITH_A_FRIEND);
+    _host->getDialogs().press(JOIN_ROOM);
+    _host->getDialogs().insertText("ABCDEFGH");
+    _host->getDialogs().press(0);
+    ASSERT_TRUE(showsDialog(*_host, "host_lobby_refused_4"));
+    EXPECT_TRUE(has(_events, {"mpConnected", "failure", "", ""}));
+
+    // Nothing answers on this port: the lobby that had it has stopped.
+    int port = 0;
+    {
+        const lobbytest::ServedLobby stopped;
+        port = stopped.port();
+    }
+    auto other = lobbyHost("Björn", &_otherEvents, port);
+    other->connectMp(false, 3);
+    ASSERT_TRUE(waitFor(
+        [&] {
+            return has(_otherEvents, {"mpConnected", "failure", "", ""});
+        },
+        2 * LobbyMultiplayerLink::CONNECT_TIMEOUT_MS));
+    EXPECT_TRUE(showsDialog(*other, "host_lobby_unreachable"));
+}
+
+}  // namespace

@@ -1,0 +1,185 @@
+// Hostile clients over loopback: each gets bounded work and is let go, while an honest pair that
+// was matched before keeps relaying.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <functional>
+#include <random>
+
+#include "lobby/LobbyTestSupport.h"
+
+using lobby::LobbyMessage;
+using lobby::MessageKind;
+using lobby::RefusalReason;
+using lobbytest::ServedLobby;
+using lobbytest::TestPlayer;
+
+namespace {
+
+// Datagrams straight at the lobby's port, as any program on the network can send them.
+void sendGarbageDatagrams(int port, int count) {
+    const int sock = socket(AF_INET, SOCK_DGRAM, 0);
+    ASSERT_GE(sock, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::mt19937 random(7);
+    std::vector<uint8_t> datagram;
+    for (int i = 0; i < count; ++i) {
+        datagram.resize(random() % 1400);
+        for (uint8_t& byte : datagram) byte = static_cast<uint8_t>(random());
+        sendto(sock, datagram.data(), datagram.size(), 0, reinterpret_cast<sockaddr*>(&address),
+               sizeof address);
+    }
+    close(sock);
+}
+
+std::vector<uint8_t> helloBytes(uint16_t version, const std::string& name) {
+    // A valid hello's header, then the given version and name.
+    std::vector<uint8_t> bytes = LobbyMessage::hello("x", 1).encode();
+    bytes.resize(LobbyMessage::HEADER_SIZE);
+    bytes[1] = static_cast<uint8_t>(version & 0xFF);
+    bytes[2] = static_cast<uint8_t>(version >> 8);
+    bytes[5] = static_cast<uint8_t>(name.size());
+    for (const char c : name) bytes.push_back(static_cast<uint8_t>(c));
+    return bytes;
+}
+
+struct HostileCase {
+    const char* what;
+    // Plays the hostile client against the lobby on this port; checks how it is answered.
+    std::function<void(int port)> play;
+};
+
+void connectRaw(TestPlayer& hostile, int port) {
+    ASSERT_TRUE(hostile.client.connect("127.0.0.1", port, lobbytest::WAIT_MS));
+}
+
+}  // namespace
+
+TEST(HostileClientTest, HostileClientsAreLetGoAndHonestPlayersPlayOn) {
+    lobby::LobbyServerLimits limits;
+    limits.helloTimeoutMs = 500;
+    ServedLobby lobby(limits);
+    ASSERT_TRUE(lobby.isServing());
+    TestPlayer ann, bob;
+    ASSERT_TRUE(ann.join(lobby.port(), "Ann", 5));
+    ASSERT_TRUE(bob.join(lobby.port(), "Bob", 5));
+    ASSERT_TRUE(lobbytest::matchQuickly(ann, bob));
+
+    const HostileCase cases[] = {
+        {"garbage datagrams", [](int port) { sendGarbageDatagrams(port, 2000); }},
+        {"a wrong protocol version",
+         [](int port) {
+             TestPlayer hostile;
+             connectRaw(hostile, port);
+             hostile.client.sendRaw(helloBytes(LobbyMessage::PROTOCOL_VERSION + 1, "Eve"));
+             EXPECT_EQ(hostile.expect(MessageKind::REFUSED)->number, uint16_t(RefusalReason::VERSION));
+             EXPECT_TRUE(hostile.isLetGo());
+         }},
+        {"a name with control characters",
+         [](int port) {
+             TestPlayer hostile;
+             connectRaw(hostile, port);
+             hostile.client.sendRaw(helloBytes(LobbyMessage::PROTOCOL_VERSION, "Eve\x1B[2J"));
+             EXPECT_TRUE(hostile.isLetGo());
+         }},
+        {"a request before the hello",
+         [](int port) {
+             TestPlayer hostile;
+             connectRaw(hostile, port);
+             hostile.ask(MessageKind::QUICK_MATCH);
+             EXPECT_TRUE(hostile.isLetGo());
+         }},
+        {"no hello at all",
+         [](int port) {
+             TestPlayer hostile;
+             connectRaw(hostile, port);
+             EXPECT_TRUE(hostile.isLetGo(4 * 500 + lobbytest::WAIT_MS));
+         }},
+        {"a malformed message after the hello",
+         [](int port) {
+             TestPlayer hostile;
+             ASSERT_TRUE(hostile.join(port, "Eve", 1));
+             hostile.client.sendRaw({2, 0, 0, 0, 0, 0, 'x'});
+             EXPECT_TRUE(hostile.isLetGo());
+         }},
+        {"a lobby-only message",
+         [](int port) {
+             TestPlayer hostile;
+             ASSERT_TRUE(hostile.join(port, "Eve", 1));
+             hostile.client.send(LobbyMessage::make(MessageKind::MATCHED, 0, "Ann"));
+             EXPECT_TRUE(hostile.isLetGo());
+         }},
+        {"an oversized frame",
+         [](int port) {
+             TestPlayer hostile;
+             ASSERT_TRUE(hostile.join(port, "Eve", 1));
+             std::vector<uint8_t> huge = {8, 0, 0, 0, 0, 0};
+             huge.resize(LobbyMessage::MAX_SIZE * 4, 'x');
+             hostile.client.sendRaw(huge);
+             hostile.client.flush();
+             // Dropped by ENet before it is put together, or refused as malformed: never relayed.
+             hostile.client.receive(300);
+         }},
+        {"relaying before pairing",
+         [](int port) {
+             TestPlayer hostile;
+             ASSERT_TRUE(hostile.join(port, "Eve", 1));
+             hostile.relay("for whoever");
+             EXPECT_EQ(hostile.expect(MessageKind::REFUSED)->number, uint16_t(RefusalReason::BUSY));
+         }},
+        {"a flood",
+         [](int port) {
+             TestPlayer hostile;
+             ASSERT_TRUE(hostile.join(port, "Eve", 1));
+             for (int i = 0; i < 1000; ++i) hostile.client.send(LobbyMessage::make(MessageKind::CANCEL));
+             hostile.client.flush();
+             EXPECT_TRUE(hostile.isLetGo());
+         }},
+        {"guessing room codes",
+         [](int port) {
+             TestPlayer owner, hostile;
+             ASSERT_TRUE(owner.join(port, "Owner", 1));
+             owner.ask(MessageKind::CREATE_ROOM);
+             const auto opened = owner.expect(MessageKind::ROOM_OPENED);
+             ASSERT_TRUE(hostile.join(port, "Eve", 1));
+             int refusals = 0;
+             for (const char* guess :
+                  {"22222222", "23456789", "ZZZZZZZZ", "ABCDEFGH", "98765432", "33333333"}) {
+                 if (opened && guess == opened->text) continue;
+                 hostile.ask(MessageKind::JOIN_ROOM, guess);
+                 if (hostile.client.receive(lobbytest::WAIT_MS)) ++refusals;
+             }
+             EXPECT_EQ(refusals, lobby::Matchmaker::MAX_WRONG_CODES);
+             EXPECT_TRUE(hostile.isLetGo());
+             // The room stays open for the friend who has the code.
+             TestPlayer friendOfOwner;
+             ASSERT_TRUE(friendOfOwner.join(port, "Friend", 1));
+             friendOfOwner.ask(MessageKind::JOIN_ROOM, opened->text);
+             EXPECT_TRUE(friendOfOwner.expect(MessageKind::MATCHED));
+         }},
+    };
+    int round = 0;
+    for (const HostileCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.play(lobby.port());
+        EXPECT_TRUE(lobbytest::relaysBothWays(ann, bob, std::to_string(++round)));
+    }
+}
+
+TEST(HostileClientTest, TheClientCapTurnsAwayTheExtraClient) {
+    lobby::LobbyServerLimits limits;
+    limits.maxClients = 2;
+    ServedLobby lobby(limits);
+    TestPlayer ann, bob, extra;
+    ASSERT_TRUE(ann.join(lobby.port(), "Ann", 5));
+    ASSERT_TRUE(bob.join(lobby.port(), "Bob", 5));
+    EXPECT_FALSE(extra.client.connect("127.0.0.1", lobby.port(), 1000));
+    ASSERT_TRUE(lobbytest::matchQuickly(ann, bob));
+    EXPECT_TRUE(lobbytest::relaysBothWays(ann, bob, "full"));
+}

@@ -1,0 +1,159 @@
+// The lobby over loopback with honest players: quick match, private rooms, invitations, relaying,
+// and what a partner learns when the other side goes.
+#include <gtest/gtest.h>
+
+#include "lobby/LobbyTestSupport.h"
+
+using lobby::LeaveReason;
+using lobby::MessageKind;
+using lobby::RefusalReason;
+using lobbytest::ServedLobby;
+using lobbytest::TestPlayer;
+
+TEST(LobbyServerTest, QuickMatchPairsTheNearestLevelAndRelaysOnlyBetweenThePair) {
+    ServedLobby lobby;
+    ASSERT_TRUE(lobby.isServing());
+    TestPlayer far, near, newcomer;
+    ASSERT_TRUE(far.join(lobby.port(), "Far", 20));
+    ASSERT_TRUE(near.join(lobby.port(), "Near", 6));
+    ASSERT_TRUE(newcomer.join(lobby.port(), "New", 5));
+    far.ask(MessageKind::QUICK_MATCH);
+    ASSERT_TRUE(far.expect(MessageKind::WAITING));
+    ASSERT_TRUE(lobbytest::matchQuickly(near, newcomer));
+    EXPECT_TRUE(lobbytest::relaysBothWays(near, newcomer, "1"));
+    // Thousands of bytes, any values, arrive as they were sent.
+    std::string payload(5000, '\0');
+    for (size_t i = 0; i < payload.size(); ++i) payload[i] = static_cast<char>(i * 7);
+    near.relay(payload);
+    EXPECT_EQ(newcomer.relayed(), payload);
+    EXPECT_TRUE(far.hearsNothing(200));
+}
+
+TEST(LobbyServerTest, APrivateRoomCodeJoinsOnceAndOnlyWithTheRightCode) {
+    ServedLobby lobby;
+    TestPlayer host, friendOfHost, late;
+    ASSERT_TRUE(host.join(lobby.port(), "Host", 3));
+    ASSERT_TRUE(friendOfHost.join(lobby.port(), "Friend", 40));
+    ASSERT_TRUE(late.join(lobby.port(), "Late", 3));
+    host.ask(MessageKind::CREATE_ROOM);
+    const auto opened = host.expect(MessageKind::ROOM_OPENED);
+    ASSERT_TRUE(opened);
+    std::string wrong = opened->text;
+    wrong[0] = wrong[0] == 'A' ? 'B' : 'A';
+    friendOfHost.ask(MessageKind::JOIN_ROOM, wrong);
+    EXPECT_EQ(friendOfHost.expect(MessageKind::REFUSED)->number, uint16_t(RefusalReason::NO_ROOM));
+    friendOfHost.ask(MessageKind::JOIN_ROOM, opened->text);
+    EXPECT_EQ(friendOfHost.expect(MessageKind::MATCHED)->text, "Host");
+    EXPECT_EQ(host.expect(MessageKind::MATCHED)->text, "Friend");
+    EXPECT_TRUE(lobbytest::relaysBothWays(host, friendOfHost, "room"));
+    late.ask(MessageKind::JOIN_ROOM, opened->text);
+    EXPECT_EQ(late.expect(MessageKind::REFUSED)->number, uint16_t(RefusalReason::NO_ROOM));
+}
+
+TEST(LobbyServerTest, AnInvitationByNameReachesThePlayerAndAcceptingJoinsThePair) {
+    ServedLobby lobby;
+    TestPlayer ann, bob;
+    ASSERT_TRUE(ann.join(lobby.port(), "Ann", 10));
+    ASSERT_TRUE(bob.join(lobby.port(), "Bob", 50));
+    bob.ask(MessageKind::INVITE, "Nobody");
+    EXPECT_EQ(bob.expect(MessageKind::REFUSED)->number, uint16_t(RefusalReason::NO_PLAYER));
+    ann.ask(MessageKind::ACCEPT_INVITATION);
+    EXPECT_EQ(ann.expect(MessageKind::REFUSED)->number, uint16_t(RefusalReason::NO_PLAYER));
+    bob.ask(MessageKind::INVITE, "Ann");
+    ASSERT_TRUE(bob.expect(MessageKind::WAITING));
+    const auto invited = ann.expect(MessageKind::INVITED);
+    ASSERT_TRUE(invited);
+    EXPECT_EQ(invited->number, 1);
+    EXPECT_EQ(invited->text, "Bob");
+    ann.ask(MessageKind::ACCEPT_INVITATION);
+    EXPECT_EQ(ann.expect(MessageKind::MATCHED)->text, "Bob");
+    EXPECT_EQ(bob.expect(MessageKind::MATCHED)->text, "Ann");
+    EXPECT_TRUE(lobbytest::relaysBothWays(ann, bob, "invited"));
+}
+
+TEST(LobbyServerTest, AWithdrawnInvitationLowersTheCount) {
+    ServedLobby lobby;
+    TestPlayer ann, bob;
+    ASSERT_TRUE(ann.join(lobby.port(), "Ann", 1));
+    ASSERT_TRUE(bob.join(lobby.port(), "Bob", 1));
+    bob.ask(MessageKind::INVITE, "Ann");
+    EXPECT_EQ(ann.expect(MessageKind::INVITED)->number, 1);
+    bob.ask(MessageKind::CANCEL);
+    EXPECT_EQ(ann.expect(MessageKind::INVITED)->number, 0);
+    ann.ask(MessageKind::ACCEPT_INVITATION);
+    EXPECT_EQ(ann.expect(MessageKind::REFUSED)->number, uint16_t(RefusalReason::NO_PLAYER));
+}
+
+TEST(LobbyServerTest, APartnerLearnsWhyTheOtherSideWent) {
+    lobby::LobbyServerLimits limits;
+    limits.peerTimeoutMs = 1000;
+    ServedLobby lobby(limits);
+    enum class Going { CANCELS, DISCONNECTS, VANISHES };
+    const struct {
+        const char* what;
+        Going how;
+        LeaveReason reason;
+    } cases[] = {{"ends the match", Going::CANCELS, LeaveReason::LEFT},
+                 {"disconnects", Going::DISCONNECTS, LeaveReason::LEFT},
+                 {"vanishes", Going::VANISHES, LeaveReason::TIMED_OUT}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestPlayer stays, goes;
+        ASSERT_TRUE(stays.join(lobby.port(), "Stays", 1));
+        ASSERT_TRUE(goes.join(lobby.port(), "Goes", 1));
+        ASSERT_TRUE(lobbytest::matchQuickly(stays, goes));
+        switch (c.how) {
+            case Going::CANCELS:
+                goes.ask(MessageKind::CANCEL);
+                break;
+            case Going::DISCONNECTS:
+                goes.client.disconnect();
+                break;
+            case Going::VANISHES:
+                // Without a word, as when the machine loses its network.
+                goes.client.abandon();
+                break;
+        }
+        const auto left = stays.expect(MessageKind::PARTNER_LEFT, 3 * limits.peerTimeoutMs);
+        ASSERT_TRUE(left);
+        EXPECT_EQ(left->number, uint16_t(c.reason));
+        // The one who stayed can play on; the one who went keeps its place, or its name is free.
+        if (c.how == Going::CANCELS) {
+            ASSERT_TRUE(lobbytest::matchQuickly(stays, goes));
+            continue;
+        }
+        TestPlayer again;
+        ASSERT_TRUE(again.join(lobby.port(), "Goes", 1));
+        ASSERT_TRUE(lobbytest::matchQuickly(stays, again));
+    }
+}
+
+TEST(LobbyServerTest, ANameIsServedOnceAtATime) {
+    ServedLobby lobby;
+    TestPlayer first, second;
+    ASSERT_TRUE(first.join(lobby.port(), "Ann", 1));
+    ASSERT_TRUE(second.client.connect("127.0.0.1", lobby.port(), lobbytest::WAIT_MS));
+    second.client.send(lobby::LobbyMessage::hello("Ann", 1));
+    EXPECT_EQ(second.expect(MessageKind::REFUSED)->number, uint16_t(RefusalReason::NAME_TAKEN));
+    EXPECT_TRUE(second.isLetGo());
+}
+
+TEST(LobbyServerTest, ASilentPlayerIsLetGoAndOneThatSaysItIsStillHereStays) {
+    lobby::LobbyServerLimits limits;
+    limits.idleTimeoutMs = 1000;
+    ServedLobby lobby(limits);
+    TestPlayer silent, talking;
+    ASSERT_TRUE(silent.join(lobby.port(), "Silent", 1));
+    ASSERT_TRUE(talking.join(lobby.port(), "Talking", 1));
+    // Both keep their connections serviced; only one says anything to the lobby.
+    for (int round = 0; round < 10; ++round) {
+        talking.ask(MessageKind::STILL_HERE);
+        talking.client.receive(100);
+        silent.client.receive(100);
+    }
+    EXPECT_TRUE(silent.isLetGo());
+    EXPECT_TRUE(talking.client.isConnected());
+    TestPlayer partner;
+    ASSERT_TRUE(partner.join(lobby.port(), "Partner", 1));
+    EXPECT_TRUE(lobbytest::matchQuickly(talking, partner));
+}

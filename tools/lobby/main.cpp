@@ -1,0 +1,71 @@
+// pyravel-lobby: the match service for online two-player battles.
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "lobby/LobbyOptions.h"
+#include "lobby/LobbyServer.h"
+#include "lobby/MemoryMatchBoard.h"
+#include "lobby/RedisMatchBoard.h"
+#include "lobby/SecureToken.h"
+
+namespace {
+
+std::atomic<bool> stopRequested{false};
+
+void requestStop(int) {
+    stopRequested = true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    lobby::LobbyOptions options;
+    std::string error;
+    if (!lobby::LobbyOptions::parse(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
+        std::fprintf(stderr, "pyravel-lobby: %s\n%s", error.c_str(), lobby::LobbyOptions::usage().c_str());
+        return 2;
+    }
+    if (options.help) {
+        std::fputs(lobby::LobbyOptions::usage().c_str(), stdout);
+        return 0;
+    }
+    try {
+        const std::string process = lobby::SecureToken::id();
+        std::unique_ptr<lobby::MatchBoard> board;
+        if (options.redisUrl.empty()) {
+            board = std::make_unique<lobby::MemoryMatchBoard>(process);
+        } else {
+            const auto address = lobby::RedisMatchBoard::parseUrl(options.redisUrl);
+            if (!address) {
+                std::fprintf(stderr, "pyravel-lobby: not a Redis address: %s\n", options.redisUrl.c_str());
+                return 2;
+            }
+            board = lobby::RedisMatchBoard::connect(*address, process, error);
+            if (!board) {
+                std::fprintf(stderr, "pyravel-lobby: %s\n", error.c_str());
+                return 1;
+            }
+        }
+        lobby::LobbyServer server(*board, process, options.limits);
+        if (!server.open(options.bindAddress, options.port)) {
+            std::fprintf(stderr, "pyravel-lobby: cannot listen on %s port %d\n", options.bindAddress.c_str(),
+                         options.port);
+            return 1;
+        }
+        std::signal(SIGINT, requestStop);
+        std::signal(SIGTERM, requestStop);
+        std::printf("listening on %d\n", server.port());
+        std::fflush(stdout);
+        server.run(stopRequested);
+    } catch (const std::exception& failure) {
+        // The shared state is gone (Redis failed): this process cannot pair anyone correctly any more.
+        std::fprintf(stderr, "pyravel-lobby: %s\n", failure.what());
+        return 1;
+    }
+    return 0;
+}
