@@ -38,7 +38,7 @@ CONNECT_LIMIT = 60
 # within the link's deadline; the game then tells the player so, and the player tries again.
 CONNECT_ATTEMPTS = 3
 MATCH_LIMIT = 330
-AFTER_END = 3
+AFTER_END = 5
 # Aborted within the silence limit plus the link's own peer timeout, with room for a slow machine.
 ABORT_LIMIT_MS = 25000
 SHOT_EVERY = 60
