@@ -44,6 +44,9 @@ protected:
         return waitFor([&] { return shown(host).rfind(key, 0) == 0; });
     }
 
+    // Anna (this fixture's host) and Björn (the other) meet by quick match.
+    std::unique_ptr<DesktopHost> quickMatch();
+
     lobbytest::ServedLobby _lobby;
     EventRecorder _otherEvents;
 };
@@ -52,19 +55,25 @@ protected:
 constexpr size_t QUICK_MATCH = 0, WITH_A_FRIEND = 1;
 constexpr size_t CREATE_ROOM = 0, JOIN_ROOM = 1, INVITE = 2;
 
-TEST_F(LobbyMatchTest, QuickMatchConnectsBothAndCarriesTheGamesMessages) {
+std::unique_ptr<DesktopHost> LobbyMatchTest::quickMatch() {
     _host = lobbyHost("Anna", &_events);
     auto other = lobbyHost("Björn", &_otherEvents);
     for (DesktopHost* host : {_host.get(), other.get()}) {
         host->connectMp(false, 3);
-        ASSERT_TRUE(showsDialog(*host, "host_lobby_choose"));
+        EXPECT_TRUE(showsDialog(*host, "host_lobby_choose"));
         host->getDialogs().press(QUICK_MATCH);
         frames(1);
     }
-    ASSERT_TRUE(waitFor([&] {
+    EXPECT_TRUE(waitFor([&] {
         return has(_events, {"mpConnected", "success", "Björn", ""}) &&
                has(_otherEvents, {"mpConnected", "success", "Anna", ""});
     }));
+    return other;
+}
+
+TEST_F(LobbyMatchTest, QuickMatchConnectsBothAndCarriesTheGamesMessages) {
+    auto other = quickMatch();
+    ASSERT_FALSE(HasFailure());
     EXPECT_TRUE(showsDialog(*_host, "host_lobby_opponent_found\nBjörn"));
 
     const std::string seed = Base64::encode(std::string("\xfa\x00\x00\x00", 4));
@@ -79,6 +88,19 @@ TEST_F(LobbyMatchTest, QuickMatchConnectsBothAndCarriesTheGamesMessages) {
     _host->disconnectMp();
     ASSERT_TRUE(waitFor([&] { return has(_otherEvents, {"mpConnected", "disconnected", "", ""}); }));
     EXPECT_EQ(other->getLobby()->getLink().getState(), LobbyMultiplayerLink::State::READY);
+}
+
+TEST_F(LobbyMatchTest, TheLastMessageOfAGameThatEndsAtOnceStillArrives) {
+    auto other = quickMatch();
+    ASSERT_FALSE(HasFailure());
+    // A side that has just lost says so once, and the player may quit the game right then.
+    _host->sendMpMessageWithData("battleLost", "");
+    _host.reset();
+    ASSERT_TRUE(waitFor([&] { return has(_otherEvents, {"mpReceiveMessage", "battleLost", "", ""}); }));
+    ASSERT_TRUE(waitFor([&] { return has(_otherEvents, {"mpConnected", "disconnected", "", ""}); }));
+    const auto events = _otherEvents.events();
+    EXPECT_LT(std::find(events.begin(), events.end(), SentEvent{"mpReceiveMessage", "battleLost", "", ""}),
+              std::find(events.begin(), events.end(), SentEvent{"mpConnected", "disconnected", "", ""}));
 }
 
 TEST_F(LobbyMatchTest, TwoPlayersWhoKeptTheDefaultNameBothPlayAndSeeTheirNames) {

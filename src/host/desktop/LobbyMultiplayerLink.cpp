@@ -144,12 +144,14 @@ void LobbyMultiplayerLink::_run(std::string host, int port, int level) {
     }
     client.send(LobbyMessage::hello(_playerName, static_cast<uint16_t>(level)));
     auto lastSent = std::chrono::steady_clock::now();
-    while (!_stopping && client.isConnected()) {
+    const auto takeQueued = [this] {
         std::deque<LobbyMessage> messages;
-        {
-            std::lock_guard lock(_mutex);
-            messages.swap(_outgoing);
-        }
+        std::lock_guard lock(_mutex);
+        messages.swap(_outgoing);
+        return messages;
+    };
+    while (!_stopping && client.isConnected()) {
+        std::deque<LobbyMessage> messages = takeQueued();
         const auto now = std::chrono::steady_clock::now();
         if (messages.empty() && now - lastSent > std::chrono::milliseconds(STILL_HERE_INTERVAL_MS))
             messages.push_back(LobbyMessage::make(MessageKind::STILL_HERE));
@@ -165,6 +167,9 @@ void LobbyMultiplayerLink::_run(std::string host, int port, int level) {
     }
     if (state == State::CONNECTED) _report("disconnected", "");
     if (state == State::SEARCHING || state == State::ROOM_OPEN) _report("failure", "");
+    // What the game queued last goes out before the goodbye: a side that has just lost sends
+    // "battleLost" once and may quit at once.
+    for (const LobbyMessage& message : takeQueued()) client.send(message);
     client.disconnect();
 }
 

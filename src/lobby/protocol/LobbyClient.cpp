@@ -101,7 +101,8 @@ std::optional<LobbyMessage> LobbyClient::receive(int timeoutMs) {
 
 void LobbyClient::disconnect() {
     if (_peer) {
-        enet_peer_disconnect(_peer, GOODBYE);
+        // Later, not at once: the goodbye waits until the lobby has what was queued before it.
+        enet_peer_disconnect_later(_peer, GOODBYE);
         const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(DISCONNECT_WAIT_MS);
         ENetEvent event;
         while (_remainingMs(deadline) > 0 &&

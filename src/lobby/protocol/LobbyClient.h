@@ -40,7 +40,7 @@ public:
     void flush();
     // The next message, waiting up to timeoutMs; nothing on time-out or once the connection ended.
     std::optional<LobbyMessage> receive(int timeoutMs);
-    // Says goodbye and waits briefly for the lobby to confirm.
+    // Says goodbye once what was queued has arrived, and waits briefly for the lobby to confirm.
     void disconnect();
     // Ends at once without a word: the lobby notices only when the connection times out.
     void abandon();
