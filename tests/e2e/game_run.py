@@ -126,6 +126,14 @@ class LiveGame:
         self.stderr.close()
         return status
 
+    def quit(self, timeout=30):
+        """Closes the script and the window, as a player leaving the game would. Returns the exit status."""
+        self.process.stdin.close()
+        self.process.terminate()
+        status = self.process.wait(timeout=timeout)
+        self.stderr.close()
+        return status
+
     def store(self):
         shown = subprocess.run([STORE_TOOL, "show", os.path.join(self.data, STORE_FILE)], capture_output=True,
                                text=True, check=True)

@@ -72,15 +72,23 @@ def tap(lines, frame, point):
     lines.append("%d touch-up 0 %d %d" % (frame + 3, point[0], point[1]))
 
 
+def defending_taps(first, last):
+    """Every pathway in turn, a little faster than the element cooldown allows, from frame first to
+    frame last: (frame, script line) pairs at WIDTH x HEIGHT."""
+    taps = []
+    for k, frame in enumerate(range(first, last, 9)):
+        point = (PATHWAY_TAP_X, PATHWAY_Y[k % 4])
+        taps += [(frame, "touch-down 0 %d %d" % point), (frame + 3, "touch-up 0 %d %d" % point)]
+    return taps
+
+
 def script(connect_frame, defend):
     lines = []
     tap(lines, 60, TITLE_TAP)
     tap(lines, 300, ONLINE_BUTTON)
     tap(lines, connect_frame, TWO_PLAYERS_ENTRY)
     if defend:
-        # Every pathway in turn, a little faster than the element cooldown allows.
-        for k, frame in enumerate(range(connect_frame + 120, MAX_FRAMES, 9)):
-            tap(lines, frame, (PATHWAY_TAP_X, PATHWAY_Y[k % 4]))
+        lines += ["%d %s" % line for line in defending_taps(connect_frame + 120, MAX_FRAMES)]
     return "\n".join(lines) + "\n"
 
 
@@ -90,13 +98,30 @@ def free_udp_port():
         return probe.getsockname()[1]
 
 
-class Side:
-    def __init__(self, folder, args, name, defend, options):
+class MatchTrace:
+    """The lines one game wrote with --mp-trace: "MILLISECONDS EVENT DETAILS...", split in words."""
+
+    def __init__(self, name, trace):
         self.name = name
+        self.trace = trace
+
+    def lines(self):
+        try:
+            with open(self.trace) as f:
+                return [line.split() for line in f if line.strip()]
+        except FileNotFoundError:
+            return []
+
+    def first(self, event):
+        return next((line for line in self.lines() if line[1] == event), None)
+
+
+class Side(MatchTrace):
+    def __init__(self, folder, args, name, defend, options):
         self.dir = os.path.join(folder, name)
+        MatchTrace.__init__(self, name, os.path.join(self.dir, "trace.txt"))
         self.data = os.path.join(self.dir, "data")
         self.shots = os.path.join(self.dir, "shots")
-        self.trace = os.path.join(self.dir, "trace.txt")
         os.makedirs(self.data)
         store = os.path.join(self.data, "com.vorn.pyravel.gamedata")
         with open(store, "w") as f:
@@ -114,16 +139,6 @@ class Side:
                    "--mp-name", name, "--mp-trace", self.trace] + options
         self.log = open(os.path.join(self.dir, "log.txt"), "w")
         self.process = subprocess.Popen(command, stdout=self.log, stderr=subprocess.STDOUT)
-
-    def lines(self):
-        try:
-            with open(self.trace) as f:
-                return [line.split() for line in f if line.strip()]
-        except FileNotFoundError:
-            return []
-
-    def first(self, event):
-        return next((line for line in self.lines() if line[1] == event), None)
 
     def stop(self):
         if self.process.poll() is None:
@@ -169,6 +184,38 @@ def compare_mirror(sender, receiver):
             mismatches.append(package)
         position = index + 1
     return len(sent), len(applied), mismatches
+
+
+def judge_exchange(traces, figures):
+    """Adds each end's result and each direction's package counts to the figures; says what is
+    wrong with the mirrors, or returns None."""
+    figures["results"] = {trace.name: line[2] if line else None
+                          for trace, line in ((trace, trace.first("popup")) for trace in traces)}
+    for sender, receiver in (traces, traces[::-1]):
+        sent, applied, mismatches = compare_mirror(sender, receiver)
+        figures[sender.name + "->" + receiver.name] = {"sent": sent, "applied": applied,
+                                                       "mismatches": len(mismatches)}
+        if mismatches:
+            return "mirror of %s at %s differs after packages %s" % (sender.name, receiver.name, mismatches[:10])
+    return None
+
+
+def judge_ending(traces, figures):
+    """For a match played to its end (after judge_exchange): one lost and the other won, or both
+    lost within the message delay; adds the battle's length and the time from the loser's fall to
+    the winner's popup. Says what is wrong, or returns None."""
+    results = sorted(figures["results"].values(), key=str)
+    if results not in (["lost", "won"], ["lost", "lost"]):
+        return "results do not agree: %s" % figures["results"]
+    for trace in traces:
+        if trace.first("apply") is None:
+            return "%s applied no package" % trace.name
+    lost = [trace for trace in traces if trace.first("end")[2] == "lost"]
+    winners = [trace for trace in traces if trace.first("popup")[2] == "won"]
+    if winners:
+        figures["fallToWinnerPopupMs"] = int(winners[0].first("popup")[0]) - int(lost[0].first("end")[0])
+    figures["battleSeconds"] = (int(lost[0].first("end")[0]) - int(lost[0].first("start")[0])) / 1000
+    return None
 
 
 def send_garbage(port, seed):
@@ -262,28 +309,15 @@ def main():
         fail("the battles did not start in %d attempts (see %s)" % (CONNECT_ATTEMPTS, args.work))
 
     ends = {side.name: side.first("popup") for side in sides}
-    figures["results"] = {name: line[2] if line else None for name, line in ends.items()}
-    for sender, receiver in ((defender, idle), (idle, defender)):
-        sent, applied, mismatches = compare_mirror(sender, receiver)
-        figures[sender.name + "->" + receiver.name] = {"sent": sent, "applied": applied,
-                                                       "mismatches": len(mismatches)}
-        if mismatches:
-            fail("mirror of %s at %s differs after packages %s" % (sender.name, receiver.name,
-                                                                    mismatches[:10]))
+    problem = judge_exchange(sides, figures)
+    if problem:
+        fail(problem)
     if args.fault in ("none", "garbage"):
-        results = sorted(figures["results"].values())
-        if results not in (["lost", "won"], ["lost", "lost"]):
-            fail("results do not agree: %s" % figures["results"])
+        problem = judge_ending(sides, figures)
+        if problem:
+            fail(problem)
         if statuses != [0, 0]:
             fail("exit statuses %s" % statuses)
-        lost = [side for side in sides if side.first("end")[2] == "lost"]
-        winners = [side for side in sides if ends[side.name][2] == "won"]
-        if winners:
-            figures["fallToWinnerPopupMs"] = int(ends[winners[0].name][0]) - int(lost[0].first("end")[0])
-        figures["battleSeconds"] = (int(lost[0].first("end")[0]) - int(lost[0].first("start")[0])) / 1000
-        for side in sides:
-            if side.first("apply") is None:
-                fail("%s applied no package" % side.name)
     else:
         if figures["results"]["Anna"] != "aborted":
             fail("the defender should end aborted: %s" % figures["results"])
