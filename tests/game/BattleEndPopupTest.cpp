@@ -218,6 +218,8 @@ TEST_F(BattleEndPopupTest, TapDuringTheRevealShowsEveryFinalValueAndSilencesTheR
     EXPECT_EQ(text(scene, "end_gems")->getText(), "1");
     EXPECT_EQ(text(scene, "end_health_nature")->getText(), "100%");
     EXPECT_EQ(text(scene, "end_gems")->getParent()->getOpacity(), 255);
+    EXPECT_EQ(text(scene, "end_title_result")->getOpacity(), 255) << "the title has come in too";
+    EXPECT_FLOAT_EQ(text(scene, "end_title_result")->getScale(), 1.0f);
     EXPECT_EQ(runningSceneName(), scene->getName()) << "a tap on the summary does not leave";
     advance(0.6f);
     EXPECT_EQ(_audio.playingEffects.count(resultSound), 0u) << "the result sound faded out and stopped";

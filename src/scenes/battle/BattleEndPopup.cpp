@@ -149,13 +149,13 @@ void BattleEndPopup::_addTitle(const BattleEndSummary& summary) {
     outcome->setPositionX(summary.twoPlayer ? 0.0f : width / 2.0f - outcomeWidth / 2.0f);
     outcome->setOpacity(0);
     outcome->setScale(0.5f);
-    outcome->runAction(engine::Sequence::create(
+    _keep(outcome->runAction(engine::Sequence::create(
         engine::DelayTime::create(0.5f),
         engine::Spawn::create(engine::FadeTo::create(0.4f, 255), sineInOutScale(0.4f, 1.25f)),
-        sineInOutScale(0.5f, 1.0f)));
-    level->runAction(engine::Sequence::create(engine::DelayTime::create(0.5f),
-                                              engine::EaseCubicActionOut::create(engine::MoveTo::create(
-                                                  0.7f, Vec2(-width / 2.0f + levelWidth / 2.0f, 0.0f)))));
+        sineInOutScale(0.5f, 1.0f))));
+    _keep(level->runAction(engine::Sequence::create(
+        engine::DelayTime::create(0.5f), engine::EaseCubicActionOut::create(engine::MoveTo::create(
+                                             0.7f, Vec2(-width / 2.0f + levelWidth / 2.0f, 0.0f))))));
 }
 
 Node* BattleEndPopup::_addCounter(const std::string& name, const std::string& text,
