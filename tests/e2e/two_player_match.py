@@ -189,8 +189,8 @@ def compare_mirror(sender, receiver):
 def judge_exchange(traces, figures):
     """Adds each end's result and each direction's package counts to the figures; says what is
     wrong with the mirrors, or returns None."""
-    figures["results"] = {trace.name: line[2] if line else None
-                          for trace, line in ((trace, trace.first("popup")) for trace in traces)}
+    popups = {trace.name: trace.first("popup") for trace in traces}
+    figures["results"] = {name: popup[2] if popup else None for name, popup in popups.items()}
     for sender, receiver in (traces, traces[::-1]):
         sent, applied, mismatches = compare_mirror(sender, receiver)
         figures[sender.name + "->" + receiver.name] = {"sent": sent, "applied": applied,
