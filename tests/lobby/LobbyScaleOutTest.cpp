@@ -83,7 +83,7 @@ TEST(LobbyScaleOutTest, PlayersOnTwoProcessesMeetAndAKilledProcessEndsOnlyItsOwn
         ASSERT_TRUE(left);
         EXPECT_EQ(left->number, uint16_t(LeaveReason::ABORTED));
     }
-    EXPECT_TRUE(ann.isLetGo(2 * lobby::LobbyClient::PEER_TIMEOUT_MS));
+    EXPECT_TRUE(ann.isLetGo(2 * lobby::LobbyClient::PEER_TIMEOUT_MS, {&eve, &fay}));
     EXPECT_TRUE(lobbytest::relaysBothWays(eve, fay, "after"));
 
     // A new process serves new players, and they meet those of the surviving one.

@@ -83,10 +83,14 @@ public:
         EXPECT_FALSE(message) << name << " heard kind " << (message ? int(message->kind) : 0);
         return !message;
     }
-    // True once the lobby ended the connection (within waitMs).
-    bool isLetGo(int waitMs = WAIT_MS) {
+    // True once the lobby ended the connection (within waitMs). The others are serviced meanwhile, so
+    // that their connections stay alive, and must hear nothing.
+    bool isLetGo(int waitMs = WAIT_MS, const std::vector<TestPlayer*>& others = {}) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
-        while (client.isConnected() && std::chrono::steady_clock::now() < deadline) client.receive(50);
+        while (client.isConnected() && std::chrono::steady_clock::now() < deadline) {
+            client.receive(20);
+            for (TestPlayer* other : others) EXPECT_FALSE(other->client.receive(0)) << other->name;
+        }
         return !client.isConnected();
     }
 };
