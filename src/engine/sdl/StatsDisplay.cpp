@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "engine/Director.h"
+#include "engine/LayerColor.h"
 #include "engine/SystemFontLabel.h"
 #include "engine/sdl/SdlRenderer.h"
 
@@ -28,6 +29,7 @@ void StatsDisplay::draw(SdlRenderer& renderer, float dt) {
         if (!_label) return;
         _label->setAnchorPoint(Vec2(0, 0));
         _label->setPosition(MARGIN, MARGIN);
+        _plate = LayerColor::create(Color4B(0, 0, 0, 160));
     }
     if (_sinceRefresh >= REFRESH_INTERVAL) {
         // The renderer's figures are those of the last whole frame.
@@ -40,10 +42,13 @@ void StatsDisplay::draw(SdlRenderer& renderer, float dt) {
                       static_cast<double>(fps), stats.drawCalls, stats.quads, stats.textureSwitches,
                       static_cast<long long>(times.updateMicros), static_cast<long long>(times.visitMicros));
         _label->setString(text);
+        const Size size = _label->getContentSize();
+        if (_plate) _plate->setContentSize(Size(size.width + 2 * MARGIN, size.height + 2 * MARGIN));
         _sinceRefresh = 0.0f;
         _elapsed = 0.0f;
         _frames = 0;
     }
+    if (_plate) _plate->visit(renderer, Mat4::IDENTITY, 0);
     _label->visit(renderer, Mat4::IDENTITY, 0);
 }
 

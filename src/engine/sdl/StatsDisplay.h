@@ -7,11 +7,13 @@
 
 namespace engine {
 
+class LayerColor;
 class SdlRenderer;
 class SystemFontLabel;
 
-// A corner label with frames per second, draw calls, quads, texture switches and the update and
-// drawing times, refreshed four times a second so that reading it costs no texture per frame.
+// A corner label on a dark plate, readable over any scene: frames per second, draw calls, quads,
+// texture switches and the update and drawing times, refreshed four times a second so that reading
+// it costs no texture per frame.
 class StatsDisplay {
 public:
     static constexpr float REFRESH_INTERVAL = 0.25f;
@@ -27,6 +29,7 @@ public:
     std::string getText() const;
 
 private:
+    RefPtr<LayerColor> _plate;
     RefPtr<SystemFontLabel> _label;
     float _sinceRefresh = REFRESH_INTERVAL;
     float _elapsed = 0.0f;
