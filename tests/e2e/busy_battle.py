@@ -12,6 +12,8 @@ PATHWAYS = (478, 387, 296, 205)
 SPELLS_SHOWN = 850
 # The battle is lost some time after frame 1100 (its summary is not part of the busy picture).
 FRAMES = 1000
+# The battle's waves come from this seed, so the busy frame is the same on every run.
+SEED = 30
 
 
 def _cast(frame, spell, x, pathway):

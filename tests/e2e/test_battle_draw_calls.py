@@ -19,7 +19,8 @@ class BattleDrawCalls(unittest.TestCase):
         cls.game.seed_store(busy_battle.STORE)
         cls.stats = os.path.join(OUT, "stats.jsonl")
         cls.finished = cls.game.run(busy_battle.script(), frames=busy_battle.FRAMES,
-                                    dumps=[busy_battle.SPELLS_SHOWN], extra=["--stats", cls.stats])
+                                    dumps=[busy_battle.SPELLS_SHOWN],
+                                    extra=["--stats", cls.stats, "--seed", str(busy_battle.SEED)])
 
     def test_the_scripted_battle_is_as_busy_as_meant(self):
         self.assertEqual(self.finished.returncode, 0, self.finished.stderr)
@@ -27,8 +28,9 @@ class BattleDrawCalls(unittest.TestCase):
         frames = [node.get("frame", "") for node in nodes]
         for spell in ("healing", "frost", "tornado"):
             self.assertTrue(any(frame.startswith("effects/" + spell) for frame in frames), spell)
-        self.assertEqual(sum(frame.startswith("towers/") for frame in frames), 2)
-        # The monsters' kinds and pathways are random; level 30 has several on the field by now.
+        # Both towers, each with what it shows of its shot.
+        self.assertGreaterEqual(sum(frame.startswith("towers/") for frame in frames), 2)
+        # With the run's seed, level 30 has several monsters on the field by now.
         self.assertGreaterEqual(sum(node["kind"] == "MonsterNode" for node in nodes), 4)
 
     def test_no_battle_frame_needs_more_than_the_bound(self):
