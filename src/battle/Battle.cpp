@@ -1,5 +1,5 @@
-// Battle construction, the per-tick order of the simulation, spells at work, mana, the wave clock and
-// rewards.
+// Battle construction, the per-tick order of the simulation, spells at work, mana, the wave clock,
+// rewards and the battle's state hash.
 #include "battle/Battle.h"
 
 #include <algorithm>
@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "battle/NameIndex.h"
+#include "battle/StateHasher.h"
 #include "engine/base/RandomHelper.h"
 #include "platform/PlatformBridge.h"
 #include "player/AchievementData.h"
@@ -448,4 +449,57 @@ void Battle::_finish(BattleResult result) {
             _eventFlag = EVENT_CONNECTION_LOST;
             break;
     }
+}
+
+void Battle::hashState(StateHasher& h) const {
+    h.add(_level);
+    h.add(_multiplayer);
+    h.add(_multiplayerSynced);
+    h.add(_randomSeed);
+    for (const auto& element : _elements) element->hashState(h);
+    for (const auto& tower : _towers) tower->hashState(h);
+    // Every monster ever created, pruned ones included, in creation order.
+    h.addCount(_monsters.size());
+    for (const auto& monster : _monsters) monster->hashState(h);
+    h.addCount(_waves.size());
+    for (const auto& [key, monsters] : _waves) {
+        h.add(key);
+        h.addCount(monsters.size());
+        for (const Monster* monster : monsters) h.add(Monster::idOf(monster));
+    }
+    h.add(_lastMonsterId);
+    h.addCount(_monstersById.size());
+    h.add(_baseElementCooldown);
+    h.add(_elementCooldown);
+    h.add(_tornadoDamage);
+    h.add(_healingRate);
+    h.add(_frostTime);
+    for (int i = 0; i < NUM_EFFECTS; ++i) {
+        h.add(_effectBaseRechargeTime[i]);
+        h.add(_effectRechargeTime[i]);
+        h.add(_effectManaCosts[i]);
+    }
+    h.addCount(_runningEffects.size());
+    for (const auto& effect : _runningEffects) effect->hashState(h);
+    h.add(_effectCounter);
+    // Hashed only while a shot waits, so that states without one keep their recorded checksums.
+    if (_pendingShotPathway != -1) {
+        h.add(_pendingShotPathway);
+        h.add(_pendingShotTime);
+    }
+    h.add(_elapsedTime);
+    h.add(_currentWave);
+    h.add(_lastGeneratedWave);
+    h.add(_mana);
+    h.add(_manaTimer);
+    h.add(_bossEscortPending);
+    h.add(_eventFlag);
+    h.add(_finished);
+    h.add(_numDestroyedMonsters);
+    h.add(_numEarnedCoins);
+    h.add(_numEarnedGems);
+    const std::vector<uint8_t> package = _updatePackage.serialize();
+    h.addCount(package.size());
+    h.bytes(package.data(), package.size());
+    h.add(_packageFetched);
 }

@@ -165,6 +165,7 @@ public:
     // The engine's general generator as this battle uses it (boss pathways, escort ranks); tests and
     // tools seed it for reproducible runs.
     std::mt19937& getGeneralRandom() { return _generalRandom; }
+    const std::mt19937& getGeneralRandom() const { return _generalRandom; }
 
     const BattleMultiplayerUpdatePackage& fetchMultiplayerUpdatePackage();
     // Mirror battle only: replays the peer's package. A record naming a monster not generated yet
@@ -186,11 +187,14 @@ public:
     bool _isRecordingUpdates() const { return _multiplayer && !_multiplayerSynced; }
     BattleMultiplayerUpdatePackage& _getUpdatePackage() { return _updatePackage; }
 
+    // Every field below but the static settings, the recorder and the general generator (whose state
+    // BattleChecksum reads from a copy), with the elements, towers, monsters and effects it owns.
+    void hashState(StateHasher& hasher) const;
+
 private:
     friend class Monster;
     friend class Element;
     friend class Tower;
-    friend class BattleChecksum;
     friend struct BattleTestSeam;
 
     static bool _multiplayerInitiated;

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "battle/StateHasher.h"
+
 // A running "healing", "frost" or "tornado" cast at a pathway and position.
 struct BattleEffect {
     std::string name;
@@ -12,6 +14,15 @@ struct BattleEffect {
     // Fractional tornado damage not yet dealt.
     float carry = 0.0f;
     float elapsed = 0.0f;
+
+    void hashState(StateHasher& h) const {
+        h.add(name);
+        h.add(id);
+        h.add(pathway);
+        h.add(position);
+        h.add(carry);
+        h.add(elapsed);
+    }
 };
 
 enum class BattleResult { Won = 0, Lost = 1, ConnectionLost = 2 };
