@@ -182,10 +182,10 @@ void Battle::tick(float dt) {
         },
         true, false);
     if (!_multiplayerSynced) {
-        if (!_finished) {
+        if (!hasFinished()) {
             if (!_multiplayer && aliveMonsters == 0 && _currentWave == LAST_WAVE) {
                 if (_level % BOSS_LEVEL_PERIOD != 0 || bossVisited) {
-                    _finish(BattleResult::Won);
+                    _finish(BattleOutcome::Won);
                     return;
                 }
                 _spawnBoss();
@@ -264,7 +264,7 @@ void Battle::_advanceWaveClock() {
         }
         return;
     }
-    if (!_finished && clockWave > _currentWave) {
+    if (!hasFinished() && clockWave > _currentWave) {
         _currentWave += 1;
         if (_lastGeneratedWave < _currentWave) {
             _generateMonsterWaves();
@@ -385,7 +385,7 @@ const BattleMultiplayerUpdatePackage& Battle::fetchMultiplayerUpdatePackage() {
 }
 
 void Battle::multiplayerFinish(bool connectionLost) {
-    _finish(connectionLost ? BattleResult::ConnectionLost : BattleResult::Won);
+    _finish(connectionLost ? BattleOutcome::ConnectionLost : BattleOutcome::Won);
 }
 
 void Battle::_earnCoins(int amount) {
@@ -420,34 +420,25 @@ int Battle::_getNumCoinsForCompletedBattle(bool won) const {
     return won ? _getNumMonstersPerWave(_level) * 10 + percentSum / 10 : percentSum / 20;
 }
 
-void Battle::_finish(BattleResult result) {
-    _finished = true;
-    _earnCoins(_getNumCoinsForCompletedBattle(result == BattleResult::Won));
+void Battle::_finish(BattleOutcome outcome) {
+    _outcome = outcome;
+    _eventFlag = EVENT_FINISHED;
+    _earnCoins(_getNumCoinsForCompletedBattle(outcome == BattleOutcome::Won));
+    if (outcome != BattleOutcome::Won) return;
     Player* player = Player::getInstance();
-    switch (result) {
-        case BattleResult::Won:
-            if (_multiplayer) {
-                _earnGems(2);
-                player->setNumWonMultiplayerBattles(player->getNumWonMultiplayerBattles() + 1);
-                PlatformBridge::uploadAchievement("first_mp_game", 1);
-                PlatformBridge::uploadAchievement("25_mp_games", player->getNumWonMultiplayerBattles());
-                PlatformBridge::uploadAchievement("100_mp_games", player->getNumWonMultiplayerBattles());
-            } else {
-                _earnGems(1);
-                player->setMaxLevel(player->getMaxLevel() + 1);
-                player->setWonLastLevel(true);
-                // The next boss recomputes its health from the upgraded elements.
-                vorn::Storage::clear(BOSS_HEALTH_KEY);
-                PlatformBridge::trackTuneLevelAchievedEvent(player->getMaxLevel());
-            }
-            _eventFlag = EVENT_WON;
-            break;
-        case BattleResult::Lost:
-            _eventFlag = EVENT_LOST;
-            break;
-        case BattleResult::ConnectionLost:
-            _eventFlag = EVENT_CONNECTION_LOST;
-            break;
+    if (_multiplayer) {
+        _earnGems(2);
+        player->setNumWonMultiplayerBattles(player->getNumWonMultiplayerBattles() + 1);
+        PlatformBridge::uploadAchievement("first_mp_game", 1);
+        PlatformBridge::uploadAchievement("25_mp_games", player->getNumWonMultiplayerBattles());
+        PlatformBridge::uploadAchievement("100_mp_games", player->getNumWonMultiplayerBattles());
+    } else {
+        _earnGems(1);
+        player->setMaxLevel(player->getMaxLevel() + 1);
+        player->setWonLastLevel(true);
+        // The next boss recomputes its health from the upgraded elements.
+        vorn::Storage::clear(BOSS_HEALTH_KEY);
+        PlatformBridge::trackTuneLevelAchievedEvent(player->getMaxLevel());
     }
 }
 
@@ -494,7 +485,7 @@ void Battle::hashState(StateHasher& h) const {
     h.add(_manaTimer);
     h.add(_bossEscortPending);
     h.add(_eventFlag);
-    h.add(_finished);
+    h.add(hasFinished());
     h.add(_numDestroyedMonsters);
     h.add(_numEarnedCoins);
     h.add(_numEarnedGems);

@@ -1,4 +1,4 @@
-// One spell in progress on the battlefield, and the ways a battle can end.
+// One spell in progress on the battlefield.
 #pragma once
 
 #include <string>
@@ -24,5 +24,3 @@ struct BattleEffect {
         h.add(elapsed);
     }
 };
-
-enum class BattleResult { Won = 0, Lost = 1, ConnectionLost = 2 };

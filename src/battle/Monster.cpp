@@ -135,8 +135,8 @@ void Monster::_tick(float dt) {
 
 void Monster::_walk(float dt) {
     _position -= dt * _speed;
-    if (_position <= 0.0f && !_battle->_multiplayerSynced && !_battle->_finished) {
-        _battle->_finish(BattleResult::Lost);
+    if (_position <= 0.0f && !_battle->_multiplayerSynced && !_battle->hasFinished()) {
+        _battle->_finish(BattleOutcome::Lost);
         return;
     }
     if (_name == "splash" && !_boss) {
@@ -320,7 +320,7 @@ void Monster::_destroy() {
     if (_name == "firebird" && wasAttacking && !_targetElement->isDestroyed()) {
         _targetElement->_startBurning(static_cast<float>(_damage) * Element::BURN_DAMAGE_FACTOR);
     }
-    if (_battle->_finished) {
+    if (_battle->hasFinished()) {
         return;
     }
     _battle->_earnCoins(getNumCoinsForDestroying());

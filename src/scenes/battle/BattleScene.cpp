@@ -63,7 +63,7 @@ BattleScene::BattleScene() = default;
 
 BattleScene::~BattleScene() {
     // A game closed in the middle of a battle still leaves its replay.
-    if (_battle) _saveRecording("unfinished");
+    if (_battle) _saveRecording();
     // The views hold the battles, the HUD and the private scheduler by plain pointer: they go first.
     removeAllChildrenWithCleanup(true);
 }
@@ -161,7 +161,8 @@ Node* BattleScene::getMultiplayerWindowLayer(const std::string& name) const {
     return layer == _multiplayerWindowLayers.end() ? nullptr : layer->second;
 }
 
-void BattleScene::_createBattleObjectViews(Battle* battle, Node* objects, std::array<ElementNode*, 4>& elements,
+void BattleScene::_createBattleObjectViews(Battle* battle, Node* objects,
+                                           std::array<ElementNode*, 4>& elements,
                                            std::array<TowerNode*, 2>& towers) {
     for (int i = 0; i < NUM_PATHWAYS; ++i) {
         Element* element = battle->getElement(Element::indexToName(i));
@@ -196,9 +197,10 @@ void BattleScene::onEnter() {
     Scene::onEnter();
     _multiplayerLink.registerConnectionCallback(
         [this](bool connected, const std::string&) { _onMultiplayerConnected(connected); });
-    _multiplayerLink.registerMessageReceiver([this](const std::string& name, const std::vector<uint8_t>& bytes) {
-        _onReceivedMultiplayerMessage(name, bytes);
-    });
+    _multiplayerLink.registerMessageReceiver(
+        [this](const std::string& name, const std::vector<uint8_t>& bytes) {
+            _onReceivedMultiplayerMessage(name, bytes);
+        });
     _touchListener = SceneInput::addDisabledTouchListener(
         TOUCH_PRIORITY,
         [this](engine::Touch* touch, engine::Event* event) { return _onTouchBegan(touch, event); },
@@ -290,7 +292,8 @@ void BattleScene::update(float dt) {
 void BattleScene::_handleEventFlag(int eventFlag) {
     switch (eventFlag) {
         case Battle::EVENT_WAVE_STARTED:
-            _addMonsterNodes(_battle.get(), getLayer("objects"), _battle->getMonstersOfCurrentWave().size(), 0);
+            _addMonsterNodes(_battle.get(), getLayer("objects"), _battle->getMonstersOfCurrentWave().size(),
+                             0);
             break;
         case Battle::EVENT_BOSS_APPEARED:
             _addMonsterNodes(_battle.get(), getLayer("objects"), 1, BOSS_Z_ORDER);
@@ -299,16 +302,9 @@ void BattleScene::_handleEventFlag(int eventFlag) {
         case Battle::EVENT_BOSS_ESCORTS_APPEARED:
             _addMonsterNodes(_battle.get(), getLayer("objects"), NUM_BOSS_ESCORTS, 0);
             break;
-        case Battle::EVENT_WON:
-            _saveRecording("won");
-            _displayEndPopup(BattleEndSummary::WON);
-            break;
-        case Battle::EVENT_LOST:
-            _saveRecording("lost");
-            _displayEndPopup(BattleEndSummary::LOST);
-            break;
-        case Battle::EVENT_CONNECTION_LOST:
-            _displayEndPopup(BattleEndSummary::ABORTED);
+        case Battle::EVENT_FINISHED:
+            _saveRecording();
+            _displayEndPopup();
             break;
         default:
             break;
@@ -319,7 +315,8 @@ void BattleScene::_addMonsterNodes(Battle* battle, Node* objects, size_t fromEnd
     const std::vector<Monster*>& monsters = battle->getMonstersOfCurrentWave();
     const size_t first = monsters.size() > fromEnd ? monsters.size() - fromEnd : 0;
     for (size_t i = first; i < monsters.size(); ++i) {
-        if (MonsterNode* view = MonsterNode::create(battle, monsters[i], this)) objects->addChild(view, zOrder);
+        if (MonsterNode* view = MonsterNode::create(battle, monsters[i], this))
+            objects->addChild(view, zOrder);
     }
 }
 
