@@ -421,7 +421,7 @@ TEST_F(BattleSceneTest, CastSpellsAreDrawnWhereTheyLandAndLeaveWhenDone) {
         size_t sprites;
     } cases[] = {{2, "tornado", 2}, {0, "healing", 1}, {1, "frost", 1}};
     for (const auto& c : cases) {
-        scene->getBattle()->refillMana();
+        scene->getBattle()->apply(BattleInput::RefillMana{});
         const Vec2 button = scene->getHud()->getSpellButton(c.spell).button->getPosition();
         const float y = static_cast<float>(scene->getPathwayPosition(1));
         touchDown(button.x, button.y);
