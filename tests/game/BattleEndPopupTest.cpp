@@ -81,6 +81,10 @@ protected:
     }
 };
 
+std::string caseName(BattleOutcome result) {
+    return result == BattleOutcome::Won ? "Won" : result == BattleOutcome::Lost ? "Lost" : "Aborted";
+}
+
 struct ResultCase {
     BattleOutcome result;
     const char* title;
@@ -170,7 +174,8 @@ INSTANTIATE_TEST_SUITE_P(Results, BattleEndPopupResultTest,
                          ::testing::Values(ResultCase{BattleOutcome::Won, "won!", GREEN, "level_win"},
                                            ResultCase{BattleOutcome::Lost, "lost", RED, "level_lose"},
                                            ResultCase{BattleOutcome::ConnectionLost, "aborted", WHITE,
-                                                      "level_lose"}));
+                                                      "level_lose"}),
+                         [](const auto& info) { return caseName(info.param.result); });
 
 TEST_F(BattleEndPopupTest, TwoPlayerSummaryNamesNoLevel) {
     BattleScene* scene = startBattle(3);
@@ -261,7 +266,12 @@ INSTANTIATE_TEST_SUITE_P(Targets, BattleEndPopupLeaveTest,
                          ::testing::Values(LeaveCase{1, BattleOutcome::Lost, false, "menu"},
                                            LeaveCase{1, BattleOutcome::Won, true, "shop"},
                                            LeaveCase{3, BattleOutcome::Lost, true, "shop"},
-                                           LeaveCase{3, BattleOutcome::Won, false, "shop"}));
+                                           LeaveCase{3, BattleOutcome::Won, false, "shop"}),
+                         [](const auto& info) {
+                             const LeaveCase& c = info.param;
+                             return "Level" + std::to_string(c.level) + caseName(c.result) +
+                                    (c.backKey ? "BackKey" : "Ok");
+                         });
 
 TEST_F(BattleEndPopupTest, SpellMarkerFadesWhereItWasWhenTheBattleEndsDuringADrag) {
     if (!_atlases) GTEST_SKIP() << "the spell buttons need their pictures to be touched";

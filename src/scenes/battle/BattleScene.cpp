@@ -232,17 +232,25 @@ void BattleScene::onExit() {
 }
 
 void BattleScene::_startAfterEntering() {
-    if (_tutorial) {
-        runAction(engine::Sequence::create(engine::DelayTime::create(TUTORIAL_START_DELAY),
-                                           engine::CallFunc::create([this] { _startTutorialStep(); }),
-                                           nullptr));
-    } else {
+    scheduleUpdate();
+    if (!_tutorial) {
         _startBattle();
+        _enableInput();
+        return;
     }
+    // Input waits for the first step: a key pressed before it would act under the tutorial's bubble.
+    runAction(engine::Sequence::create(engine::DelayTime::create(TUTORIAL_START_DELAY),
+                                       engine::CallFunc::create([this] {
+                                           _startTutorialStep();
+                                           _enableInput();
+                                       }),
+                                       nullptr));
+}
+
+void BattleScene::_enableInput() {
     _touchListener->setEnabled(true);
     _keyboardListener->setEnabled(true);
     Util::setLockOnAllDescendantButtons(this, false, LOCK_SCENE_START);
-    scheduleUpdate();
 }
 
 void BattleScene::_startBattle() {
@@ -328,10 +336,18 @@ void BattleScene::onLeavingTransition() {
     _hud->onLeavingTransition();
 }
 
+void BattleScene::onApplicationLostFocus() {
+    if (_multiplayer || _paused || !_canPauseOnItsOwn()) return;
+    _displayPausePopup();
+}
+
+bool BattleScene::_canPauseOnItsOwn() const {
+    return _keyboardListener && _keyboardListener->isEnabled() && !_isEndPopupShown() && !_hintPopup &&
+           !_isTutorialShown();
+}
+
 void BattleScene::onApplicationBackFromBackground() {
-    if (!_keyboardListener || !_keyboardListener->isEnabled() || _isEndPopupShown() || _hintPopup ||
-        _isTutorialShown())
-        return;
+    if (!_canPauseOnItsOwn()) return;
     if (_paused) {
         SoundEngine::pauseSounds(false);
     } else if (!_multiplayer) {

@@ -90,6 +90,8 @@ public:
     void onLeavingTransition();
     // The application came back from the background: pause a running battle.
     void onApplicationBackFromBackground();
+    // The window lost the focus: a running one-player battle pauses (a two-player one goes on).
+    void onApplicationLostFocus();
 
     // The player's own battle.
     Battle* getBattle() const { return _battle.get(); }
@@ -131,6 +133,8 @@ private:
     void _loadEffectAnimations();
     void _startBattle();
     void _startAfterEntering();
+    // Touches, keys and the scene's buttons answer from now on.
+    void _enableInput();
 
     void _handleEventFlag(int eventFlag);
     void _addMonsterNodes(Battle* battle, engine::Node* objects, size_t fromEnd, int zOrder);
@@ -175,6 +179,9 @@ private:
     void _createPopups();
     void _onManaButton();
     void _onPauseButton();
+    // A running battle with nothing in front of it (end popup, hint, tutorial) that the game may
+    // pause when its player is away.
+    bool _canPauseOnItsOwn() const;
     // Paused, or the popup still on its way in or out.
     bool _isPausePopupShown() const;
     void _displayPausePopup();
