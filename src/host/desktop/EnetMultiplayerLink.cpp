@@ -149,12 +149,12 @@ void EnetMultiplayerLink::_report(const std::string& word, const std::string& me
 }
 
 void EnetMultiplayerLink::_sendQueued(ENetPeer* peer) {
-    std::deque<_Frame> frames;
+    std::deque<OutgoingFrame> frames;
     {
         std::lock_guard lock(_outgoingMutex);
         frames.swap(_outgoing);
     }
-    for (const _Frame& frame : frames) _sendFrame(peer, frame.bytes, frame.reliable);
+    for (const OutgoingFrame& frame : frames) _sendFrame(peer, frame.bytes, frame.reliable);
 }
 
 void EnetMultiplayerLink::_run(ENetHost* host, bool listening, std::string peerHost, int peerPort) {
@@ -219,7 +219,8 @@ void EnetMultiplayerLink::_run(ENetHost* host, bool listening, std::string peerH
                 helloReceived = true;
                 // Unless stop() has just ended the link: then it stays ended and unreported.
                 State waiting = State::WAITING;
-                if (_state.compare_exchange_strong(waiting, State::CONNECTED)) _report("success", frame->name);
+                if (_state.compare_exchange_strong(waiting, State::CONNECTED))
+                    _report("success", frame->name);
             } else if (frame->kind == MessageFrame::Kind::MESSAGE && helloReceived) {
                 const std::string_view bytes(reinterpret_cast<const char*>(frame->payload.data()),
                                              frame->payload.size());

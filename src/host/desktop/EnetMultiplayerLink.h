@@ -20,9 +20,9 @@ namespace desktop {
 // "battleLost", which the game sends once, and the hello go on ENet's reliable channel; everything
 // else the game repeats, so it goes unreliable (in order, stale ones dropped), where one lost
 // packet cannot hold up the ones behind it on a poor connection. A network thread owns every ENet
-// object, so the game's thread only queues frames and never waits for the network. Both sides first send a hello (protocol word
-// and player name); only after the peer's hello is the link connected, reported as "mpConnected"
-// "success" with the peer's name. Every packet is checked as a MessageFrame: a malformed one is
+// object, so the game's thread only queues frames and never waits for the network. Both sides first send a
+// hello (protocol word and player name); only after the peer's hello is the link connected, reported as
+// "mpConnected" "success" with the peer's name. Every packet is checked as a MessageFrame: a malformed one is
 // dropped, so is a datagram the socket cannot read, and the connection goes on (both are logged at
 // most once a second). Messages reach the game as "mpReceiveMessage" with a Base64 payload; the
 // end of the link as "mpConnected" with "disconnected" (after a connection) or "failure" (none was
@@ -81,7 +81,7 @@ private:
     static void _limitUnansweredConnects(ENetHost* host, ENetPeer* peer);
     void _sendQueued(ENetPeer* peer);
 
-    struct _Frame {
+    struct OutgoingFrame {
         std::vector<uint8_t> bytes;
         bool reliable = false;
     };
@@ -94,7 +94,7 @@ private:
     std::atomic<bool> _ended{true};
     std::atomic<int> _localPort{0};
     std::mutex _outgoingMutex;
-    std::deque<_Frame> _outgoing;
+    std::deque<OutgoingFrame> _outgoing;
     std::atomic<bool> _shuttingDown{false};
 };
 
