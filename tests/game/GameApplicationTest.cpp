@@ -1,11 +1,10 @@
 // The launch sequence on the real director: locale table, units, graphics folder, life-cycle hooks.
-#include "app/GameApplication.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
+#include "app/GameApplication.h"
 #include "app/PreloadScene.h"
 #include "engine/Director.h"
 #include "engine/View.h"
@@ -82,7 +81,8 @@ TEST_F(GameApplicationTest, GraphicsFolderFollowsTheDesignArea) {
     const struct {
         float width, height;
         const char* quality;
-    } cases[] = {{1331, 998, "sd"}, {1332, 998, "hd"}, {800, 480, "sd"}, {2048, 1536, "hd"}, {2560, 1080, "hd"}};
+    } cases[] = {
+        {1331, 998, "sd"}, {1332, 998, "hd"}, {800, 480, "sd"}, {2048, 1536, "hd"}, {2560, 1080, "hd"}};
     for (const auto& c : cases) {
         resetGlobals();
         GameApplication application;
