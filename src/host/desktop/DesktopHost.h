@@ -38,7 +38,7 @@ public:
     desktop::EnetMultiplayerLink& getLink() { return _link; }
     // The lobby's flow when one is configured (--lobby), else null.
     LobbyMatchFlow* getLobby() { return _lobby.get(); }
-    const VideoAdStandIn& getVideoAd() const { return _videoAd; }
+    VideoAdStandIn& getVideoAd() { return _videoAd; }
 
     void showMessage(const std::string& text) override;
     void setLoadingAnimationVisible(bool visible, int kind) override;
