@@ -98,6 +98,21 @@ void DesktopHost::showMessage(const std::string& text) {
     _dialogs.show(std::move(dialog));
 }
 
+bool DesktopHost::confirmQuit() {
+    if (_quitAsked) return true;
+    _quitAsked = true;
+    HostDialog dialog;
+    dialog.text = _text("host_quit_question");
+    dialog.buttons.push_back({_text("host_quit"), [this](const std::string&) {
+                                  _quitAsked = false;
+                                  engine::Director::getInstance()->end();
+                              }});
+    dialog.buttons.push_back({_text("host_cancel"), [this](const std::string&) { _quitAsked = false; }});
+    dialog.cancelButton = 1;
+    _dialogs.show(std::move(dialog));
+    return true;
+}
+
 void DesktopHost::setLoadingAnimationVisible(bool visible, int kind) {
     if (visible) {
         _loadingKinds.insert(kind);
