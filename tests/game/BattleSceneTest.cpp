@@ -451,7 +451,7 @@ TEST_F(BattleSceneTest, CastSpellsAreDrawnWhereTheyLandAndLeaveWhenDone) {
         size_t sprites;
     } cases[] = {{2, "tornado", 2}, {0, "healing", 1}, {1, "frost", 1}};
     for (const auto& c : cases) {
-        scene->getBattle()->refillMana();
+        scene->getBattle()->apply(BattleInput::RefillMana{});
         const Vec2 button = scene->getHud()->getSpellButton(c.spell).button->getPosition();
         const float y = static_cast<float>(scene->getPathwayPosition(1));
         touchDown(button.x, button.y);
@@ -525,7 +525,8 @@ TEST_P(BattleSceneReplayTest, FirstBattleIsGuidedWhateverTheStoredProgress) {
     EXPECT_FALSE(scene->getBattle()->hasStarted());
 }
 
-INSTANTIATE_TEST_SUITE_P(StoredProgress, BattleSceneReplayTest, ::testing::Values(4, 8));
+INSTANTIATE_TEST_SUITE_P(StoredProgress, BattleSceneReplayTest, ::testing::Values(4, 8),
+                         [](const auto& info) { return "TutorialProgress" + std::to_string(info.param); });
 
 TEST_F(BattleSceneTest, SecondBattleTeachesTheTornadoOnTheFirstMonster) {
     if (!_atlases) GTEST_SKIP() << "the tutorial needs its pictures";

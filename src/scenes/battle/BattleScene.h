@@ -173,8 +173,9 @@ private:
     // Draws a cast spell on the own battlefield, or with mirror in the opponent miniature.
     void _showEffectAnimation(const std::string& name, int pathway, float position, bool mirror);
     void _showOrHideEffectAreaMarker(const engine::Vec2& point, const engine::Vec2& previous);
-    bool _isAnyElementNodePreparingShot() const;
-    bool _canFireElement(int pathway) const;
+    // Hands the battle a shot at the pathway and plays the attack when it takes it; a tap on a
+    // cooling element shakes the cooldown.
+    void _shootPathway(int pathway, bool tapped);
     void _createPopups();
     void _onManaButton();
     void _onPauseButton();
