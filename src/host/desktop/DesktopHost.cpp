@@ -17,6 +17,7 @@ constexpr const char* WATCH_KEY = "hostMultiplayerWatch";
 constexpr const char* LOBBY_KEY = "hostLobbyFollow";
 constexpr const char* SAVE_SERVICES_KEY = "hostSaveGameServices";
 constexpr const char* STORAGE_CORRUPTION_TAG = "storageCorruption";
+constexpr const char* BATTLE_UPDATE_MESSAGE = "battleUpdate";
 
 // "requestSuccess" -> "request_success", the shape of the locale keys.
 std::string _snakeCase(const std::string& word) {
@@ -397,5 +398,7 @@ void DesktopHost::sendMpMessageWithData(const std::string& name, const std::stri
         return;
     }
     const std::vector<uint8_t> data(bytes.begin(), bytes.end());
+    // The first update goes out once this side's battle runs, which is when both were ready.
+    if (_lobby && name == BATTLE_UPDATE_MESSAGE) _lobby->onBattleStarted();
     if (!(_lobby && _lobby->send(name, data))) _link.send(name, data);
 }
