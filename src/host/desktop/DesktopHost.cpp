@@ -8,6 +8,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/RandomHelper.h"
 #include "host/desktop/BrowserLauncher.h"
+#include "host/desktop/LinkSettings.h"
 #include "platform/NativeEntryPoints.h"
 #include "util/Base64.h"
 
@@ -129,7 +130,10 @@ void DesktopHost::openStorePage() {
 }
 
 void DesktopHost::openUrl(const std::string& address) {
-    const std::vector<std::string> command = BrowserLauncher::commandFor(address);
+    std::vector<std::string> command = BrowserLauncher::commandFor(address);
+    // The game's own texts open from its installed files.
+    if (command.empty() && LinkSettings::isShippedText(address, _options.resourceRoot))
+        command = {BrowserLauncher::OPENER, address};
     if (command.empty()) {
         engine::log("DesktopHost: refused to open a non-web address");
         return;
