@@ -4,24 +4,56 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <random>
+#include <regex>
 
 #include "engine/base/Log.h"
 
 namespace engine {
 
+namespace {
+
+const char* const TEMPORARY_SUFFIX = ".tmp";
+// A name taken by someone else is retried under a new one; this many clashes in a row mean the
+// folder is being flooded, not unlucky.
+constexpr int CREATE_ATTEMPTS = 16;
+
+}  // namespace
+
 AtomicFileWriter::AtomicFileWriter(FileSystemCalls& calls) : _calls(calls) {}
 
 std::string AtomicFileWriter::temporaryPathFor(const std::string& path) {
-    static std::atomic<unsigned> counter{0};
-    return path + "." + std::to_string(getpid()) + "." + std::to_string(counter++) + ".tmp";
+    // Straight from the system's entropy, so that seeing earlier names tells nothing of the next.
+    std::random_device entropy;
+    const uint64_t bits = (uint64_t{entropy()} << 32) | entropy();
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(bits));
+    return path + "." + hex + TEMPORARY_SUFFIX;
+}
+
+bool AtomicFileWriter::isTemporaryName(const std::string& fileName) {
+    static const std::regex pattern(R"(.+\.([0-9a-f]{16}|[0-9]+\.[0-9]+)\.tmp)");
+    return std::regex_match(fileName, pattern);
+}
+
+int AtomicFileWriter::_createTemporary(const std::string& path, std::string& temporary) const {
+    // O_EXCL with O_NOFOLLOW: a file or link already under the name is never opened, let alone
+    // truncated or followed.
+    for (int attempt = 0; attempt < CREATE_ATTEMPTS; ++attempt) {
+        temporary = temporaryPathFor(path);
+        const int fd = _calls.open(temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
 }
 
 bool AtomicFileWriter::write(const std::string& path, std::string_view content) const {
-    const std::string temporary = temporaryPathFor(path);
-    const int fd = _calls.open(temporary, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    std::string temporary;
+    const int fd = _createTemporary(path, temporary);
     if (fd < 0) {
         _fail("open", temporary);
         return false;
