@@ -6,12 +6,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 
 #include "battle/Battle.h"
+#include "engine/base/RegularFile.h"
 #include "player/AchievementData.h"
 #include "player/Player.h"
 #include "player/PlayerAttributeTable.h"
@@ -234,15 +232,10 @@ std::optional<std::string> BattleReplay::parse(const std::string& text, BattleRe
 }
 
 std::optional<std::string> BattleReplay::readFile(const std::string& path, std::string& text) {
-    std::error_code failed;
-    if (!std::filesystem::is_regular_file(path, failed)) return "not a regular file";
-    const auto size = std::filesystem::file_size(path, failed);
-    if (failed) return "cannot read it: " + failed.message();
-    if (size > MAX_FILE_SIZE) return "larger than any replay";
-    std::ifstream in(path, std::ios::binary);
-    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad() || !in.is_open()) return "cannot read it";
-    if (text.size() > MAX_FILE_SIZE) return "larger than any replay";
+    engine::RegularFile::Contents file = engine::RegularFile::read(path, MAX_FILE_SIZE);
+    if (file.state == engine::RegularFile::State::MISSING) return "no such file";
+    if (file.state == engine::RegularFile::State::DAMAGED) return file.problem;
+    text = std::move(file.bytes);
     return std::nullopt;
 }
 

@@ -1,5 +1,6 @@
 // Replays: recording a battle's ticks and inputs, the file form and its damage, and exact playback.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -152,18 +153,33 @@ TEST_F(BattleReplayTest, DamagedFilesAreRefusedWithTheReason) {
     }
 }
 
-TEST_F(BattleReplayTest, ReadingAFileRefusesDirectoriesAndHugeFiles) {
+TEST_F(BattleReplayTest, ReadingAFileRefusesDirectoriesPipesDevicesAndHugeFiles) {
     TemporaryDirectory directory;
     const std::string folder = directory.path().string();
-    std::string text;
-    EXPECT_EQ(BattleReplay::readFile(folder, text), "not a regular file");
-    EXPECT_EQ(BattleReplay::readFile(folder + "/missing", text), "not a regular file");
+    const std::string pipe = folder + "/pipe.replay";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const std::string zeros = folder + "/zeros.replay";
+    std::filesystem::create_symlink("/dev/zero", zeros);
     const std::string huge = folder + "/huge.replay";
     std::ofstream{huge}.close();
     std::filesystem::resize_file(huge, BattleReplay::MAX_FILE_SIZE + 1);
-    EXPECT_EQ(BattleReplay::readFile(huge, text), "larger than any replay");
+    const struct {
+        std::string path;
+        const char* reason;
+    } refused[] = {
+        {folder, "not a regular file"}, {folder + "/missing", "no such file"},
+        {pipe, "not a regular file"},   {zeros, "not a regular file"},
+        {huge, "larger than"},
+    };
+    for (const auto& c : refused) {
+        std::string text;
+        const std::optional<std::string> error = BattleReplay::readFile(c.path, text);
+        ASSERT_TRUE(error.has_value()) << c.path;
+        EXPECT_NE(error->find(c.reason), std::string::npos) << c.path << ": " << *error;
+    }
     const std::string small = folder + "/small.replay";
     std::ofstream(small) << "pyravel-replay 1\n";
+    std::string text;
     EXPECT_EQ(BattleReplay::readFile(small, text), std::nullopt);
     EXPECT_EQ(text, "pyravel-replay 1\n");
 }

@@ -41,6 +41,7 @@ public:
         return fd;
     }
     ssize_t read(int fd, void* data, size_t size) override { return _real.read(fd, data, size); }
+    int fstat(int fd, struct stat* info) override { return _real.fstat(fd, info); }
     ssize_t write(int fd, const void* data, size_t size) override {
         if (_failure == FileSystemFailure::SHORT_WRITE && !_wroteShort) {
             _wroteShort = true;

@@ -2,6 +2,7 @@
 #include "engine/base/AtomicFileWriter.h"
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -28,8 +29,11 @@ AtomicFileWriter::AtomicFileWriter(FileSystemCalls& calls) : _calls(calls) {}
 
 std::string AtomicFileWriter::temporaryPathFor(const std::string& path) {
     // Straight from the system's entropy, so that seeing earlier names tells nothing of the next.
-    std::random_device entropy;
-    const uint64_t bits = (uint64_t{entropy()} << 32) | entropy();
+    uint64_t bits = 0;
+    if (getrandom(&bits, sizeof bits, 0) != static_cast<ssize_t>(sizeof bits)) {
+        std::random_device entropy;
+        bits = (uint64_t{entropy()} << 32) | entropy();
+    }
     char hex[17];
     std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(bits));
     return path + "." + hex + TEMPORARY_SUFFIX;

@@ -14,6 +14,7 @@
 #include "engine/View.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
+#include "engine/base/Utf8.h"
 #include "engine/sdl/SdlAudioEngine.h"
 #include "engine/sdl/SdlInput.h"
 #include "engine/sdl/SdlRenderer.h"
@@ -304,7 +305,8 @@ bool DesktopRunner::_scriptTap(const ScriptEvent& event) {
     const SceneSnapshot snapshot = SceneSnapshot::take(Director::getInstance()->getRunningScene());
     const NodeSnapshot* node = snapshot.findVisible(event.nodeName);
     if (!node) {
-        log("script: frame %d: no visible node named \"%s\" to tap", event.frame, event.nodeName.c_str());
+        log("script: frame %d: no visible node named \"%s\" to tap", event.frame,
+            Utf8::excerpt(event.nodeName).c_str());
         return false;
     }
     const float x = node->bounds.getMidX();

@@ -5,6 +5,7 @@
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
 #include "engine/base/PropertyList.h"
+#include "engine/base/SymbolicLink.h"
 #include "vorn/storage/StoreDigest.h"
 #include "vorn/storage/StoreFile.h"
 
@@ -92,7 +93,8 @@ std::string Storage::readRaw() {
 }
 
 bool Storage::writeRaw(const std::string& text) {
-    return engine::AtomicFileWriter(_calls()).write(_filename, text);
+    // Through a link to the file it names, so that a store kept elsewhere stays where the player put it.
+    return engine::AtomicFileWriter(_calls()).write(engine::SymbolicLink::finalTarget(_filename), text);
 }
 
 bool Storage::isCorrupted() {

@@ -15,7 +15,9 @@ namespace vorn {
 // all entries, so that a file edited by hand is recognised at the next start: the store then starts
 // empty, refuses writes and reports itself corrupted until it is cleared. Only a missing or empty
 // file is a new store; one that cannot be read or parsed counts as corrupted too, so the player's
-// progress in it is never overwritten unasked. Main thread only.
+// progress in it is never overwritten unasked. A store file that is a link is read and rewritten
+// through it, in the folder of the file it names; a link to nothing counts as unreadable. Main
+// thread only.
 class Storage {
 public:
     Storage() = delete;

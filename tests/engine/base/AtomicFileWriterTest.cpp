@@ -43,6 +43,7 @@ public:
         return fd;
     }
     ssize_t read(int fd, void* data, size_t size) override { return _real.read(fd, data, size); }
+    int fstat(int fd, struct stat* info) override { return _real.fstat(fd, info); }
     ssize_t write(int fd, const void* data, size_t size) override { return _real.write(fd, data, size); }
     int fsync(int fd) override {
         const int result = _real.fsync(fd);
@@ -84,6 +85,7 @@ public:
         return _real.open(path, flags, mode);
     }
     ssize_t read(int fd, void* data, size_t size) override { return _real.read(fd, data, size); }
+    int fstat(int fd, struct stat* info) override { return _real.fstat(fd, info); }
     ssize_t write(int fd, const void* data, size_t size) override { return _real.write(fd, data, size); }
     int fsync(int fd) override { return _real.fsync(fd); }
     int close(int fd) override { return _real.close(fd); }
