@@ -19,6 +19,7 @@
 #include "platform/PlatformBridge.h"
 #include "scenes/battle/BattleRecording.h"
 #include "vorn/Init.h"
+#include "vorn/storage/Storage.h"
 
 namespace {
 
@@ -66,6 +67,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "pyravel: %s\n", error.c_str());
         return 1;
     }
+    vorn::Storage::setWriteGuard([&dataDirectoryLock] {
+        std::string lost;
+        if (dataDirectoryLock.confirm(lost)) return true;
+        if (!lost.empty()) std::fprintf(stderr, "pyravel: %s\n", lost.c_str());
+        return false;
+    });
     const std::string resourceRoot =
         hostOptions.chooseResourceRoot(std::getenv(HostOptions::RESOURCE_ROOT_VARIABLE), programFolder());
     if (resourceRoot.empty()) {

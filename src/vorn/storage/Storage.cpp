@@ -17,6 +17,7 @@ uint32_t Storage::_encryptionSeed = 0;
 engine::VariantMap Storage::_cache;
 bool Storage::_corrupted = false;
 engine::FileSystemCalls* Storage::_fileSystemCalls = nullptr;
+std::function<bool()> Storage::_writeGuard;
 
 namespace {
 
@@ -93,6 +94,7 @@ std::string Storage::readRaw() {
 }
 
 bool Storage::writeRaw(const std::string& text) {
+    if (_writeGuard && !_writeGuard()) return false;
     // Through a link to the file it names, so that a store kept elsewhere stays where the player put it.
     return engine::AtomicFileWriter(_calls()).write(engine::SymbolicLink::finalTarget(_filename), text);
 }
@@ -108,6 +110,10 @@ bool Storage::isSignedStoreText(const std::string& text) {
 
 void Storage::setFileSystemCalls(engine::FileSystemCalls* calls) {
     _fileSystemCalls = calls;
+}
+
+void Storage::setWriteGuard(std::function<bool()> guard) {
+    _writeGuard = std::move(guard);
 }
 
 std::string Storage::_generateHash() {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -50,6 +51,10 @@ public:
 
     // Tests make reading or replacing the file fail through this seam; nullptr restores the real calls.
     static void setFileSystemCalls(engine::FileSystemCalls* calls);
+    // Asked before every write of the file; false refuses the write as a failed one. The program
+    // that owns the data folder's lock sets it, so that a game whose lock was taken over stops
+    // writing. Empty: every write goes ahead.
+    static void setWriteGuard(std::function<bool()> guard);
 
 private:
     static std::string _generateHash();
@@ -69,6 +74,7 @@ private:
     static engine::VariantMap _cache;
     static bool _corrupted;
     static engine::FileSystemCalls* _fileSystemCalls;
+    static std::function<bool()> _writeGuard;
 };
 
 }  // namespace vorn

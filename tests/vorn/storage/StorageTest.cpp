@@ -70,6 +70,27 @@ TEST_F(StorageTest, StoreReachedThroughALinkIsReadAndWrittenThroughToItsTarget) 
     EXPECT_EQ(Storage::read("num_coins", MISSING).asInt(), 11);
 }
 
+TEST_F(StorageTest, AWriteTheGuardRefusesLeavesTheFileAsItWas) {
+    Storage::init(PACKAGE);
+    ASSERT_TRUE(Storage::write("num_coins", Variant(10)));
+    const std::string before = fileText();
+    bool mayWrite = false;
+    int asked = 0;
+    Storage::setWriteGuard([&] {
+        ++asked;
+        return mayWrite;
+    });
+    EXPECT_FALSE(Storage::write("num_coins", Variant(11)));
+    EXPECT_FALSE(Storage::clear("num_coins"));
+    EXPECT_FALSE(Storage::writeRaw("<plist version=\"1.0\"><dict/></plist>"));
+    EXPECT_EQ(fileText(), before);
+    EXPECT_EQ(asked, 3);
+    mayWrite = true;
+    EXPECT_TRUE(Storage::write("num_coins", Variant(12)));
+    Storage::setWriteGuard(nullptr);
+    EXPECT_EQ(fileEntries().at("num_coins").asInt(), 12);
+}
+
 TEST_F(StorageTest, DigestTakesKeysInOrderAndBooleansAsDigits) {
     Storage::init(PACKAGE);
     Storage::write("k", Variant(true));
