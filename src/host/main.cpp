@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/GameApplication.h"
+#include "engine/base/AtomicFileWriter.h"
 #include "engine/base/DataDirectoryLock.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/RandomHelper.h"
@@ -67,6 +68,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "pyravel: %s\n", error.c_str());
         return 1;
     }
+    // Only now: before the lock is held, another game's write may be under way.
+    engine::AtomicFileWriter::removeLeftovers(dataDirectory);
     vorn::Storage::setWriteGuard([&dataDirectoryLock] {
         std::string lost;
         if (dataDirectoryLock.confirm(lost)) return true;

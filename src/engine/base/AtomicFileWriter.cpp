@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <random>
 #include <regex>
 
@@ -42,6 +43,16 @@ std::string AtomicFileWriter::temporaryPathFor(const std::string& path) {
 bool AtomicFileWriter::isTemporaryName(const std::string& fileName) {
     static const std::regex pattern(R"(.+\.([0-9a-f]{16}|[0-9]+\.[0-9]+)\.tmp)");
     return std::regex_match(fileName, pattern);
+}
+
+void AtomicFileWriter::removeLeftovers(const std::string& directory) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(directory, error)) {
+        const std::string name = entry.path().filename().string();
+        if (!isTemporaryName(name) || entry.is_directory(error)) continue;
+        if (std::filesystem::remove(entry.path(), error))
+            log("Removed %s, left by an interrupted write", name.c_str());
+    }
 }
 
 int AtomicFileWriter::_createTemporary(const std::string& path, std::string& temporary) const {

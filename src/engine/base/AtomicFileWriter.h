@@ -23,6 +23,9 @@ public:
     // Whether fileName is one this writer makes (or an earlier version made: "NAME.PID.N.tmp"); only
     // a crash leaves one behind.
     static bool isTemporaryName(const std::string& fileName);
+    // Removes what crashed writes left in directory (not below it) and logs each. Only while no
+    // write can be under way there: the data folder's lock is held.
+    static void removeLeftovers(const std::string& directory);
 
 private:
     // A fresh temporary name for path: beside it so the rename stays within one file system, with

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -172,6 +173,27 @@ TEST(AtomicFileWriterTest, TemporaryNamesCannotBeGuessedAndAreRecognised) {
     };
     for (const auto& name : names)
         EXPECT_EQ(engine::AtomicFileWriter::isTemporaryName(name.name), name.temporary) << name.name;
+}
+
+TEST(AtomicFileWriterTest, LeftoversOfInterruptedWritesAreRemovedAndNothingElse) {
+    TemporaryDirectory folder;
+    const std::vector<std::string> leftovers = {"com.vorn.pyravel.gamedata.4711.12.tmp",
+                                                "window.plist.0123456789abcdef.tmp"};
+    const std::vector<std::string> kept = {"com.vorn.pyravel.gamedata", "notes.tmp", "window.plist"};
+    for (const std::string& name : leftovers) folder.write(name, "half");
+    for (const std::string& name : kept) folder.write(name, "whole");
+    // A folder under such a name is nobody's temporary file; neither is anything below the folder.
+    folder.write("saves.0123456789abcdef.tmp/inner.1.2.tmp", "whole");
+    std::string log;
+    engine::setLogHandler([&log](const std::string& line) { log += line + "\n"; });
+    engine::AtomicFileWriter::removeLeftovers(folder.path().string());
+    engine::setLogHandler(nullptr);
+    EXPECT_EQ(namesIn(folder.path()),
+              (std::vector<std::string>{"com.vorn.pyravel.gamedata", "notes.tmp",
+                                        "saves.0123456789abcdef.tmp", "window.plist"}));
+    EXPECT_EQ(namesIn(folder.path() / "saves.0123456789abcdef.tmp"),
+              std::vector<std::string>{"inner.1.2.tmp"});
+    for (const std::string& name : leftovers) EXPECT_NE(log.find(name), std::string::npos) << log;
 }
 
 }  // namespace
