@@ -40,6 +40,7 @@ bool LobbyServer::open(const std::string& bindAddress, int port) {
     _host = enet_host_create(&address, _limits.maxClients, 1, 0, 0);
     if (!_host) return false;
     _host->maximumPacketSize = LobbyMessage::MAX_SIZE;
+    checksumPackets(_host);
     _host->maximumWaitingData = 4 * LobbyMessage::MAX_SIZE;
     enet_socket_set_option(_host->socket, ENET_SOCKOPT_RCVBUF, SOCKET_BUFFER_BYTES);
     enet_socket_set_option(_host->socket, ENET_SOCKOPT_SNDBUF, SOCKET_BUFFER_BYTES);

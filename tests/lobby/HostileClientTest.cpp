@@ -10,6 +10,7 @@
 #include <random>
 
 #include "lobby/LobbyTestSupport.h"
+#include "support/EnetForgery.h"
 
 using lobby::LobbyMessage;
 using lobby::MessageKind;
@@ -182,4 +183,20 @@ TEST(HostileClientTest, TheClientCapTurnsAwayTheExtraClient) {
     EXPECT_FALSE(extra.client.connect("127.0.0.1", lobby.port(), 1000));
     ASSERT_TRUE(lobbytest::matchQuickly(ann, bob));
     EXPECT_TRUE(lobbytest::relaysBothWays(ann, bob, "full"));
+}
+
+// A sender that knows a player's address, port and ENet connection fields forges disconnects from
+// them (here from the player's own socket); without the connection's random id in the sum the
+// lobby takes none of them, and the match goes on.
+TEST(HostileClientTest, ForgedDisconnectsFromAPlayersAddressAreIgnored) {
+    ServedLobby lobby;
+    TestPlayer ann, bob;
+    ASSERT_TRUE(ann.join(lobby.port(), "Ann", 5));
+    ASSERT_TRUE(bob.join(lobby.port(), "Bob", 5));
+    ASSERT_TRUE(lobbytest::matchQuickly(ann, bob));
+    const ENetPeer& peer = *ann.client.enetPeer();
+    for (const auto& forged : enetforgery::disconnectsFor(peer))
+        ASSERT_TRUE(enetforgery::send(ann.client.enetHost()->socket, peer.address, forged));
+    EXPECT_TRUE(lobbytest::relaysBothWays(ann, bob, "after the forgeries"));
+    EXPECT_TRUE(ann.client.isConnected());
 }

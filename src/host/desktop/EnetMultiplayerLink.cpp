@@ -12,6 +12,7 @@
 #include "host/desktop/HostOptions.h"
 #include "host/desktop/MessageFrame.h"
 #include "host/desktop/ThrottledLog.h"
+#include "lobby/protocol/LobbyClient.h"
 #include "multiplayer/MultiplayerMessage.h"
 #include "util/Base64.h"
 
@@ -34,13 +35,6 @@ constexpr size_t NUM_CHANNELS = 2;
 constexpr enet_uint32 RESEND_LIMIT = 1024;
 
 using Clock = std::chrono::steady_clock;
-
-bool _initialiseEnet() {
-    static std::once_flag once;
-    static bool ready = false;
-    std::call_once(once, [] { ready = enet_initialize() == 0; });
-    return ready;
-}
 
 void _sendFrame(ENetPeer* peer, const std::vector<uint8_t>& bytes, bool reliable) {
     ENetPacket* packet =
@@ -77,7 +71,7 @@ bool EnetMultiplayerLink::isReliable(const std::string& name) {
 }
 
 bool EnetMultiplayerLink::listen(int port) {
-    if (_state != State::IDLE || !_initialiseEnet()) return false;
+    if (_state != State::IDLE || !lobby::initialiseEnet()) return false;
     // A link that ended may still be saying goodbye on the port.
     waitUntilEnded();
     ENetAddress address{};
@@ -96,7 +90,7 @@ bool EnetMultiplayerLink::listen(int port) {
 }
 
 bool EnetMultiplayerLink::connect(const std::string& peerHost, int port) {
-    if (_state != State::IDLE || !_initialiseEnet()) return false;
+    if (_state != State::IDLE || !lobby::initialiseEnet()) return false;
     waitUntilEnded();
     ENetHost* host = enet_host_create(nullptr, 1, NUM_CHANNELS, 0, 0);
     if (!host) {
@@ -112,6 +106,7 @@ bool EnetMultiplayerLink::_start(ENetHost* host, bool listening, const std::stri
     // The peer decides what it sends; these bounds keep it from making us buffer more than a frame.
     host->maximumPacketSize = MessageFrame::MAX_FRAME_SIZE;
     host->maximumWaitingData = 8 * MessageFrame::MAX_FRAME_SIZE;
+    lobby::checksumPackets(host);
     {
         std::lock_guard lock(_outgoingMutex);
         _outgoing.clear();
@@ -219,7 +214,8 @@ void EnetMultiplayerLink::_run(ENetHost* host, bool listening, std::string peerH
                 helloReceived = true;
                 // Unless stop() has just ended the link: then it stays ended and unreported.
                 State waiting = State::WAITING;
-                if (_state.compare_exchange_strong(waiting, State::CONNECTED)) _report("success", frame->name);
+                if (_state.compare_exchange_strong(waiting, State::CONNECTED))
+                    _report("success", frame->name);
             } else if (frame->kind == MessageFrame::Kind::MESSAGE && helloReceived) {
                 const std::string_view bytes(reinterpret_cast<const char*>(frame->payload.data()),
                                              frame->payload.size());

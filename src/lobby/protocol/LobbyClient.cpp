@@ -28,6 +28,10 @@ bool initialiseEnet() {
     return ready;
 }
 
+void checksumPackets(ENetHost* host) {
+    host->checksum = enet_crc32;
+}
+
 LobbyClient::~LobbyClient() {
     disconnect();
 }
@@ -41,6 +45,7 @@ bool LobbyClient::connect(const std::string& host, int port, int timeoutMs) {
     _host = enet_host_create(nullptr, 1, 1, 0, 0);
     if (!_host) return false;
     _host->maximumPacketSize = LobbyMessage::MAX_SIZE;
+    checksumPackets(_host);
     ENetPeer* peer = enet_host_connect(_host, &address, 1, 0);
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     ENetEvent event;

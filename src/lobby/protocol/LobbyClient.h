@@ -15,6 +15,10 @@ namespace lobby {
 
 // ENet's global start-up, done once per process by whoever needs it first.
 bool initialiseEnet();
+// Every ENet host of the game and the lobby sums its packets: ENet mixes the random id of the
+// connection into the sum, so a sender off the path cannot forge a packet (a disconnect, say)
+// that a peer would take. Both ends must do it, or neither understands the other.
+void checksumPackets(ENetHost* host);
 
 // Nothing here runs by itself: the owner calls receive() often enough to keep the connection alive
 // (ENet resends and answers pings only inside it). Every incoming packet is checked as a
@@ -46,6 +50,9 @@ public:
     void abandon();
 
     bool isConnected() const { return _peer != nullptr; }
+    // The ENet objects, for tests that forge datagrams from this player's own address.
+    ENetHost* enetHost() const { return _host; }
+    ENetPeer* enetPeer() const { return _peer; }
 
 private:
     ENetHost* _host = nullptr;
