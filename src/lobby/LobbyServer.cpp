@@ -37,7 +37,7 @@ bool LobbyServer::open(const std::string& bindAddress, int port) {
     ENetAddress address{};
     address.port = static_cast<enet_uint16>(port);
     if (enet_address_set_host_ip(&address, bindAddress.c_str()) != 0) return false;
-    _host = enet_host_create(&address, _limits.maxClients, 1, 0, 0);
+    _host = enet_host_create(&address, _limits.maxClients, LOBBY_CHANNELS, 0, 0);
     if (!_host) return false;
     _host->maximumPacketSize = LobbyMessage::MAX_SIZE;
     checksumPackets(_host);
@@ -156,10 +156,7 @@ void LobbyServer::_sendTo(const std::string& playerId, const LobbyMessage& messa
 }
 
 void LobbyServer::_sendToPeer(ENetPeer* peer, const LobbyMessage& message) {
-    const std::vector<uint8_t> bytes = message.encode();
-    if (bytes.empty()) return;
-    ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE);
-    if (packet && enet_peer_send(peer, 0, packet) < 0) enet_packet_destroy(packet);
+    sendOnPeer(peer, message);
 }
 
 void LobbyServer::_expireClients() {

@@ -29,6 +29,22 @@ TEST(LobbyServerTest, QuickMatchPairsTheNearestLevelAndRelaysOnlyBetweenThePair)
     EXPECT_TRUE(far.hearsNothing(200));
 }
 
+// What the game repeats travels unreliably and in order on both legs, so a lost update never holds
+// up the newer ones; what must arrive stays reliable.
+TEST(LobbyServerTest, ARelayedMessageKeepsItsDeliveryOnTheWayToThePartner) {
+    ServedLobby lobby;
+    TestPlayer ann, bob;
+    ASSERT_TRUE(ann.join(lobby.port(), "Ann", 2));
+    ASSERT_TRUE(bob.join(lobby.port(), "Bob", 2));
+    ASSERT_TRUE(lobbytest::matchQuickly(ann, bob));
+    for (const bool reliable : {false, true, false}) {
+        SCOPED_TRACE(reliable ? "reliable" : "sequenced");
+        ann.relay("update", reliable);
+        EXPECT_EQ(bob.relayed(), "update");
+        EXPECT_EQ(bob.client.lastArrivedReliably(), reliable);
+    }
+}
+
 TEST(LobbyServerTest, APrivateRoomCodeJoinsOnceAndOnlyWithTheRightCode) {
     ServedLobby lobby;
     TestPlayer host, friendOfHost, late;

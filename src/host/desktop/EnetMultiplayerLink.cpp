@@ -13,7 +13,6 @@
 #include "host/desktop/MessageFrame.h"
 #include "host/desktop/ThrottledLog.h"
 #include "lobby/protocol/LobbyClient.h"
-#include "multiplayer/MultiplayerMessage.h"
 #include "util/Base64.h"
 
 namespace desktop {
@@ -62,12 +61,6 @@ EnetMultiplayerLink::~EnetMultiplayerLink() {
 
 void EnetMultiplayerLink::waitUntilEnded() {
     if (_thread.joinable()) _thread.join();
-}
-
-bool EnetMultiplayerLink::isReliable(const std::string& name) {
-    // The protocol repeats everything else, and a lost update is repaired by the next one; a
-    // resent stale one would only hold the newer ones up.
-    return name == MultiplayerMessage::BATTLE_LOST;
 }
 
 bool EnetMultiplayerLink::listen(int port) {
@@ -135,7 +128,7 @@ bool EnetMultiplayerLink::send(const std::string& name, const std::vector<uint8_
     }
     std::lock_guard lock(_outgoingMutex);
     if (_outgoing.size() >= MAX_QUEUED_FRAMES) return false;
-    _outgoing.push_back({std::move(bytes), isReliable(name)});
+    _outgoing.push_back({std::move(bytes), MessageFrame::isReliable(name)});
     return true;
 }
 

@@ -93,7 +93,9 @@ bool LobbyMultiplayerLink::send(const std::string& name, const std::vector<uint8
                     payload.size());
         return false;
     }
-    _queue(LobbyMessage::relay(std::move(frame)));
+    // As on the direct link: what the game repeats goes unreliably, in order, and cannot hold up
+    // the newer updates behind a lost one.
+    _queue(LobbyMessage::relay(std::move(frame), MessageFrame::isReliable(name)));
     return true;
 }
 

@@ -10,6 +10,7 @@
 
 typedef struct _ENetHost ENetHost;
 typedef struct _ENetPeer ENetPeer;
+typedef struct _ENetPacket ENetPacket;
 
 namespace lobby {
 
@@ -19,6 +20,18 @@ bool initialiseEnet();
 // connection into the sum, so a sender off the path cannot forge a packet (a disconnect, say)
 // that a peer would take. Both ends must do it, or neither understands the other.
 void checksumPackets(ENetHost* host);
+
+// Channel 0 carries what must arrive, once and in order; channel 1 the relayed messages the game
+// repeats, unreliable and in order. A peer that opened one channel only gets everything on channel 0.
+constexpr size_t LOBBY_CHANNELS = 2;
+// Queues the message for the peer on its channel; false when it is invalid or ENet refuses it.
+bool sendOnPeer(ENetPeer* peer, const LobbyMessage& message);
+// The ENet packet for the message (nullptr when it is invalid), and its channel on that peer.
+struct LobbyPacket {
+    ENetPacket* packet = nullptr;
+    uint8_t channel = 0;
+};
+LobbyPacket lobbyPacket(const ENetPeer* peer, const LobbyMessage& message);
 
 // Nothing here runs by itself: the owner calls receive() often enough to keep the connection alive
 // (ENet resends and answers pings only inside it). Every incoming packet is checked as a
@@ -44,6 +57,8 @@ public:
     void flush();
     // The next message, waiting up to timeoutMs; nothing on time-out or once the connection ended.
     std::optional<LobbyMessage> receive(int timeoutMs);
+    // Whether the message receive() returned last came on ENet's reliable delivery.
+    bool lastArrivedReliably() const { return _lastReliable; }
     // Says goodbye once what was queued has arrived, and waits briefly for the lobby to confirm.
     void disconnect();
     // Ends at once without a word: the lobby notices only when the connection times out.
@@ -57,6 +72,7 @@ public:
 private:
     ENetHost* _host = nullptr;
     ENetPeer* _peer = nullptr;
+    bool _lastReliable = false;
 };
 
 }  // namespace lobby
