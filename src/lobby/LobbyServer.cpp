@@ -89,6 +89,7 @@ void LobbyServer::_connected(ENetPeer* peer) {
     const Clock::time_point now = Clock::now();
     enet_peer_timeout(peer, 0, static_cast<enet_uint32>(_limits.peerTimeoutMs / 2),
                       static_cast<enet_uint32>(_limits.peerTimeoutMs));
+    keepUnreliablePackets(peer);
     Client client;
     client.peer = peer;
     client.connectedAt = client.lastHeard = client.lastRefill = now;

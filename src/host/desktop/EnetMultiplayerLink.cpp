@@ -191,9 +191,7 @@ void EnetMultiplayerLink::_run(ENetHost* host, bool listening, std::string peerH
             peer = event.peer;
             enet_peer_timeout(peer, RESEND_LIMIT, PEER_TIMEOUT_MS / 2, PEER_TIMEOUT_MS);
             enet_peer_ping_interval(peer, PEER_TIMEOUT_MS);
-            // Lost packets are the network's, not a sign of sending too much: ENet would otherwise
-            // answer them by dropping still more of the unreliable ones.
-            enet_peer_throttle_configure(peer, ENET_PEER_PACKET_THROTTLE_INTERVAL, 0, 0);
+            lobby::keepUnreliablePackets(peer);
             _sendFrame(peer, MessageFrame::hello(_playerName).encode(), true);
             helloDeadline = _after(HELLO_TIMEOUT_MS);
             knockDeadline = Clock::time_point::max();

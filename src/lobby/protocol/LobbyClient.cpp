@@ -32,6 +32,10 @@ void checksumPackets(ENetHost* host) {
     host->checksum = enet_crc32;
 }
 
+void keepUnreliablePackets(ENetPeer* peer) {
+    enet_peer_throttle_configure(peer, ENET_PEER_PACKET_THROTTLE_INTERVAL, 0, 0);
+}
+
 LobbyPacket lobbyPacket(const ENetPeer* peer, const LobbyMessage& message) {
     const std::vector<uint8_t> bytes = message.encode();
     if (bytes.empty()) return {};
@@ -74,6 +78,7 @@ bool LobbyClient::connect(const std::string& host, int port, int timeoutMs) {
         if (result > 0 && event.type == ENET_EVENT_TYPE_CONNECT) {
             _peer = peer;
             enet_peer_timeout(_peer, 0, PEER_TIMEOUT_MS / 2, PEER_TIMEOUT_MS);
+            keepUnreliablePackets(_peer);
             return true;
         }
         if (result < 0 || (result > 0 && event.type == ENET_EVENT_TYPE_DISCONNECT) ||

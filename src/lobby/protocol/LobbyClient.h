@@ -21,6 +21,10 @@ bool initialiseEnet();
 // that a peer would take. Both ends must do it, or neither understands the other.
 void checksumPackets(ENetHost* host);
 
+// Lost packets are the network's (or a busy machine's), not a sign of sending too much: ENet would
+// otherwise answer a rising round trip by dropping unreliable packets itself.
+void keepUnreliablePackets(ENetPeer* peer);
+
 // Channel 0 carries what must arrive, once and in order; channel 1 the relayed messages the game
 // repeats, unreliable and in order. A peer that opened one channel only gets everything on channel 0.
 constexpr size_t LOBBY_CHANNELS = 2;
