@@ -26,7 +26,8 @@ LobbyServer::LobbyServer(MatchBoard& board, std::string process, LobbyServerLimi
       _matchmaker(
           board, std::move(process),
           [this](const std::string& playerId, const LobbyMessage& message) { _sendTo(playerId, message); }),
-      _board(board) {}
+      _board(board),
+      _handshakes(limits.handshakes) {}
 
 LobbyServer::~LobbyServer() {
     if (_host) enet_host_destroy(_host);
@@ -42,6 +43,7 @@ bool LobbyServer::open(const std::string& bindAddress, int port) {
     _host->maximumPacketSize = LobbyMessage::MAX_SIZE;
     checksumPackets(_host);
     _host->maximumWaitingData = 4 * LobbyMessage::MAX_SIZE;
+    _handshakes.attach(_host);
     enet_socket_set_option(_host->socket, ENET_SOCKOPT_RCVBUF, SOCKET_BUFFER_BYTES);
     enet_socket_set_option(_host->socket, ENET_SOCKOPT_SNDBUF, SOCKET_BUFFER_BYTES);
     ENetAddress bound{};
@@ -81,6 +83,7 @@ void LobbyServer::step(int waitMs) {
         result = enet_host_check_events(_host, &event);
     }
     _matchmaker.poll();
+    _handshakes.expire();
     _expireClients();
     enet_host_flush(_host);
 }

@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "lobby/Matchmaker.h"
+#include "lobby/protocol/HandshakeGuard.h"
 
 typedef struct _ENetHost ENetHost;
 typedef struct _ENetPeer ENetPeer;
@@ -27,6 +28,8 @@ struct LobbyServerLimits {
     // Token bucket per client: this many messages at once, refilled at this rate.
     double messageBurst = 60;
     double messagesPerSecond = 30;
+    // Connects begun and never completed, per source, per address and in all (see HandshakeGuard).
+    HandshakeGuard::Limits handshakes;
 };
 
 // Everything a client sends is bounded before it costs anything: ENet drops packets above the
@@ -77,6 +80,7 @@ private:
     Matchmaker _matchmaker;
     MatchBoard& _board;
     ENetHost* _host = nullptr;
+    HandshakeGuard _handshakes;
     int _port = 0;
     std::unordered_map<ENetPeer*, Client> _clients;
     std::unordered_map<std::string, ENetPeer*> _peersByPlayer;

@@ -6,8 +6,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <functional>
 #include <random>
+#include <thread>
 
 #include "lobby/LobbyTestSupport.h"
 #include "support/EnetForgery.h"
@@ -199,4 +201,33 @@ TEST(HostileClientTest, ForgedDisconnectsFromAPlayersAddressAreIgnored) {
         ASSERT_TRUE(enetforgery::send(ann.client.enetHost()->socket, peer.address, forged));
     EXPECT_TRUE(lobbytest::relaysBothWays(ann, bob, "after the forgeries"));
     EXPECT_TRUE(ann.client.isConnected());
+}
+
+// Forged connects from one socket once held every slot while ENet answered each of them for half a
+// minute; an honest player now joins while such a flood goes on.
+TEST(HostileClientTest, AFloodOfForgedConnectsLeavesRoomForAnHonestPlayer) {
+    lobby::LobbyServerLimits limits;
+    limits.maxClients = 16;
+    ServedLobby lobby(limits);
+    std::atomic<bool> joined{false};
+    std::atomic<int> forged{0};
+    std::thread flood([&] {
+        const ENetSocket socket = enet_socket_create(ENET_SOCKET_TYPE_DATAGRAM);
+        ENetAddress lobbyAddress{};
+        enet_address_set_host_ip(&lobbyAddress, "127.0.0.1");
+        lobbyAddress.port = static_cast<enet_uint16>(lobby.port());
+        // About 5,000 a second, for at most 40 s.
+        for (enet_uint32 id = 1; !joined && id < 200000; ++id) {
+            enetforgery::send(socket, lobbyAddress, enetforgery::connect(id, true, lobby::LOBBY_CHANNELS));
+            ++forged;
+            if (id % 5 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        enet_socket_destroy(socket);
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (forged < 500 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    TestPlayer honest;
+    EXPECT_TRUE(honest.join(lobby.port(), "Honest", 1));
+    joined = true;
+    flood.join();
 }
