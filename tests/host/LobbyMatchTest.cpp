@@ -107,15 +107,14 @@ TEST_F(LobbyMatchTest, TheLastMessageOfAGameThatEndsAtOnceStillArrives) {
 // As on the direct link, the updates the game repeats go unreliably (in order), so on a lossy line a
 // lost one holds up none behind it; "battleLost", sent once, goes reliably.
 TEST_F(LobbyMatchTest, BattleUpdatesGoUnreliablyThroughTheLobbyAndBattleLostReliably) {
+    lobbytest::TestPlayer partner;
+    ASSERT_TRUE(partner.join(_lobby.port(), "Partner", 3));
+    partner.ask(lobby::MessageKind::QUICK_MATCH);
+    ASSERT_TRUE(partner.expect(lobby::MessageKind::WAITING));
     _host = lobbyHost("Anna", &_events);
     _host->connectMp(false, 3);
     ASSERT_TRUE(showsDialog(*_host, "host_lobby_choose"));
     _host->getDialogs().press(QUICK_MATCH);
-    ASSERT_TRUE(waitFor(
-        [&] { return _host->getLobby()->getLink().getState() == LobbyMultiplayerLink::State::SEARCHING; }));
-    lobbytest::TestPlayer partner;
-    ASSERT_TRUE(partner.join(_lobby.port(), "Partner", 3));
-    partner.ask(lobby::MessageKind::QUICK_MATCH);
     ASSERT_TRUE(partner.expect(lobby::MessageKind::MATCHED));
     ASSERT_TRUE(waitFor([&] { return has(_events, {"mpConnected", "success", "Partner", ""}); }));
 

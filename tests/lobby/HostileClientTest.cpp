@@ -231,3 +231,35 @@ TEST(HostileClientTest, AFloodOfForgedConnectsLeavesRoomForAnHonestPlayer) {
     joined = true;
     flood.join();
 }
+
+// A partner relaying as fast as it may to a reader that takes nothing: the lobby holds a bounded
+// amount for the reader, then lets it go, and the partner learns the match is over.
+TEST(HostileClientTest, AReaderThatTakesNothingIsLetGoAndItsPartnersMatchEnds) {
+    lobby::LobbyServerLimits limits;
+    // Neither the rate limit nor ENet's own time-out may end it first.
+    limits.messagesPerSecond = limits.messageBurst = 100000;
+    limits.peerTimeoutMs = 60000;
+    ServedLobby lobby(limits);
+    TestPlayer sender, reader;
+    ASSERT_TRUE(reader.join(lobby.port(), "Reader", 1));
+    ASSERT_TRUE(sender.join(lobby.port(), "Sender", 1));
+    ASSERT_TRUE(lobbytest::matchQuickly(reader, sender));
+    const std::string bulk(lobby::LobbyMessage::MAX_DATA_SIZE, 'x');
+    const size_t relays = 4 * limits.sendBudget.perPeerBytes / bulk.size();
+    // Relays still on their way when the match ends are refused; the notice comes among them.
+    std::optional<lobby::LobbyMessage> left;
+    const auto listen = [&](int waitMs) {
+        const auto message = sender.client.receive(waitMs);
+        if (message && message->kind == MessageKind::PARTNER_LEFT) left = message;
+    };
+    for (size_t i = 0; i < relays && !left; ++i) {
+        sender.relay(bulk);
+        listen(0);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(lobbytest::WAIT_MS);
+    while (!left && std::chrono::steady_clock::now() < deadline) listen(20);
+    ASSERT_TRUE(left);
+    EXPECT_EQ(left->number, uint16_t(lobby::LeaveReason::TIMED_OUT));
+    EXPECT_TRUE(reader.isLetGo(2 * lobbytest::WAIT_MS));
+    EXPECT_TRUE(sender.client.isConnected()) << "the partner stays, free to play again";
+}

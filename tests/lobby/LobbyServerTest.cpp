@@ -22,7 +22,7 @@ TEST(LobbyServerTest, QuickMatchPairsTheNearestLevelAndRelaysOnlyBetweenThePair)
     ASSERT_TRUE(lobbytest::matchQuickly(near, newcomer));
     EXPECT_TRUE(lobbytest::relaysBothWays(near, newcomer, "1"));
     // Thousands of bytes, any values, arrive as they were sent.
-    std::string payload(5000, '\0');
+    std::string payload(lobby::LobbyMessage::MAX_DATA_SIZE, '\0');
     for (size_t i = 0; i < payload.size(); ++i) payload[i] = static_cast<char>(i * 7);
     near.relay(payload);
     EXPECT_EQ(newcomer.relayed(), payload);

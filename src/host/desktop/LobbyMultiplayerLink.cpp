@@ -88,7 +88,7 @@ void LobbyMultiplayerLink::stop() {
 bool LobbyMultiplayerLink::send(const std::string& name, const std::vector<uint8_t>& payload) {
     if (_state != State::CONNECTED) return false;
     std::vector<uint8_t> frame = MessageFrame::message(name, payload).encode();
-    if (frame.empty()) {
+    if (frame.empty() || frame.size() > LobbyMessage::MAX_DATA_SIZE) {
         engine::log("LobbyMultiplayerLink: message %s not sent (bad name or %zu bytes)", name.c_str(),
                     payload.size());
         return false;

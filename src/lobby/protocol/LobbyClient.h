@@ -46,6 +46,9 @@ public:
     static constexpr int PEER_TIMEOUT_MS = 3000;
     // The word a goodbye carries, so the lobby tells a player who left from one who timed out.
     static constexpr uint32_t GOODBYE = 1;
+    // The word the lobby's disconnect carries when it lets a player go whose unread messages kept
+    // piling up.
+    static constexpr uint32_t READS_TOO_SLOWLY = 2;
 
     LobbyClient() = default;
     ~LobbyClient();

@@ -57,8 +57,10 @@ struct LobbyMessage {
     static constexpr uint16_t PROTOCOL_VERSION = 1;
     static constexpr size_t HEADER_SIZE = 6;
     static constexpr size_t MAX_TEXT_LENGTH = 32;
-    // A game message with its own frame header and name fits in this with room to spare.
-    static constexpr size_t MAX_DATA_SIZE = 16448;
+    // A relayed game message, with its frame's header and name. The largest battle update of
+    // simulated matches is 129 bytes (a monster's state takes 10, and a wave brings at most 8); this
+    // holds one with 400 monsters, and keeps what a flood of relays can make the lobby hold small.
+    static constexpr size_t MAX_DATA_SIZE = 4096;
     static constexpr size_t MAX_SIZE = HEADER_SIZE + MAX_TEXT_LENGTH + MAX_DATA_SIZE;
     static constexpr uint16_t RELAY_RELIABLE = 0;
     static constexpr uint16_t RELAY_SEQUENCED = 1;
