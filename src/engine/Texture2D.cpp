@@ -62,6 +62,17 @@ std::vector<uint8_t> convertFromRGBA(const uint8_t* rgba, size_t pixels, Texture
     return data;
 }
 
+// Whether the pixels read back as fully opaque in the given format.
+bool allOpaque(const uint8_t* rgba, size_t pixels, Texture2D::PixelFormat format) {
+    using PixelFormat = Texture2D::PixelFormat;
+    if (format == PixelFormat::RGB888 || format == PixelFormat::RGB565) return true;
+    // RGBA4444 keeps the high four bits: 240 and above read back as 255.
+    const uint8_t threshold = format == PixelFormat::RGBA4444 ? 0xf0 : 0xff;
+    for (size_t i = 0; i < pixels; ++i)
+        if (rgba[i * 4 + 3] < threshold) return false;
+    return true;
+}
+
 }  // namespace
 
 void Texture2D::setDefaultAlphaPixelFormat(PixelFormat format) {
@@ -137,6 +148,7 @@ void Texture2D::_reset() {
     setRendererData(nullptr, nullptr);
     _data.clear();
     _renderTarget = false;
+    _opaque = false;
 }
 
 bool Texture2D::initWithImage(const Image& image) {
@@ -156,7 +168,9 @@ bool Texture2D::initWithRGBA(const uint8_t* pixels, int width, int height, Pixel
     _width = width;
     _height = height;
     _format = format;
-    _data = convertFromRGBA(pixels, static_cast<size_t>(width) * static_cast<size_t>(height), format);
+    const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+    _data = convertFromRGBA(pixels, count, format);
+    _opaque = allOpaque(pixels, count, format);
     return true;
 }
 

@@ -60,6 +60,9 @@ public:
     Size getContentSizeInPixels() const { return getContentSize(); }
     PixelFormat getPixelFormat() const { return _format; }
     bool hasAlpha() const { return _format == PixelFormat::RGBA8888 || _format == PixelFormat::RGBA4444; }
+    // Every pixel fully opaque (always so for formats without alpha; never for render targets):
+    // drawn over anything, blending such a texture changes nothing, so the renderer may copy it.
+    bool isOpaque() const { return _opaque; }
     bool hasPremultipliedAlpha() const { return false; }
     bool isRenderTarget() const { return _renderTarget; }
 
@@ -95,6 +98,7 @@ private:
     int _height = 0;
     PixelFormat _format = PixelFormat::RGBA8888;
     bool _renderTarget = false;
+    bool _opaque = false;
     bool _antiAliased = true;
     std::vector<uint8_t> _data;
     std::string _path;
