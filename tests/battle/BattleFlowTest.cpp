@@ -171,10 +171,14 @@ TEST_F(BattleFlowTest, HealingReachesNeighbouringElementsOnlyNearTheDefenceLine)
     EXPECT_EQ(battle->getElement(2)->getHealth(), 70);
     EXPECT_EQ(battle->getElement(3)->getHealth(), 50);
     BattleTestSeam::setElementHealth(battle->getElement(2), 95);
+    battle->getElement(1)->_reduceHealth(70);  // destroyed: no spell brings it back
     battle->runEffect("healing", 2, 0.1f);
     battle->tick(DT);
     EXPECT_EQ(battle->getElement(2)->getHealth(), 100);  // capped at the base health
     EXPECT_EQ(battle->getElement(3)->getHealth(), 70);
+    EXPECT_EQ(battle->getElement(1)->getHealth(), 0);
+    EXPECT_TRUE(battle->getElement(1)->isDestroyed());
+    EXPECT_EQ(battle->getElement(0)->getHealth(), 70) << "two pathways away";
 }
 
 TEST_F(BattleFlowTest, FrostHoldsEveryMonsterInItsAreaUntilItsTimeRunsOut) {
@@ -204,16 +208,20 @@ TEST_F(BattleFlowTest, FrostHoldsEveryMonsterInItsAreaUntilItsTimeRunsOut) {
 }
 
 TEST_F(BattleFlowTest, TornadoDealsItsDamageOverItsLifetimeInWholePoints) {
-    auto battle = emptyBattle(1);  // tornado damage 20
+    auto battle = emptyBattle(1);  // tornado damage 20, reach 0.12 along the pathway and one pathway aside
     Monster* inside = standingMonster(*battle, "leggie", 2, 0.6f);
+    Monster* nextLaneAtTheEdge = standingMonster(*battle, "leggie", 3, 0.71f);
     Monster* camouflaged = standingMonster(*battle, "splash", 1, 0.6f);
     Monster* outside = standingMonster(*battle, "leggie", 2, 0.75f);
+    Monster* twoLanesAway = standingMonster(*battle, "leggie", 0, 0.6f);
     battle->runEffect("tornado", 2, 0.6f);
     tickFor(*battle, 1.6f);
     ASSERT_TRUE(camouflaged->isCamouflaged());
     EXPECT_NEAR(1000 - inside->getHealth(), 20, 1);
+    EXPECT_NEAR(1000 - nextLaneAtTheEdge->getHealth(), 20, 1);
     EXPECT_EQ(camouflaged->getHealth(), 1000);
     EXPECT_EQ(outside->getHealth(), 1000);
+    EXPECT_EQ(twoLanesAway->getHealth(), 1000);
     EXPECT_TRUE(battle->getRunningEffects().empty());
 }
 

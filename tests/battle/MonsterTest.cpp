@@ -216,8 +216,9 @@ TEST_F(MonsterTest, SukkubusHealsWoundedNeighboursWithinReach) {
     EXPECT_NEAR(near->getHealth(), 20, 1);
     EXPECT_EQ(far->getHealth(), 10);
     EXPECT_EQ(otherLane->getHealth(), 10);
-    BattleTestSeam::setHealth(near, 99, 100);
-    tickFor(*battle, 1.0f, 0.1f);
+    // One tick heals 10 points; only 5 are missing.
+    BattleTestSeam::setHealth(near, 95, 100);
+    tickFor(*battle, 1.0f, 1.0f);
     EXPECT_EQ(near->getHealth(), 100);  // never above the base health
 }
 

@@ -43,15 +43,17 @@ AFTER_END = 5
 ABORT_LIMIT_MS = 25000
 SHOT_EVERY = 60
 
+STORE_FILE = "com.vorn.pyravel.gamedata"
+STORE_LEVEL = 5
 STORE = """<?xml version="1.0" encoding="UTF-8"?>
 <!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
 <plist version="1.0">
 <dict>
-<key>max_level</key><integer>5</integer>
+<key>max_level</key><integer>%d</integer>
 <key>tutorial_progress</key><integer>13</integer>
 </dict>
 </plist>
-"""
+""" % STORE_LEVEL
 SIGNED_IN = """<?xml version="1.0" encoding="UTF-8"?>
 <!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
 <plist version="1.0">
@@ -123,7 +125,7 @@ class Side(MatchTrace):
         self.data = os.path.join(self.dir, "data")
         self.shots = os.path.join(self.dir, "shots")
         os.makedirs(self.data)
-        store = os.path.join(self.data, "com.vorn.pyravel.gamedata")
+        store = os.path.join(self.data, STORE_FILE)
         with open(store, "w") as f:
             f.write(STORE)
         subprocess.run([args.store_tool, "sign", store], check=True, stdout=subprocess.DEVNULL)
@@ -216,6 +218,28 @@ def judge_ending(traces, figures):
         figures["fallToWinnerPopupMs"] = int(winners[0].first("popup")[0]) - int(lost[0].first("end")[0])
     figures["battleSeconds"] = (int(lost[0].first("end")[0]) - int(lost[0].first("start")[0])) / 1000
     return None
+
+
+def judge_rewards(results, stores, level):
+    """What each player's store holds after a match played to its end: a win is counted and paid two
+    gems, a loss neither, and no two-player battle changes the level the store had before. Says what
+    is wrong, or None."""
+    for name, result in results.items():
+        store = stores[name]
+        won = 1 if result == "won" else 0
+        held = {"wins": store.get("num_won_mp_battles", 0), "gems": store.get("num_gems", 0),
+                "level": store.get("max_level")}
+        wanted = {"wins": won, "gems": 2 * won, "level": level}
+        if held != wanted:
+            return "%s %s, and the store holds %s instead of %s" % (name, result, held, wanted)
+    return None
+
+
+def stored_entries(store_tool, data):
+    """The store's entries in a game's data folder, as the store tool shows them."""
+    shown = subprocess.run([store_tool, "show", os.path.join(data, STORE_FILE)], capture_output=True,
+                           text=True, check=True)
+    return json.loads(shown.stdout)
 
 
 def send_garbage(port, seed):
@@ -313,7 +337,8 @@ def main():
     if problem:
         fail(problem)
     if args.fault in ("none", "garbage"):
-        problem = judge_ending(sides, figures)
+        problem = judge_ending(sides, figures) or judge_rewards(
+            figures["results"], {side.name: stored_entries(args.store_tool, side.data) for side in sides}, STORE_LEVEL)
         if problem:
             fail(problem)
         if statuses != [0, 0]:

@@ -493,7 +493,8 @@ TEST_P(BattleSceneReplayTest, FirstBattleIsGuidedWhateverTheStoredProgress) {
     EXPECT_FALSE(scene->getBattle()->hasStarted());
 }
 
-INSTANTIATE_TEST_SUITE_P(StoredProgress, BattleSceneReplayTest, ::testing::Values(4, 8));
+INSTANTIATE_TEST_SUITE_P(StoredProgress, BattleSceneReplayTest, ::testing::Values(4, 8),
+                         [](const auto& info) { return "TutorialProgress" + std::to_string(info.param); });
 
 TEST_F(BattleSceneTest, SecondBattleTeachesTheTornadoOnTheFirstMonster) {
     if (!_atlases) GTEST_SKIP() << "the tutorial needs its pictures";
