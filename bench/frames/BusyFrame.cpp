@@ -19,17 +19,12 @@
 #include <vector>
 
 #include "FrameRecorder.h"
+#include "GameHarness.h"
 #include "RawFrame.h"
-#include "app/GameApplication.h"
 #include "engine/Director.h"
 #include "engine/Scene.h"
-#include "engine/base/FileUtils.h"
 #include "engine/sdl/DesktopRunner.h"
-#include "engine/sdl/RunOptions.h"
 #include "engine/sdl/SdlWindow.h"
-#include "host/desktop/DesktopHost.h"
-#include "host/desktop/HostOptions.h"
-#include "platform/PlatformBridge.h"
 
 using namespace engine;
 
@@ -99,41 +94,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: bench_busy_frame game|raw|wall AT COUNT [pyravel options...]\n");
         return 2;
     }
-    const std::string mode = argv[1];
-    const int at = std::atoi(argv[2]);
-    const int count = std::atoi(argv[3]);
     std::vector<char*> gameArgs = {argv[0]};
     gameArgs.insert(gameArgs.end(), argv + 4, argv + argc);
-    HostOptions hostOptions;
-    std::vector<std::string> rest;
-    std::string error;
-    RunOptions options;
-    if (!HostOptions::extract(int(gameArgs.size()), gameArgs.data(), hostOptions, rest, error)) {
-        std::fprintf(stderr, "bench_busy_frame: %s\n", error.c_str());
-        return 2;
-    }
-    std::vector<const char*> runnerArgs;
-    for (const std::string& argument : rest) runnerArgs.push_back(argument.c_str());
-    if (!RunOptions::parse(int(runnerArgs.size()), runnerArgs.data(), options, error)) {
-        std::fprintf(stderr, "bench_busy_frame: %s\n", error.c_str());
-        return 2;
-    }
-    FileUtils::getInstance()->setResourceRoot(hostOptions.resourceRoot);
-    DesktopHost host(hostOptions);
-    PlatformBridge::setHost(&host);
-    int status = 1;
-    {
-        GameApplication application;
-        DesktopRunner runner(&application, options);
-        if (runner.start()) {
-            while (runner.getFrame() < at && runner.step()) {
-            }
-            status = runner.getFrame() == at ? measure(mode, count, runner) : 1;
-        }
-        host.shutdown();
-        PlatformBridge::setHost(nullptr);
-        runner.shutdown();
-    }
-    SDL_Quit();
-    return status;
+    GameHarness game(int(gameArgs.size()), gameArgs.data());
+    if (!game.isReady()) return 2;
+    return game.playTo(std::atoi(argv[2])) ? measure(argv[1], std::atoi(argv[3]), game.runner()) : 1;
 }

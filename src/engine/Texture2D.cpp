@@ -5,6 +5,8 @@
 #include <new>
 
 #include "engine/Image.h"
+#include "engine/ImageHeader.h"
+#include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
 
 namespace engine {
@@ -37,12 +39,13 @@ uint16_t load16(const std::vector<uint8_t>& data, size_t pixel) {
 
 std::vector<uint8_t> convertFromRGBA(const uint8_t* rgba, size_t pixels, Texture2D::PixelFormat format) {
     using PixelFormat = Texture2D::PixelFormat;
+    // The common case, the atlases: one copy instead of a loop over pixels.
+    if (format == PixelFormat::RGBA8888) return std::vector<uint8_t>(rgba, rgba + pixels * 4);
     std::vector<uint8_t> data(pixels * Texture2D::getBitsPerPixel(format) / 8);
     for (size_t i = 0; i < pixels; ++i) {
         const uint8_t* p = rgba + i * 4;
         switch (format) {
-            case PixelFormat::RGBA8888:
-                std::memcpy(data.data() + i * 4, p, 4);
+            case PixelFormat::RGBA8888:  // copied whole above
                 break;
             case PixelFormat::RGB888:
                 std::memcpy(data.data() + i * 3, p, 3);
@@ -149,6 +152,7 @@ void Texture2D::_reset() {
     _data.clear();
     _renderTarget = false;
     _opaque = false;
+    _pendingFile.clear();
 }
 
 bool Texture2D::initWithImage(const Image& image) {
@@ -174,6 +178,34 @@ bool Texture2D::initWithRGBA(const uint8_t* pixels, int width, int height, Pixel
     return true;
 }
 
+bool Texture2D::initWithImageFileOnFirstUse(const std::string& fullPath, PixelFormat format) {
+    const std::vector<uint8_t> bytes = FileUtils::getInstance()->getDataFromFile(fullPath);
+    const std::optional<ImageHeader> header = ImageHeader::read(bytes.data(), bytes.size());
+    if (!header || header->width <= 0 || header->height <= 0) {
+        log("Texture2D: %s is not a picture", fullPath.c_str());
+        return false;
+    }
+    _reset();
+    _width = header->width;
+    _height = header->height;
+    _format = format;
+    _pendingFile = fullPath;
+    return true;
+}
+
+void Texture2D::_decodeFile() {
+    const std::string path = std::move(_pendingFile);
+    _pendingFile.clear();
+    Image image;
+    if (!image.initWithImageFile(path) || image.getWidth() != _width || image.getHeight() != _height) {
+        log("Texture2D: cannot decode %s", path.c_str());
+        return;
+    }
+    const size_t count = static_cast<size_t>(_width) * static_cast<size_t>(_height);
+    _data = convertFromRGBA(image.getData().data(), count, _format);
+    _opaque = allOpaque(image.getData().data(), count, _format);
+}
+
 bool Texture2D::initAsRenderTarget(int width, int height) {
     if (width <= 0 || height <= 0) {
         log("Texture2D: invalid render target size %dx%d", width, height);
@@ -188,6 +220,7 @@ bool Texture2D::initAsRenderTarget(int width, int height) {
 }
 
 std::vector<uint8_t> Texture2D::getRGBAData() const {
+    _decodePending();
     const size_t pixels = _data.size() * 8 / getBitsPerPixel(_format);
     std::vector<uint8_t> rgba(pixels * 4);
     for (size_t i = 0; i < pixels; ++i) {

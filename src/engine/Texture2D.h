@@ -52,6 +52,12 @@ public:
     bool initWithRGBA(const uint8_t* pixels, int width, int height,
                       PixelFormat format = PixelFormat::RGBA8888);
     bool initAsRenderTarget(int width, int height);
+    // A picture file whose pixels are decoded only when first needed (drawn or read): until then
+    // the texture has the size its file's header gives and no pixels. False when the header cannot
+    // be read; a file that fails to decode later leaves the texture without pixels (and logs it).
+    bool initWithImageFileOnFirstUse(const std::string& fullPath, PixelFormat format);
+    // False while a texture made by initWithImageFileOnFirstUse waits for its first use.
+    bool isDecoded() const { return _pendingFile.empty(); }
 
     int getPixelsWide() const { return _width; }
     int getPixelsHigh() const { return _height; }
@@ -62,12 +68,18 @@ public:
     bool hasAlpha() const { return _format == PixelFormat::RGBA8888 || _format == PixelFormat::RGBA4444; }
     // Every pixel fully opaque (always so for formats without alpha; never for render targets):
     // drawn over anything, blending such a texture changes nothing, so the renderer may copy it.
-    bool isOpaque() const { return _opaque; }
+    bool isOpaque() const {
+        _decodePending();
+        return _opaque;
+    }
     bool hasPremultipliedAlpha() const { return false; }
     bool isRenderTarget() const { return _renderTarget; }
 
     // Pixels in the texture's own format (empty for render targets).
-    const std::vector<uint8_t>& getData() const { return _data; }
+    const std::vector<uint8_t>& getData() const {
+        _decodePending();
+        return _data;
+    }
     // The pixels as they look after the format's loss of precision, as 8-bit RGBA.
     std::vector<uint8_t> getRGBAData() const;
     // Bytes the pixels take in the texture's format (what the device would hold).
@@ -89,6 +101,11 @@ public:
 
 private:
     void _reset();
+    // Pixels are part of the texture's value, so decoding them late keeps the getters const.
+    void _decodePending() const {
+        if (!_pendingFile.empty()) const_cast<Texture2D*>(this)->_decodeFile();
+    }
+    void _decodeFile();
 
     static PixelFormat _defaultAlphaPixelFormat;
     // Never destroyed, so that textures released during the process's exit still find it.
@@ -99,6 +116,7 @@ private:
     PixelFormat _format = PixelFormat::RGBA8888;
     bool _renderTarget = false;
     bool _opaque = false;
+    std::string _pendingFile;  // decoded on first use
     bool _antiAliased = true;
     std::vector<uint8_t> _data;
     std::string _path;
