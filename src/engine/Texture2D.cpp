@@ -122,6 +122,10 @@ size_t Texture2D::getLiveTextureCount() {
     return _liveTextures().size();
 }
 
+std::vector<const Texture2D*> Texture2D::getLiveTextures() {
+    return {_liveTextures().begin(), _liveTextures().end()};
+}
+
 size_t Texture2D::getLiveTextureMemorySize() {
     size_t bytes = 0;
     for (const Texture2D* texture : _liveTextures()) bytes += texture->getMemorySize();
@@ -152,7 +156,9 @@ void Texture2D::_reset() {
     _data.clear();
     _renderTarget = false;
     _opaque = false;
-    _pendingFile.clear();
+    _opaqueKnown = false;
+    _sourceFile.clear();
+    _decodeFailed = false;
 }
 
 bool Texture2D::initWithImage(const Image& image) {
@@ -175,10 +181,17 @@ bool Texture2D::initWithRGBA(const uint8_t* pixels, int width, int height, Pixel
     const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
     _data = convertFromRGBA(pixels, count, format);
     _opaque = allOpaque(pixels, count, format);
+    _opaqueKnown = true;
     return true;
 }
 
-bool Texture2D::initWithImageFileOnFirstUse(const std::string& fullPath, PixelFormat format) {
+bool Texture2D::initWithImageFile(const std::string& fullPath, PixelFormat format, bool onFirstUse) {
+    if (!onFirstUse) {
+        Image image;
+        if (!image.initWithImageFile(fullPath) || !initWithImage(image, format)) return false;
+        _sourceFile = fullPath;
+        return true;
+    }
     const std::vector<uint8_t> bytes = FileUtils::getInstance()->getDataFromFile(fullPath);
     const std::optional<ImageHeader> header = ImageHeader::read(bytes.data(), bytes.size());
     if (!header || header->width <= 0 || header->height <= 0) {
@@ -189,21 +202,27 @@ bool Texture2D::initWithImageFileOnFirstUse(const std::string& fullPath, PixelFo
     _width = header->width;
     _height = header->height;
     _format = format;
-    _pendingFile = fullPath;
+    _sourceFile = fullPath;
     return true;
 }
 
 void Texture2D::_decodeFile() {
-    const std::string path = std::move(_pendingFile);
-    _pendingFile.clear();
     Image image;
-    if (!image.initWithImageFile(path) || image.getWidth() != _width || image.getHeight() != _height) {
-        log("Texture2D: cannot decode %s", path.c_str());
+    if (!image.initWithImageFile(_sourceFile) || image.getWidth() != _width || image.getHeight() != _height) {
+        log("Texture2D: cannot decode %s", _sourceFile.c_str());
+        _decodeFailed = true;
         return;
     }
     const size_t count = static_cast<size_t>(_width) * static_cast<size_t>(_height);
     _data = convertFromRGBA(image.getData().data(), count, _format);
     _opaque = allOpaque(image.getData().data(), count, _format);
+    _opaqueKnown = true;
+}
+
+void Texture2D::releaseFilePixels() {
+    if (_sourceFile.empty()) return;
+    _data.clear();
+    _data.shrink_to_fit();
 }
 
 bool Texture2D::initAsRenderTarget(int width, int height) {

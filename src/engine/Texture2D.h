@@ -38,6 +38,8 @@ public:
     // whether unloading a group really frees its memory (main thread only, like all textures).
     static size_t getLiveTextureCount();
     static size_t getLiveTextureMemorySize();
+    // The live textures themselves, in no particular order (benchmarks and diagnostics).
+    static std::vector<const Texture2D*> getLiveTextures();
 
     // An empty texture; one of the init functions gives it pixels.
     Texture2D();
@@ -52,12 +54,18 @@ public:
     bool initWithRGBA(const uint8_t* pixels, int width, int height,
                       PixelFormat format = PixelFormat::RGBA8888);
     bool initAsRenderTarget(int width, int height);
-    // A picture file whose pixels are decoded only when first needed (drawn or read): until then
-    // the texture has the size its file's header gives and no pixels. False when the header cannot
-    // be read; a file that fails to decode later leaves the texture without pixels (and logs it).
-    bool initWithImageFileOnFirstUse(const std::string& fullPath, PixelFormat format);
-    // False while a texture made by initWithImageFileOnFirstUse waits for its first use.
-    bool isDecoded() const { return _pendingFile.empty(); }
+    // A picture file in the given format. Its pixels can always be read again from the file, so
+    // the renderer may drop them once it holds its own copy (releaseFilePixels). onFirstUse
+    // decodes nothing now: the size comes from the file's header, the pixels when first drawn or
+    // read. False when the file is not a picture; a file that fails to decode later leaves the
+    // texture without pixels (and logs it).
+    bool initWithImageFile(const std::string& fullPath, PixelFormat format, bool onFirstUse);
+    // Whether the pixels are in memory now: not before a file's first use, nor after the renderer
+    // released them.
+    bool isDecoded() const { return !_data.empty(); }
+    // Frees the pixels of a texture made from a file (they are decoded again if read again);
+    // others keep theirs.
+    void releaseFilePixels();
 
     int getPixelsWide() const { return _width; }
     int getPixelsHigh() const { return _height; }
@@ -69,7 +77,7 @@ public:
     // Every pixel fully opaque (always so for formats without alpha; never for render targets):
     // drawn over anything, blending such a texture changes nothing, so the renderer may copy it.
     bool isOpaque() const {
-        _decodePending();
+        if (!_opaqueKnown) _decodePending();
         return _opaque;
     }
     bool hasPremultipliedAlpha() const { return false; }
@@ -103,7 +111,8 @@ private:
     void _reset();
     // Pixels are part of the texture's value, so decoding them late keeps the getters const.
     void _decodePending() const {
-        if (!_pendingFile.empty()) const_cast<Texture2D*>(this)->_decodeFile();
+        if (_data.empty() && !_sourceFile.empty() && !_decodeFailed)
+            const_cast<Texture2D*>(this)->_decodeFile();
     }
     void _decodeFile();
 
@@ -116,7 +125,9 @@ private:
     PixelFormat _format = PixelFormat::RGBA8888;
     bool _renderTarget = false;
     bool _opaque = false;
-    std::string _pendingFile;  // decoded on first use
+    bool _opaqueKnown = false;
+    std::string _sourceFile;  // where the pixels can be read again; empty for generated ones
+    bool _decodeFailed = false;
     bool _antiAliased = true;
     std::vector<uint8_t> _data;
     std::string _path;

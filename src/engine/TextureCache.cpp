@@ -6,7 +6,6 @@
 #include <new>
 #include <vector>
 
-#include "engine/Image.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
 #include "engine/base/MissingLookups.h"
@@ -40,13 +39,8 @@ Texture2D* TextureCache::_addImage(const std::string& path, bool onFirstUse) {
     if (auto it = _textures.find(fullPath); it != _textures.end()) return it->second;
 
     auto* texture = new (std::nothrow) Texture2D();
-    bool made = texture != nullptr;
-    if (made && onFirstUse) {
-        made = texture->initWithImageFileOnFirstUse(fullPath, Texture2D::getDefaultAlphaPixelFormat());
-    } else if (made) {
-        Image image;
-        made = image.initWithImageFile(fullPath) && texture->initWithImage(image);
-    }
+    const bool made =
+        texture && texture->initWithImageFile(fullPath, Texture2D::getDefaultAlphaPixelFormat(), onFirstUse);
     if (!made) {
         MissingLookups::count(MissingLookups::Kind::TEXTURE);
         delete texture;

@@ -134,6 +134,18 @@ TEST_F(TextureCacheTest, PicturesForLaterAreDecodedOnFirstUse) {
     EXPECT_TRUE(later->isDecoded());
     EXPECT_TRUE(later->isOpaque());
 
+    // Pixels from a file can be dropped (the renderer keeps its own copy) and are read again.
+    const std::vector<uint8_t> pixels = now->getData();
+    now->releaseFilePixels();
+    EXPECT_FALSE(now->isDecoded());
+    EXPECT_TRUE(now->isOpaque());
+    EXPECT_FALSE(now->isDecoded()) << "known without decoding again";
+    EXPECT_EQ(now->getData(), pixels);
+    Texture2D generated;
+    ASSERT_TRUE(generated.initWithRGBA(pixels.data(), 2, 2, PixelFormat::RGBA8888));
+    generated.releaseFilePixels();
+    EXPECT_TRUE(generated.isDecoded()) << "generated pixels exist nowhere else";
+
     EXPECT_EQ(cache.addImageOnFirstUse("graphics/text.png"), nullptr) << "no header, no texture";
     EXPECT_EQ(cache.addImageOnFirstUse("graphics/none.png"), nullptr);
 }

@@ -382,6 +382,8 @@ SDL_Texture* SdlRenderer::_createTexture(Texture2D* texture) {
             SDL_DestroyTexture(created);
             created = nullptr;
         }
+        // The device texture is a copy of its own; a picture from a file need not stay twice.
+        if (created) texture->releaseFilePixels();
     }
     if (!created) {
         log("SdlRenderer: cannot create a %dx%d texture: %s", width, height, SDL_GetError());
