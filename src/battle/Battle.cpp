@@ -369,6 +369,10 @@ void Battle::notePause(bool paused) {
         _recordInput(paused ? BattleReplay::InputKind::PAUSE : BattleReplay::InputKind::RESUME);
 }
 
+void Battle::noteSpeed(int ticksPerFrame) {
+    const auto recorded = _recordInput(BattleReplay::InputKind::SPEED, ticksPerFrame);
+}
+
 void Battle::meetKind(const std::string& kind) {
     const auto& kinds = AchievementData::MONSTER_KINDS;
     const auto known = std::find(kinds.begin(), kinds.end(), kind);

@@ -82,6 +82,8 @@ public:
     void setRecording(BattleReplay* replay);
     // The scene tells a recording when it stops and resumes the battle's clock.
     void notePause(bool paused);
+    // The scene tells a recording how many ticks it runs a frame (fast-forward runs two).
+    void noteSpeed(int ticksPerFrame);
     // The player has met a monster kind for the first time: its achievement counts from now on.
     void meetKind(const std::string& kind);
 

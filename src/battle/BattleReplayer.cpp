@@ -41,7 +41,8 @@ void applyInput(Battle& battle, const BattleReplay::Input& input) {
             break;
         case Kind::PAUSE:
         case Kind::RESUME:
-            // The scene stops ticking while paused; the ticks already say so.
+        case Kind::SPEED:
+            // The scene stops ticking while paused, and ticks twice a frame when fast; the ticks say so.
             break;
         case Kind::RAND48: {
             unsigned short state[3] = {static_cast<unsigned short>(input.state & 0xFFFF),

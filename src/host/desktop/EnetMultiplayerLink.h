@@ -66,8 +66,6 @@ public:
     void stop(const std::string& reason);
     // Until the network thread of a stopped link has said its goodbye (the destructor waits too).
     void waitUntilEnded();
-    // Whether a message of this name goes on the reliable channel.
-    static bool isReliable(const std::string& name);
     // Queues a message for the peer; false when not connected or the name or size is not allowed.
     bool send(const std::string& name, const std::vector<uint8_t>& payload);
 

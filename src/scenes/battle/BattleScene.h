@@ -63,6 +63,8 @@ public:
     static constexpr size_t NUM_BOSS_ESCORTS = 3;
     // The new-monster hint sits above the HUD and the popups.
     static constexpr int HINT_POPUP_Z_ORDER = 10;
+    // Node name of the overlay that lists the keys.
+    static constexpr const char* KEY_HELP_NAME = "keyHelp";
 
     static BattleScene* create();
     // The battlefield background alone (also the transition picture).
@@ -113,6 +115,9 @@ public:
     // The spell animations in effect index order.
     engine::Animation* getEffectAnimation(int index) const { return _effectAnimations[index].get(); }
     bool isPaused() const { return _paused; }
+    bool isFastForward() const { return _ticksPerFrame > 1; }
+    // The overlay listing the keys, while shown; else null.
+    engine::Node* getKeyHelp() const { return _keyHelp; }
     BattlePausePopup* getPausePopup() const { return _pausePopup; }
     BattleEndPopup* getEndPopup() const { return _endPopup; }
     engine::Node* getHintPopup() const { return _hintPopup; }
@@ -133,6 +138,17 @@ private:
     void _loadEffectAnimations();
     void _startBattle();
     void _startAfterEntering();
+    // One tick of the battle, its views and the HUD.
+    void _advance(float dt);
+    // Double speed on or off (one-player battles outside the guided ones only).
+    void _setFastForward(bool on);
+    // The keyboard's own play: pathways, spells, mana, pause, mute, speed, the keys' help.
+    void _onKeyPressed(engine::KeyCode key, engine::Event* event);
+    // Casts a spell where the pointer is, or on the pathway last fired by key.
+    void _castByKey(int spell);
+    void _toggleKeyHelp();
+    // The first battle of one's own on this computer lists the keys by itself, once.
+    void _showKeyHelpOnce();
     // Touches, keys and the scene's buttons answer from now on.
     void _enableInput();
 
@@ -239,6 +255,11 @@ private:
     // The guided steps of the first battles; owned by the scene as its child.
     Tutorial* _tutorial = nullptr;
     bool _paused = false;
+    // Battle ticks run each frame: 1, or BattleReplay::FAST_FORWARD.
+    int _ticksPerFrame = 1;
+    // The pathway the keys fired last: spells cast by key land there when the pointer is elsewhere.
+    int _keyPathway = 1;
+    engine::Node* _keyHelp = nullptr;
     // The scene is on its way out; a second way out is refused.
     bool _leaving = false;
 
