@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/GameApplication.h"
+#include "engine/base/AtomicFileWriter.h"
 #include "engine/base/DataDirectoryLock.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/RandomHelper.h"
@@ -21,6 +22,7 @@
 #include "scenes/battle/BattleRecording.h"
 #include "scenes/menu/MenuScene.h"
 #include "vorn/Init.h"
+#include "vorn/storage/Storage.h"
 
 namespace {
 
@@ -68,6 +70,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "pyravel: %s\n", error.c_str());
         return 1;
     }
+    // Only now: before the lock is held, another game's write may be under way.
+    engine::AtomicFileWriter::removeLeftovers(dataDirectory);
+    vorn::Storage::setWriteGuard([&dataDirectoryLock] {
+        std::string lost;
+        if (dataDirectoryLock.confirm(lost)) return true;
+        if (!lost.empty()) std::fprintf(stderr, "pyravel: %s\n", lost.c_str());
+        return false;
+    });
     const std::string resourceRoot =
         hostOptions.chooseResourceRoot(std::getenv(HostOptions::RESOURCE_ROOT_VARIABLE), programFolder());
     if (resourceRoot.empty()) {

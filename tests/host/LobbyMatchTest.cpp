@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "HostFixture.h"
+#include "host/desktop/MessageFrame.h"
 #include "lobby/LobbyTestSupport.h"
 #include "util/Base64.h"
 
@@ -112,6 +113,32 @@ TEST_F(LobbyMatchTest, TheLastMessageOfAGameThatEndsAtOnceStillArrives) {
     const auto events = _otherEvents.events();
     EXPECT_LT(std::find(events.begin(), events.end(), SentEvent{"mpReceiveMessage", "battleLost", "", ""}),
               std::find(events.begin(), events.end(), SentEvent{"mpConnected", "disconnected", "", ""}));
+}
+
+// As on the direct link, the updates the game repeats go unreliably (in order), so on a lossy line a
+// lost one holds up none behind it; "battleLost", sent once, goes reliably.
+TEST_F(LobbyMatchTest, BattleUpdatesGoUnreliablyThroughTheLobbyAndBattleLostReliably) {
+    lobbytest::TestPlayer partner;
+    ASSERT_TRUE(partner.join(_lobby.port(), "Partner", 3));
+    partner.ask(lobby::MessageKind::QUICK_MATCH);
+    ASSERT_TRUE(partner.expect(lobby::MessageKind::WAITING));
+    _host = lobbyHost("Anna", &_events);
+    _host->connectMp(false, 3);
+    ASSERT_TRUE(showsDialog(*_host, "host_lobby_choose"));
+    _host->getDialogs().press(QUICK_MATCH);
+    ASSERT_TRUE(partner.expect(lobby::MessageKind::MATCHED));
+    ASSERT_TRUE(waitFor([&] { return has(_events, {"mpConnected", "success", "Partner", ""}); }));
+
+    for (const auto& [name, reliable] : {std::pair{"battleUpdate", false}, {"battleLost", true}}) {
+        SCOPED_TRACE(name);
+        _host->sendMpMessageWithData(name, Base64::encode(std::string("\x01\x02", 2)));
+        const auto relayed = partner.expect(lobby::MessageKind::RELAY);
+        ASSERT_TRUE(relayed);
+        const auto frame = MessageFrame::decode(relayed->data.data(), relayed->data.size());
+        ASSERT_TRUE(frame);
+        EXPECT_EQ(frame->name, name);
+        EXPECT_EQ(partner.client.lastArrivedReliably(), reliable);
+    }
 }
 
 TEST_F(LobbyMatchTest, TwoPlayersWhoKeptTheDefaultNameBothPlayAndSeeTheirNames) {

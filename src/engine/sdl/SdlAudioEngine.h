@@ -1,6 +1,7 @@
 // The audio engine on SDL2_mixer.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -17,7 +18,7 @@ namespace engine {
 
 // Effects are mixer chunks on mixer channels; an effect id stays bound to its channel until the
 // channel is reused, so stale ids never touch a newer sound. A missing device or file is logged
-// once and the calls become silent.
+// once and the calls become silent. Effects are decoded when first played and kept until unloaded.
 //
 // The mix: every sound file is levelled near full scale (the music loops by their whole length, an
 // effect by its loudest moment), so played as they are, a few at once clip. Music and effects each
@@ -38,6 +39,8 @@ public:
     SdlAudioEngine& operator=(const SdlAudioEngine&) = delete;
 
     bool isAvailable() const { return _open; }
+    // Effects decoded and held: the ones played so far (preloading only checks that the file is there).
+    size_t getDecodedEffectCount() const;
 
     void preloadEffect(const std::string& path) override;
     void unloadEffect(const std::string& path) override;
