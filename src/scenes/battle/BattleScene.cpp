@@ -63,7 +63,7 @@ BattleScene::BattleScene() = default;
 
 BattleScene::~BattleScene() {
     // A game closed in the middle of a battle still leaves its replay.
-    if (_battle) _saveRecording("unfinished");
+    if (_battle) _saveRecording();
     // The views hold the battles, the HUD and the private scheduler by plain pointer: they go first.
     removeAllChildrenWithCleanup(true);
 }
@@ -321,16 +321,9 @@ void BattleScene::_handleEventFlag(int eventFlag) {
         case Battle::EVENT_BOSS_ESCORTS_APPEARED:
             _addMonsterNodes(_battle.get(), getLayer("objects"), NUM_BOSS_ESCORTS, 0);
             break;
-        case Battle::EVENT_WON:
-            _saveRecording("won");
-            _displayEndPopup(BattleEndSummary::WON);
-            break;
-        case Battle::EVENT_LOST:
-            _saveRecording("lost");
-            _displayEndPopup(BattleEndSummary::LOST);
-            break;
-        case Battle::EVENT_CONNECTION_LOST:
-            _displayEndPopup(BattleEndSummary::ABORTED);
+        case Battle::EVENT_FINISHED:
+            _saveRecording();
+            _displayEndPopup();
             break;
         default:
             break;

@@ -206,14 +206,14 @@ private:
     void _exitBattle();
     // Drops the spell being dragged and fades its marker out where it is.
     void _clearSelectedEffect();
-    // Opens the summary of the finished battle: result 0 won, 1 lost, 2 aborted.
-    void _displayEndPopup(int result);
+    // Opens the summary of the finished battle.
+    void _displayEndPopup();
     // Leaves the finished battle for the menu or the shop.
     void _hideEndPopup();
     void _skipEndPopupAnimations();
     bool _isEndPopupShown() const;
     // Writes and ends the recording, if there is one.
-    void _saveRecording(const char* result);
+    void _saveRecording();
     // The one way out: to the target scene (the menu when it is not there), stopping every sound
     // a moment later.
     void _leaveFor(std::string target);

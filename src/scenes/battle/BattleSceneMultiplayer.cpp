@@ -65,11 +65,10 @@ void BattleScene::_onReceivedMultiplayerMessage(const std::string& name, const s
 }
 
 void BattleScene::_traceEnd(int eventFlag) {
-    const char* result = eventFlag == Battle::EVENT_WON               ? "won"
-                         : eventFlag == Battle::EVENT_LOST            ? "lost"
-                         : eventFlag == Battle::EVENT_CONNECTION_LOST ? "aborted"
-                                                                      : nullptr;
-    if (!result) return;
+    if (eventFlag != Battle::EVENT_FINISHED) return;
+    // The trace names an end as the summary does.
+    const BattleOutcome outcome = _battle->getOutcome();
+    const char* result = outcome == BattleOutcome::ConnectionLost ? "aborted" : outcomeName(outcome);
     MultiplayerTrace::write("popup", std::string(result) + " frame " +
                                          std::to_string(engine::Director::getInstance()->getTotalFrames()));
 }
