@@ -125,6 +125,11 @@ bool DesktopRunner::start() {
     view->setLanguageCode(_options.language.empty() ? RunOptions::languageFromEnvironment()
                                                     : _options.language);
     _input = std::make_unique<SdlInput>(view, _application, _window.get());
+    view->noteFullscreen(_window->isFullscreen());
+    view->setFullscreenHandler([this, view](bool fullscreen) {
+        if (_window->isFullscreen() != fullscreen) _window->toggleFullscreen();
+        view->noteFullscreen(_window->isFullscreen());
+    });
 
     _started = true;
     if (_application && !_application->applicationDidFinishLaunching()) {
@@ -193,6 +198,7 @@ void DesktopRunner::_dispatch(const SDL_Event& event) {
     if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_EXPOSED) _exposed = true;
     if (_isFullscreenToggle(event)) {
         _window->toggleFullscreen();
+        director->getView()->noteFullscreen(_window->isFullscreen());
     } else if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_F3 && !event.key.repeat) {
         director->setDisplayStats(!director->isDisplayStats());
     } else if (!_deliverTextInput(event)) {
@@ -219,6 +225,8 @@ void DesktopRunner::shutdown() {
         log("cannot remember the window's size in %s", _windowSettingsPath().c_str());
     Director* director = Director::getInstance();
     director->setRenderer(nullptr);
+    // The handler reaches the window, which goes with this runner.
+    director->getView()->setFullscreenHandler(nullptr);
     Director::purge();
     if (_audio) {
         AudioEngine::setInstance(nullptr);
