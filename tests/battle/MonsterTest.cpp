@@ -59,9 +59,10 @@ TEST_F(MonsterTest, BossJumpsPathwayAtEachQuarterAndCallsItsEscorts) {
     EXPECT_EQ(boss->getTargetElement()->getIndex(), boss->getPathway());
     EXPECT_TRUE(BattleTestSeam::isBossEscortPending(*battle));
     // While it changes pathway, neither tornadoes nor tiles reach it.
-    battle->runEffect("tornado", boss->getPathway(), boss->getPosition());
+    cast(*battle, "tornado", boss->getPathway(), boss->getPosition());
     BattleTestSeam::setPosition(boss, 0.12f);
-    battle->runEffect("tornado", boss->getPathway(), 0.12f);
+    BattleTestSeam::readySpells(*battle);
+    cast(*battle, "tornado", boss->getPathway(), 0.12f);
 
     // The next tick brings one escort on every other pathway, started at once.
     battle->tick(DT);

@@ -56,7 +56,7 @@ class FullDisk(unittest.TestCase):
         shutil.rmtree(folder, ignore_errors=True)
         os.makedirs(folder)
         data = os.path.join(folder, "data")
-        game = LiveGame(folder, frames=100000, size="640x360", extra=("--lang", language, "--screenshot-at", "90,260"),
+        game = LiveGame(folder, frames=100000, size="640x360", lang=language, extra=("--screenshot-at", "90,260"),
                         prefix=("unshare", "--user", "--map-root-user", "--mount", "sh", "-c", MOUNT_AND_FILL,
                                 data, RETURNING_PLAYER))
         # The game's own view of its data folder, which only its mount namespace shows.

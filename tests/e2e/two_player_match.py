@@ -8,7 +8,8 @@ defends (it taps its pathways in turn), the connecting side stands idle, so the 
 Both write a match trace (--mp-trace); this driver reads the traces and checks that both ended,
 that the results agree, and that after every package the receiver's mirror digest equals the
 sender's digest for that package. Faults: the connecting process killed or cut off mid-battle,
-garbage datagrams at the listening process. Prints one JSON line of figures per run.
+garbage datagrams at the listening process, the connecting side's window losing the focus for 20 s
+(another window clicked, the window minimised for a while) mid-battle. Prints one JSON line of figures per run.
 """
 
 import argparse
@@ -42,6 +43,11 @@ AFTER_END = 5
 # Aborted within the silence limit plus the link's own peer timeout, with room for a slow machine.
 ABORT_LIMIT_MS = 25000
 SHOT_EVERY = 60
+# The idle side clicks another window a few seconds into the battle and comes back 20 s later; for
+# a part of that time its window is minimised too.
+FOCUS_LOST_AT = 800
+FOCUS_LOST_FRAMES = 20 * FPS
+HIDDEN_AT, SHOWN_AT = 1000, 1400
 
 STORE_FILE = "com.vorn.pyravel.gamedata"
 STORE_LEVEL = 5
@@ -84,13 +90,16 @@ def defending_taps(first, last):
     return taps
 
 
-def script(connect_frame, defend):
+def script(connect_frame, defend, focus_lost):
     lines = []
     tap(lines, 60, TITLE_TAP)
     tap(lines, 300, ONLINE_BUTTON)
     tap(lines, connect_frame, TWO_PLAYERS_ENTRY)
     if defend:
         lines += ["%d %s" % line for line in defending_taps(connect_frame + 120, MAX_FRAMES)]
+    if focus_lost:
+        lines += ["%d window focus-lost" % FOCUS_LOST_AT, "%d window hidden" % HIDDEN_AT,
+                  "%d window shown" % SHOWN_AT, "%d window focus-gained" % (FOCUS_LOST_AT + FOCUS_LOST_FRAMES)]
     return "\n".join(lines) + "\n"
 
 
@@ -119,7 +128,7 @@ class MatchTrace:
 
 
 class Side(MatchTrace):
-    def __init__(self, folder, args, name, defend, options):
+    def __init__(self, folder, args, name, defend, options, focus_lost=False):
         self.dir = os.path.join(folder, name)
         MatchTrace.__init__(self, name, os.path.join(self.dir, "trace.txt"))
         self.data = os.path.join(self.dir, "data")
@@ -133,7 +142,7 @@ class Side(MatchTrace):
             f.write(SIGNED_IN)
         script_file = os.path.join(self.dir, "script.txt")
         with open(script_file, "w") as f:
-            f.write(script(340 if defend else 400, defend))
+            f.write(script(340 if defend else 400, defend, focus_lost))
         shots = ",".join(str(frame) for frame in range(SHOT_EVERY, MAX_FRAMES, SHOT_EVERY))
         command = [args.pyravel, "--headless", "--realtime", "--size", "%dx%d" % (WIDTH, HEIGHT),
                    "--lang", "en", "--data-dir", self.data, "--frames", str(MAX_FRAMES),
@@ -266,7 +275,8 @@ def start_processes(args, attempt):
                                  stdout=subprocess.PIPE, text=True)
         peer_port = int(relay.stdout.readline())
     defender = Side(folder, args, "Anna", True, ["--mp-listen", "--mp-port", str(port)])
-    idle = Side(folder, args, "Bert", False, ["--mp-host", "127.0.0.1", "--mp-port", str(peer_port)])
+    idle = Side(folder, args, "Bert", False, ["--mp-host", "127.0.0.1", "--mp-port", str(peer_port)],
+                args.fault == "focus")
     return relay, [defender, idle], port
 
 
@@ -294,7 +304,7 @@ def main():
     parser.add_argument("--store-tool", required=True)
     parser.add_argument("--relay")
     parser.add_argument("--work", required=True)
-    parser.add_argument("--fault", choices=["none", "kill", "cut", "garbage"], default="none")
+    parser.add_argument("--fault", choices=["none", "kill", "cut", "garbage", "focus"], default="none")
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--loss", type=float, default=0.0)
     parser.add_argument("--delay", type=float, default=0.0)
@@ -336,13 +346,17 @@ def main():
     problem = judge_exchange(sides, figures)
     if problem:
         fail(problem)
-    if args.fault in ("none", "garbage"):
+    if args.fault in ("none", "garbage", "focus"):
         problem = judge_ending(sides, figures) or judge_rewards(
             figures["results"], {side.name: stored_entries(args.store_tool, side.data) for side in sides}, STORE_LEVEL)
         if problem:
             fail(problem)
         if statuses != [0, 0]:
             fail("exit statuses %s" % statuses)
+        if args.fault == "focus":
+            figures["idleEndFrame"] = int(ends["Bert"][4])
+            if figures["idleEndFrame"] <= FOCUS_LOST_AT:
+                fail("the idle side's battle ended before its window lost the focus")
     else:
         if figures["results"]["Anna"] != "aborted":
             fail("the defender should end aborted: %s" % figures["results"])
