@@ -109,6 +109,9 @@ TEST_F(PreloadSceneTest, LoadsSharedAtlasesInTheirFormatsAndEntersTheMenu) {
     }
     EXPECT_TRUE(engine::SpriteFrameCache::getInstance()->hasSpriteFrame("default/66"));
     EXPECT_EQ(engine::Texture2D::getDefaultAlphaPixelFormat(), PixelFormat::RGBA8888);
+    // The menu shows neither background: they wait in the cache to be decoded when first drawn.
+    EXPECT_FALSE(cached("graphics/bg_shop.jpg")->isDecoded());
+    EXPECT_FALSE(cached("graphics/bg_battle.jpg")->isDecoded());
     EXPECT_EQ(cached("graphics/splash_logo.png"), nullptr);
     EXPECT_FALSE(_audio.preloaded.empty()) << "the sound engine was started";
     EXPECT_EQ(enteredScenes(), (std::vector<std::string>{"menu"}));
