@@ -6,6 +6,7 @@
 #include "app/GameHostEvents.h"
 #include "app/GameScenes.h"
 #include "app/PreloadScene.h"
+#include "app/SaveProblemNotice.h"
 #include "app/StorageSupport.h"
 #include "engine/Director.h"
 #include "engine/Scheduler.h"
@@ -39,6 +40,7 @@ std::string chooseGraphicsQuality() {
 }  // namespace
 
 GameApplication::~GameApplication() {
+    SaveProblemNotice::stopListening();
     Player::destroyInstance();
     SoundEngine::deinit();
     MemoryHelper::unloadSceneTextures("battle");
@@ -53,6 +55,7 @@ bool GameApplication::applicationDidFinishLaunching() {
     });
     MemoryHelper::listenToHostLowMemoryEvent();
     StorageSupport::listenToHostEvents();
+    SaveProblemNotice::listen();
     GameHostEvents::listen();
     GameScenes::registerAll();
 
