@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 
 #include "engine/Application.h"
@@ -15,6 +14,7 @@
 #include "engine/View.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
+#include "engine/base/Utf8.h"
 #include "engine/sdl/ScriptKeys.h"
 #include "engine/sdl/SdlAudioEngine.h"
 #include "engine/sdl/SdlInput.h"
@@ -356,7 +356,8 @@ bool DesktopRunner::_scriptTap(const ScriptEvent& event) {
     const SceneSnapshot snapshot = SceneSnapshot::take(Director::getInstance()->getRunningScene());
     const NodeSnapshot* node = snapshot.findVisible(event.nodeName);
     if (!node) {
-        log("script: frame %d: no visible node named \"%s\" to tap", event.frame, event.nodeName.c_str());
+        log("script: frame %d: no visible node named \"%s\" to tap", event.frame,
+            Utf8::excerpt(event.nodeName).c_str());
         return false;
     }
     const float x = node->bounds.getMidX();
@@ -412,17 +413,12 @@ void DesktopRunner::_dumpScene() {
     const bool listed = _isDue(_options.dumpSceneFrames, _nextSceneDump, _frame);
     if (!listed && !_dumpRequested) return;
     _dumpRequested = false;
-    // Written whole under another name first: a program watching the folder never reads half a dump.
+    // Written atomically: a program watching the folder never reads half a dump.
     const std::string path = _outputPath(".json");
-    const std::string partial = path + ".partial";
-    std::ofstream file(partial);
-    file << SceneSnapshot::take(Director::getInstance()->getRunningScene()).toJson(_frame) << '\n';
-    file.close();
-    std::error_code error;
-    if (file) std::filesystem::rename(partial, path, error);
-    if (!file || error) {
+    const std::string dump =
+        SceneSnapshot::take(Director::getInstance()->getRunningScene()).toJson(_frame) + '\n';
+    if (!FileUtils::getInstance()->writeStringToFile(dump, path)) {
         log("cannot write scene dump %s", path.c_str());
-        std::filesystem::remove(partial, error);
         // A run asked for the dump as it asks for a picture: without it the run has failed too.
         _sceneDumpFailed = true;
     }
