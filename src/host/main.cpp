@@ -14,7 +14,7 @@
 #include "engine/sdl/RunOptions.h"
 #include "host/desktop/DesktopHost.h"
 #include "host/desktop/HostOptions.h"
-#include "host/desktop/ReplayCommand.h"
+#include "host/common/ReplayCommand.h"
 #include "multiplayer/MultiplayerTrace.h"
 #include "platform/PlatformBridge.h"
 #include "scenes/battle/BattleRecording.h"

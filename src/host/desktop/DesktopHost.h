@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "host/desktop/DialogOverlay.h"
+#include "host/common/DialogOverlay.h"
 #include "host/desktop/EnetMultiplayerLink.h"
-#include "host/desktop/HostEvents.h"
+#include "host/common/HostEvents.h"
 #include "host/desktop/HostOptions.h"
 #include "host/desktop/LobbyMatchFlow.h"
-#include "host/desktop/LocalGameServices.h"
-#include "host/desktop/VideoAdStandIn.h"
+#include "host/common/LocalGameServices.h"
+#include "host/common/VideoAdStandIn.h"
 #include "platform/HostApplication.h"
 
 // Messages, keyboard input and the store's support flow become in-game dialogs; links open in the

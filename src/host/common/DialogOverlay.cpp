@@ -1,5 +1,5 @@
 // DialogOverlay: the host's dialogs, drawn over whatever scene runs and answered by touch or keys.
-#include "host/desktop/DialogOverlay.h"
+#include "host/common/DialogOverlay.h"
 
 #include <algorithm>
 #include <sstream>

@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "host/desktop/HostEvents.h"
+#include "host/common/HostEvents.h"
 
 class DialogOverlay;
 

@@ -12,7 +12,7 @@
 #include "engine/base/RefPtr.h"
 #include "engine/base/Vec2.h"
 #include "engine/sdl/TextInputTarget.h"
-#include "host/desktop/HostDialog.h"
+#include "host/common/HostDialog.h"
 
 namespace engine {
 class Event;
