@@ -1,12 +1,12 @@
 // FNV-1a over every field of a battle, in a fixed order.
 #include "battle/BattleChecksum.h"
 
-#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "battle/Battle.h"
+#include "engine/base/BitCast.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ public:
         }
     }
     void add(int64_t value) { bytes(&value, sizeof(value)); }
-    void add(float value) { add(static_cast<int64_t>(std::bit_cast<uint32_t>(value))); }
+    void add(float value) { add(static_cast<int64_t>(engine::bitCast<uint32_t>(value))); }
     void add(bool value) { add(static_cast<int64_t>(value ? 1 : 0)); }
     void add(int value) { add(static_cast<int64_t>(value)); }
     void add(uint32_t value) { add(static_cast<int64_t>(value)); }
