@@ -1,11 +1,10 @@
 // The launch sequence on the real director: locale table, units, graphics folder, life-cycle hooks.
-#include "app/GameApplication.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
+#include "app/GameApplication.h"
 #include "app/PreloadScene.h"
 #include "engine/Director.h"
 #include "engine/View.h"
@@ -79,16 +78,28 @@ TEST_F(GameApplicationTest, LaunchRegistersTheMenuStartsThePreloadSceneAndHearsL
 }
 
 TEST_F(GameApplicationTest, GraphicsFolderFollowsTheDesignArea) {
+    const std::filesystem::path hd = _store.directory() / "resources/graphics/hd";
+    std::filesystem::create_directories(hd);
+    std::ofstream(hd / "general_1.png") << "picture";
     const struct {
         float width, height;
         const char* quality;
-    } cases[] = {{1331, 998, "sd"}, {1332, 998, "hd"}, {800, 480, "sd"}, {2048, 1536, "hd"}, {2560, 1080, "hd"}};
+    } cases[] = {
+        {1331, 998, "sd"}, {1332, 998, "hd"}, {800, 480, "sd"}, {2048, 1536, "hd"}, {2560, 1080, "hd"}};
     for (const auto& c : cases) {
         resetGlobals();
         GameApplication application;
         launch(application, c.width, c.height, "en");
         EXPECT_EQ(GFX_QUALITY, c.quality) << c.width << "x" << c.height;
     }
+}
+
+// A browser's first visit starts before the large pictures have arrived: a large screen makes do
+// with the small ones rather than show none.
+TEST_F(GameApplicationTest, LargeScreenWithoutTheLargePicturesUsesTheSmallOnes) {
+    GameApplication application;
+    launch(application, 2048, 1536, "en");
+    EXPECT_EQ(GFX_QUALITY, "sd");
 }
 
 TEST_F(GameApplicationTest, BackgroundStopsTheFrameLoopAndPausesEverySound) {

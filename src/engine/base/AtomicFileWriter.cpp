@@ -12,7 +12,15 @@
 
 namespace engine {
 
+namespace {
+AtomicFileWriter::ReplacedListener _replacedListener;
+}  // namespace
+
 AtomicFileWriter::AtomicFileWriter(FileSystemCalls& calls) : _calls(calls) {}
+
+void AtomicFileWriter::setReplacedListener(ReplacedListener listener) {
+    _replacedListener = std::move(listener);
+}
 
 std::string AtomicFileWriter::temporaryPathFor(const std::string& path) {
     static std::atomic<unsigned> counter{0};
@@ -49,7 +57,9 @@ bool AtomicFileWriter::write(const std::string& path, std::string_view content) 
         _calls.unlink(temporary);
         return false;
     }
-    return _syncDirectoryOf(path);
+    if (!_syncDirectoryOf(path)) return false;
+    if (_replacedListener) _replacedListener(path);
+    return true;
 }
 
 bool AtomicFileWriter::_writeAll(int fd, std::string_view content) const {

@@ -1,6 +1,7 @@
 // AtomicFileWriter: replaces a file's whole content so that it is always either the old or the new one.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,11 @@ public:
     // A fresh temporary name for path, beside it so the rename stays within one file system, and
     // unique per process and write, so that two writers never share (and clobber) one.
     static std::string temporaryPathFor(const std::string& path);
+
+    // Told of every file replaced in full: a browser keeps its files in memory and copies them to
+    // lasting storage then. One process-wide listener; nullptr removes it.
+    using ReplacedListener = std::function<void(const std::string& path)>;
+    static void setReplacedListener(ReplacedListener listener);
 
 private:
     bool _writeAll(int fd, std::string_view content) const;

@@ -99,12 +99,22 @@ bool SdlInput::handleEvent(const SDL_Event& event) {
             return true;
         case SDL_WINDOWEVENT:
             switch (event.window.event) {
+#if defined(__EMSCRIPTEN__)
+                // A tab that loses the focus is still in sight; only a hidden tab is in the background.
+                case SDL_WINDOWEVENT_HIDDEN:
+                    _focus(false);
+                    return true;
+                case SDL_WINDOWEVENT_SHOWN:
+                    _focus(true);
+                    return true;
+#else
                 case SDL_WINDOWEVENT_FOCUS_LOST:
                     _focus(false);
                     return true;
                 case SDL_WINDOWEVENT_FOCUS_GAINED:
                     _focus(true);
                     return true;
+#endif
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                     _frameResized();
                     return true;
