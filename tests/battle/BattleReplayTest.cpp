@@ -1,5 +1,6 @@
 // Replays: recording a battle's ticks and inputs, the file form and its damage, and exact playback.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -27,11 +28,11 @@ RecordedBattle playAndRecord(int level) {
     battle.setRecording(&recorded.replay);
     battle.start();
     for (int frame = 0; frame < 2400 && !battle.hasFinished(); ++frame) {
-        if (frame % 37 == 0) battle.getElement(frame % Battle::NUM_ELEMENTS)->shoot(-1, -1);
-        if (frame == 300) battle.runEffect("frost", 1, 0.7f);
-        if (frame == 600) battle.runEffect("tornado", 2, 0.9f);
-        if (frame == 900) battle.runEffect("healing", 0, 0.1f);
-        if (frame == 1000) battle.refillMana();
+        if (frame % 37 == 0) battle.apply(BattleInput::Shoot{frame % Battle::NUM_ELEMENTS});
+        if (frame == 300) cast(battle, "frost", 1, 0.7f);
+        if (frame == 600) cast(battle, "tornado", 2, 0.9f);
+        if (frame == 900) cast(battle, "healing", 0, 0.1f);
+        if (frame == 1000) battle.apply(BattleInput::RefillMana{});
         if (frame % 50 == 7) lrand48();
         if (frame == 120) battle.meetKind("pinkie");
         if (frame == 1200) {
@@ -76,7 +77,7 @@ TEST_F(BattleReplayTest, RecordingHoldsTicksInputsProfileAndSeeds) {
     EXPECT_EQ(find(Kind::EFFECT), (BattleReplay::Input{300, Kind::EFFECT, 1, 1, 0.7f, 0}));
     EXPECT_EQ(find(Kind::MANA_REFILL).tick, 1000u);
     EXPECT_EQ(find(Kind::PAUSE).tick, 1200u);
-    EXPECT_EQ(find(Kind::ELEMENT_SHOT), (BattleReplay::Input{0, Kind::ELEMENT_SHOT, 0, 0, 0.0f, 0}));
+    EXPECT_EQ(find(Kind::SHOOT), (BattleReplay::Input{0, Kind::SHOOT, 0, 0, 0.0f, 0}));
     EXPECT_EQ(find(Kind::KIND_MET).tick, 120u);
     EXPECT_EQ(find(Kind::RAND48).tick, 7u) << "the draw before the eighth tick";
     const size_t noted =
@@ -121,7 +122,7 @@ TEST_F(BattleReplayTest, DamagedFilesAreRefusedWithTheReason) {
         const char* reason;
     } cases[] = {
         {"empty", "", "not a replay file"},
-        {"other format", replaced("pyravel-replay 1", "pyravel-replay 2"), "not a replay file"},
+        {"other format", replaced("pyravel-replay 2", "pyravel-replay 3"), "not a replay file"},
         {"cut short", good.substr(0, good.size() / 2), ""},
         {"no end line", good.substr(0, good.size() - 4), "cut short"},
         {"text after the end", good + "shot 1 1\n", "after the end"},
@@ -129,10 +130,22 @@ TEST_F(BattleReplayTest, DamagedFilesAreRefusedWithTheReason) {
          "no version"},
         {"unknown profile key", replaced("profile num_gems", "profile max_level"), "not a valid replay line"},
         {"level zero", replaced("level 1\n", "level 0\n"), "not a valid replay line"},
+        {"level beyond the highest",
+         replaced("level 1\n", "level " + std::to_string(Player::HIGHEST_LEVEL + 1) + "\n"),
+         "not a valid replay line"},
+        {"kill count beyond any profile",
+         replaced("profile achievements_atom -1", "profile achievements_atom 1000000000"),
+         "not a valid replay line"},
+        {"kill count below locked", replaced("profile achievements_atom -1", "profile achievements_atom -2"),
+         "not a valid replay line"},
+        {"gems below zero", replaced("profile num_gems 0", "profile num_gems -1"), "not a valid replay line"},
+        {"attribute level zero", replaced("profile element_ice_damage 1", "profile element_ice_damage 0"),
+         "not a valid replay line"},
         {"frame longer than the stall clamp", replaced(" 0x1.111112p-6", " 0x1p-1"),
          "not a valid replay line"},
-        {"element out of range", replaced("\nshot 0 0\n", "\nshot 0 4\n"), "not a valid replay line"},
-        {"ticks going back", replaced("\nshot 0 0\n", "\nshot 99999 0\nshot 0 0\n"),
+        {"pathway out of range", replaced("\nfire 0 0\n", "\nfire 0 4\n"), "not a valid replay line"},
+        {"element out of range", replaced("\nfire 0 0\n", "\nshot 0 4\n"), "not a valid replay line"},
+        {"ticks going back", replaced("\nfire 0 0\n", "\nfire 99999 0\nfire 0 0\n"),
          "not a valid replay line"},
         {"input after the last tick", replaced("\nend\n", "\nrefill 5000000\nend\n"), "after the last tick"},
         {"not a number", replaced("srand48 ", "srand48 x"), "not a valid replay line"},
@@ -152,18 +165,33 @@ TEST_F(BattleReplayTest, DamagedFilesAreRefusedWithTheReason) {
     }
 }
 
-TEST_F(BattleReplayTest, ReadingAFileRefusesDirectoriesAndHugeFiles) {
+TEST_F(BattleReplayTest, ReadingAFileRefusesDirectoriesPipesDevicesAndHugeFiles) {
     TemporaryDirectory directory;
     const std::string folder = directory.path().string();
-    std::string text;
-    EXPECT_EQ(BattleReplay::readFile(folder, text), "not a regular file");
-    EXPECT_EQ(BattleReplay::readFile(folder + "/missing", text), "not a regular file");
+    const std::string pipe = folder + "/pipe.replay";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const std::string zeros = folder + "/zeros.replay";
+    std::filesystem::create_symlink("/dev/zero", zeros);
     const std::string huge = folder + "/huge.replay";
     std::ofstream{huge}.close();
     std::filesystem::resize_file(huge, BattleReplay::MAX_FILE_SIZE + 1);
-    EXPECT_EQ(BattleReplay::readFile(huge, text), "larger than any replay");
+    const struct {
+        std::string path;
+        const char* reason;
+    } refused[] = {
+        {folder, "not a regular file"}, {folder + "/missing", "no such file"},
+        {pipe, "not a regular file"},   {zeros, "not a regular file"},
+        {huge, "larger than"},
+    };
+    for (const auto& c : refused) {
+        std::string text;
+        const std::optional<std::string> error = BattleReplay::readFile(c.path, text);
+        ASSERT_TRUE(error.has_value()) << c.path;
+        EXPECT_NE(error->find(c.reason), std::string::npos) << c.path << ": " << *error;
+    }
     const std::string small = folder + "/small.replay";
     std::ofstream(small) << "pyravel-replay 1\n";
+    std::string text;
     EXPECT_EQ(BattleReplay::readFile(small, text), std::nullopt);
     EXPECT_EQ(text, "pyravel-replay 1\n");
 }

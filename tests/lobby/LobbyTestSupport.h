@@ -59,8 +59,8 @@ public:
         client.send(lobby::LobbyMessage::make(kind, 0, text));
         client.flush();
     }
-    void relay(const std::string& text) {
-        client.send(lobby::LobbyMessage::relay(std::vector<uint8_t>(text.begin(), text.end())));
+    void relay(const std::string& text, bool reliable = true) {
+        client.send(lobby::LobbyMessage::relay(std::vector<uint8_t>(text.begin(), text.end()), reliable));
         client.flush();
     }
     // The next message, which must be of this kind.
@@ -76,12 +76,6 @@ public:
     std::string relayed(int waitMs = WAIT_MS) {
         const auto message = expect(lobby::MessageKind::RELAY, waitMs);
         return message ? std::string(message->data.begin(), message->data.end()) : std::string();
-    }
-    // True when nothing arrives within waitMs.
-    bool hearsNothing(int waitMs) {
-        const auto message = client.receive(waitMs);
-        EXPECT_FALSE(message) << name << " heard kind " << (message ? int(message->kind) : 0);
-        return !message;
     }
     // True once the lobby ended the connection (within waitMs). The others are serviced meanwhile, so
     // that their connections stay alive, and must hear nothing.

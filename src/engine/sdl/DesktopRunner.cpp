@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 
 #include "engine/Application.h"
@@ -15,6 +14,8 @@
 #include "engine/View.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
+#include "engine/base/Utf8.h"
+#include "engine/sdl/ScriptKeys.h"
 #include "engine/sdl/SdlAudioEngine.h"
 #include "engine/sdl/SdlInput.h"
 #include "engine/sdl/SdlRenderer.h"
@@ -107,6 +108,7 @@ bool DesktopRunner::start() {
         _options.rememberWindow ? WindowSettings::load(_windowSettingsPath()) : WindowSettings();
     _window = SdlWindow::create(_options, _title, remembered);
     if (!_window) return false;
+    if (!_iconFile.empty()) _window->setIcon(FileUtils::getInstance()->fullPathForFilename(_iconFile));
     if (_textInputTarget) SDL_StartTextInput();
     if (!_options.statsFile.empty()) {
         std::string error;
@@ -146,22 +148,17 @@ bool DesktopRunner::step() {
     if (!_started) return false;
     Director* director = Director::getInstance();
     SDL_Event event;
-    while (SDL_PollEvent(&event)) {
-        if (_isFullscreenToggle(event)) {
-            _window->toggleFullscreen();
-        } else if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_F3 && !event.key.repeat) {
-            director->setDisplayStats(!director->isDisplayStats());
-        } else if (!_deliverTextInput(event)) {
-            _input->handleEvent(event);
-        }
-    }
+    while (SDL_PollEvent(&event)) _dispatch(event);
     if (director->isEnding()) return false;
     if (!director->isAnimating() && !_options.headless && !_pacedByBrowser()) {
+        // Another window moved off this one: without a fresh picture its ghost would stay.
+        if (_exposed) _redraw();
         // In the background: no frames, just wait for the window to come back.
         SDL_WaitEventTimeout(nullptr, IDLE_WAIT_MS);
         _lastTicks = SDL_GetPerformanceCounter();
         return true;
     }
+    _exposed = false;
     const uint64_t frameStart = SDL_GetPerformanceCounter();
     ++_frame;
     _playScript();
@@ -171,14 +168,24 @@ bool DesktopRunner::step() {
     _renderer->setRasterising(!_options.headless || _options.drawAllFrames ||
                               _isListed(_options.screenshotFrames, _nextScreenshot, _frame) ||
                               _isListed(_options.dumpSceneFrames, _nextSceneDump, _frame) || _dumpRequested);
+    // The frame's drawing runs from the clear to the present, less the update inside mainLoop;
+    // pictures and dumps taken in between are not part of it.
+    const uint64_t drawStart = SDL_GetPerformanceCounter();
     _renderer->beginFrame();
     director->mainLoop(dt);
-    if (director->isDisplayStats()) _statsDisplay.draw(*_renderer, dt);
+    if (director->isDisplayStats()) _statsDisplay.draw(*_renderer, dt, _frameTimes);
     _renderer->endFrame();
-    _recordStats();
+    const uint64_t drawn = SDL_GetPerformanceCounter();
     _screenshot();
     _dumpScene();
+    const uint64_t presentStart = SDL_GetPerformanceCounter();
     _window->present();
+    const int64_t updateMicros = director->getLastFrameTimes().updateMicros;
+    _frameTimes = {
+        updateMicros,
+        std::max<int64_t>(0, _micros(drawn - drawStart) +
+                                 _micros(SDL_GetPerformanceCounter() - presentStart) - updateMicros)};
+    _recordStats();
     if (_screenshotFailed || _sceneDumpFailed) return false;
     if ((!_options.headless || _options.realtime) && !_pacedByBrowser()) {
         // Without vsync the loop would spin; wait for the rest of the frame's time.
@@ -188,6 +195,27 @@ bool DesktopRunner::step() {
         if (wait > 0.001) SDL_Delay(static_cast<Uint32>(wait * 1000.0));
     }
     return !director->isEnding() && (_options.frames <= 0 || _frame < _options.frames);
+}
+
+void DesktopRunner::_dispatch(const SDL_Event& event) {
+    Director* director = Director::getInstance();
+    if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_EXPOSED) _exposed = true;
+    if (_isFullscreenToggle(event)) {
+        _window->toggleFullscreen();
+    } else if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_F3 && !event.key.repeat) {
+        director->setDisplayStats(!director->isDisplayStats());
+    } else if (!_deliverTextInput(event)) {
+        _input->handleEvent(event);
+    }
+}
+
+void DesktopRunner::_redraw() {
+    _exposed = false;
+    _renderer->setRasterising(true);
+    _renderer->beginFrame();
+    Director::getInstance()->drawScene();
+    _renderer->endFrame();
+    _window->present();
 }
 
 void DesktopRunner::shutdown() {
@@ -215,6 +243,10 @@ void DesktopRunner::shutdown() {
 
 std::string DesktopRunner::_windowSettingsPath() {
     return FileUtils::getInstance()->getWritablePath() + WindowSettings::FILE_NAME;
+}
+
+int64_t DesktopRunner::_micros(uint64_t ticks) {
+    return static_cast<int64_t>(ticks * 1000000 / SDL_GetPerformanceFrequency());
 }
 
 float DesktopRunner::_nextDeltaTime() {
@@ -275,15 +307,21 @@ void DesktopRunner::_playScript() {
         _scriptFailed = true;
         return;
     }
-    View* view = Director::getInstance()->getView();
     for (; _nextScriptEvent < _options.script.size() && _options.script[_nextScriptEvent].frame <= _frame;
          ++_nextScriptEvent) {
         const ScriptEvent& event = _options.script[_nextScriptEvent];
         switch (event.kind) {
-            case ScriptEvent::Kind::KEY_BACK:
-                view->handleKey(KeyCode::KEY_BACK, true);
-                view->handleKey(KeyCode::KEY_BACK, false);
+            case ScriptEvent::Kind::KEY:
+                _scriptKey(ScriptKeys::keyFor(event.text));
                 break;
+            case ScriptEvent::Kind::WINDOW: {
+                SDL_Event window{};
+                window.type = SDL_WINDOWEVENT;
+                window.window.windowID = SDL_GetWindowID(_window->getWindow());
+                window.window.event = static_cast<Uint8>(ScriptKeys::windowEventFor(event.text));
+                _dispatch(window);
+                break;
+            }
             case ScriptEvent::Kind::TAP:
                 if (!_scriptTap(event)) {
                     _scriptFailed = true;
@@ -310,11 +348,25 @@ void DesktopRunner::_playScript() {
     }
 }
 
+void DesktopRunner::_scriptKey(SDL_Keycode key) {
+    SDL_Event press{};
+    press.type = SDL_KEYDOWN;
+    press.key.windowID = SDL_GetWindowID(_window->getWindow());
+    press.key.state = SDL_PRESSED;
+    press.key.keysym.sym = key;
+    press.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+    _dispatch(press);
+    press.type = SDL_KEYUP;
+    press.key.state = SDL_RELEASED;
+    _dispatch(press);
+}
+
 bool DesktopRunner::_scriptTap(const ScriptEvent& event) {
     const SceneSnapshot snapshot = SceneSnapshot::take(Director::getInstance()->getRunningScene());
     const NodeSnapshot* node = snapshot.findVisible(event.nodeName);
     if (!node) {
-        log("script: frame %d: no visible node named \"%s\" to tap", event.frame, event.nodeName.c_str());
+        log("script: frame %d: no visible node named \"%s\" to tap", event.frame,
+            Utf8::excerpt(event.nodeName).c_str());
         return false;
     }
     const float x = node->bounds.getMidX();
@@ -354,10 +406,9 @@ void DesktopRunner::_recordStats() {
     if (!_statsLog.isOpen()) return;
     Director* director = Director::getInstance();
     const SdlRenderer::FrameStats& stats = _renderer->getFrameStats();
-    const Director::FrameTimes& times = director->getLastFrameTimes();
     const Scene* scene = director->getRunningScene();
     _statsLog.add({_frame, scene ? SceneSnapshot::kindOf(*scene) : std::string(), stats.drawCalls,
-                   stats.quads, stats.textureSwitches, times.updateMicros, times.visitMicros});
+                   stats.quads, stats.textureSwitches, _frameTimes.updateMicros, _frameTimes.drawMicros});
 }
 
 void DesktopRunner::_screenshot() {
@@ -371,17 +422,12 @@ void DesktopRunner::_dumpScene() {
     const bool listed = _isDue(_options.dumpSceneFrames, _nextSceneDump, _frame);
     if (!listed && !_dumpRequested) return;
     _dumpRequested = false;
-    // Written whole under another name first: a program watching the folder never reads half a dump.
+    // Written atomically: a program watching the folder never reads half a dump.
     const std::string path = _outputPath(".json");
-    const std::string partial = path + ".partial";
-    std::ofstream file(partial);
-    file << SceneSnapshot::take(Director::getInstance()->getRunningScene()).toJson(_frame) << '\n';
-    file.close();
-    std::error_code error;
-    if (file) std::filesystem::rename(partial, path, error);
-    if (!file || error) {
+    const std::string dump =
+        SceneSnapshot::take(Director::getInstance()->getRunningScene()).toJson(_frame) + '\n';
+    if (!FileUtils::getInstance()->writeStringToFile(dump, path)) {
         log("cannot write scene dump %s", path.c_str());
-        std::filesystem::remove(partial, error);
         // A run asked for the dump as it asks for a picture: without it the run has failed too.
         _sceneDumpFailed = true;
     }

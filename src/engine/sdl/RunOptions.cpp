@@ -5,12 +5,14 @@
 #include <cctype>
 #include <charconv>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <type_traits>
 
 #include "engine/base/CharConv.h"
+
+#include "engine/base/RegularFile.h"
+#include "engine/base/Utf8.h"
+#include "engine/sdl/ScriptKeys.h"
 
 namespace engine {
 
@@ -82,9 +84,11 @@ bool _scriptLine(const std::string& line, ScriptEvent& event) {
         event.kind = verb == "dump" ? ScriptEvent::Kind::DUMP : ScriptEvent::Kind::WAIT;
         return !(words >> rest);
     }
-    if (verb == "key") {
-        event.kind = ScriptEvent::Kind::KEY_BACK;
-        return (words >> rest) && rest == "back" && !(words >> rest);
+    if (verb == "key" || verb == "window") {
+        event.kind = verb == "key" ? ScriptEvent::Kind::KEY : ScriptEvent::Kind::WINDOW;
+        if (!(words >> event.text) || (words >> rest)) return false;
+        if (verb == "key") return ScriptKeys::keyFor(event.text) != SDLK_UNKNOWN;
+        return ScriptKeys::windowEventFor(event.text) != SDL_WINDOWEVENT_NONE;
     }
     if (verb == "touch-down") {
         event.kind = ScriptEvent::Kind::TOUCH_DOWN;
@@ -159,16 +163,14 @@ bool RunOptions::parse(int argc, const char* const argv[], RunOptions& options, 
     }
     options.rememberWindow = !options.headless;
     if (options.scriptFile.empty() || options.isScriptFromInput()) return true;
-    // A directory opens like a file and reads as nothing, which would run without the inputs.
-    std::error_code kind;
-    std::ifstream file(options.scriptFile);
-    if (!file || std::filesystem::is_directory(options.scriptFile, kind)) {
-        error = "cannot read script " + options.scriptFile;
+    // A directory, a pipe or a device would run without the inputs or never start.
+    const RegularFile::Contents file = RegularFile::read(options.scriptFile, MAX_SCRIPT_BYTES);
+    if (file.state != RegularFile::State::READ) {
+        error = "cannot read script " + options.scriptFile +
+                (file.state == RegularFile::State::MISSING ? ": no such file" : ": " + file.problem);
         return false;
     }
-    std::stringstream text;
-    text << file.rdbuf();
-    if (!parseScript(text.str(), options.script, error)) {
+    if (!parseScript(file.bytes, options.script, error)) {
         error = options.scriptFile + ": " + error;
         return false;
     }
@@ -183,7 +185,7 @@ bool RunOptions::parseScript(const std::string& text, std::vector<ScriptEvent>& 
         if (start == std::string::npos || line[start] == '#') continue;
         ScriptEvent event;
         if (!_scriptLine(line, event)) {
-            error = "line " + std::to_string(number) + ": cannot read \"" + line + "\"";
+            error = "line " + std::to_string(number) + ": cannot read \"" + Utf8::excerpt(line) + "\"";
             return false;
         }
         events.push_back(event);
@@ -207,9 +209,10 @@ std::string RunOptions::usage(const std::string& program) {
            "  --frames N              stop after N frames\n"
            "  --script FILE           timed inputs, one per line: FRAME touch-down|touch-move|touch-up ID X "
            "Y\n"
-           "                          (design coordinates), FRAME key back or FRAME tap NAME (the centre\n"
-           "                          of the first visible node of that name), FRAME dump (the scene as "
-           "JSON\n"
+           "                          (design coordinates), FRAME key NAME (back, 1, q, space, f1, left),\n"
+           "                          FRAME window focus-lost|focus-gained|\n"
+           "                          hidden|shown, FRAME tap NAME (the centre of the first visible\n"
+           "                          node of that name), FRAME dump (the scene as JSON\n"
            "                          after that frame), FRAME type TEXT (into the dialog's text field) or\n"
            "                          FRAME wait; - reads the script from standard\n"
            "                          input as it is written\n"

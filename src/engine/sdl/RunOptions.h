@@ -1,6 +1,7 @@
 // Command-line options of the desktop runner and the timed-input script they may name.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -11,14 +12,16 @@ struct ScriptEvent {
     // DUMP writes the scene after the frame, as --dump-scene-at would; WAIT does nothing (a script
     // read as it is written uses it to let the run go on to a frame).
     // TYPE enters text into the field that has the keyboard (a dialog's), as typing would.
-    enum class Kind { TOUCH_DOWN, TOUCH_MOVE, TOUCH_UP, KEY_BACK, TAP, DUMP, WAIT, TYPE };
+    // KEY presses and releases a key by name ("back", "1", "q", "space", "f1", "left"); WINDOW is a
+    // window event ("focus-lost", "focus-gained", "hidden", "shown").
+    enum class Kind { TOUCH_DOWN, TOUCH_MOVE, TOUCH_UP, KEY, WINDOW, TAP, DUMP, WAIT, TYPE };
     int frame = 0;
-    Kind kind = Kind::KEY_BACK;
+    Kind kind = Kind::KEY;
     int touchId = 0;
     float x = 0.0f;  // design coordinates, y up
     float y = 0.0f;
     std::string nodeName;  // TAP: the node whose centre is touched
-    std::string text;      // TYPE: what is typed
+    std::string text;      // TYPE: what is typed; KEY, WINDOW: the key or the event
 };
 
 // The runner's settings, from the command line; zero or empty values mean "ask the display or the
@@ -44,6 +47,8 @@ public:
     // scene dumps and decide its next inputs; each frame waits until a later frame's line (or the
     // end of the input) says that frame's lines are complete.
     static constexpr const char* SCRIPT_FROM_INPUT = "-";
+    // A script of a long run is some kilobytes; a file beyond this is not one.
+    static constexpr size_t MAX_SCRIPT_BYTES = 16 * 1024 * 1024;
     std::string scriptFile;
     std::vector<ScriptEvent> script;  // loaded from scriptFile by parse()
     std::vector<int> screenshotFrames;
@@ -59,9 +64,9 @@ public:
 
     // Fills options from argv; on a bad option, value or script line returns false with a message.
     static bool parse(int argc, const char* const argv[], RunOptions& options, std::string& error);
-    // Parses script text ("FRAME touch-down|touch-move|touch-up ID X Y", "FRAME key back" or
-    // "FRAME tap NAME" per line, blank lines and lines starting with '#' skipped) into events sorted
-    // by frame.
+    // Parses script text ("FRAME touch-down|touch-move|touch-up ID X Y", "FRAME key NAME",
+    // "FRAME window EVENT", "FRAME tap NAME", ... per line, blank lines and lines
+    // starting with '#' skipped) into events sorted by frame.
     static bool parseScript(const std::string& text, std::vector<ScriptEvent>& events, std::string& error);
     bool isScriptFromInput() const { return scriptFile == SCRIPT_FROM_INPUT; }
     static std::string usage(const std::string& program);

@@ -26,7 +26,7 @@ public:
 
     DialogOverlay& getDialogs() { return _dialogs; }
     LocalGameServices& getGameServices() { return _services; }
-    const VideoAdStandIn& getVideoAd() const { return _videoAd; }
+    VideoAdStandIn& getVideoAd() { return _videoAd; }
 
     void showMessage(const std::string& text) override;
     void setLoadingAnimationVisible(bool visible, int kind) override;

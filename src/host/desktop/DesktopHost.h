@@ -32,6 +32,9 @@ public:
 
     void openStorePage() override;
     void openUrl(const std::string& address) override;
+    bool offersQuit() const override { return true; }
+    // Asks in a dialog; quitting there ends the game.
+    bool confirmQuit() override;
     void connectMp(bool openInvitations, int maxLevel) override;
     void disconnectMp() override;
     void sendMpMessageWithData(const std::string& name, const std::string& payload) override;
@@ -49,6 +52,8 @@ private:
     void _goOnline();
 
     HostOptions _options;
+    // The quit question is on screen: a second back key does not ask twice.
+    bool _quitAsked = false;
     CommandRunner _runner;
     desktop::EnetMultiplayerLink _link;
     std::unique_ptr<LobbyMatchFlow> _lobby;

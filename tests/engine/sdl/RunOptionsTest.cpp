@@ -1,5 +1,6 @@
 // Command-line parsing of the desktop runner and its input scripts.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -26,9 +27,17 @@ TEST(RunOptionsTest, ReadsEveryOption) {
                              "20 tap  ok button \n25 type  3 ABC de \n";
     RunOptions options;
     std::string error;
-    ASSERT_TRUE(parse({"--size", "800x600", "--dpi", "320", "--lang", "de", "--data-dir", "/tmp/d",
-                       "--fullscreen", "--headless", "--realtime", "--frames", "90", "--script", script.c_str(),
-                       "--screenshot-at", "60,5", "--dump-scene-at", "7,3", "--screenshot-dir", "/tmp/s"},
+    ASSERT_TRUE(parse({"--size",       "800x600",
+                       "--dpi",        "320",
+                       "--lang",       "de",
+                       "--data-dir",   "/tmp/d",
+                       "--fullscreen", "--headless",
+                       "--realtime",   "--frames",
+                       "90",           "--script",
+                       script.c_str(), "--screenshot-at",
+                       "60,5",         "--dump-scene-at",
+                       "7,3",          "--screenshot-dir",
+                       "/tmp/s"},
                       options, error))
         << error;
     EXPECT_EQ(options.width, 800);
@@ -49,7 +58,7 @@ TEST(RunOptionsTest, ReadsEveryOption) {
     ASSERT_EQ(options.script.size(), 5u);
     EXPECT_EQ(options.script[0].kind, ScriptEvent::Kind::TOUCH_DOWN);
     EXPECT_FLOAT_EQ(options.script[0].x, 10.5f);
-    EXPECT_EQ(options.script[1].kind, ScriptEvent::Kind::KEY_BACK);
+    EXPECT_EQ(options.script[1].kind, ScriptEvent::Kind::KEY);
     EXPECT_EQ(options.script[2].kind, ScriptEvent::Kind::TAP);
     EXPECT_EQ(options.script[2].nodeName, "ok button") << "the rest of the line, trimmed";
     EXPECT_EQ(options.script[3].kind, ScriptEvent::Kind::TYPE);
@@ -97,12 +106,46 @@ TEST(RunOptionsTest, TakesLanguageCodesWithARegionAndDensitiesAtTheBounds) {
 TEST(RunOptionsTest, ScriptLinesMustBeComplete) {
     for (const char* line :
          {"10 touch-down 0 1", "x key back", "10 key front", "10 touch-tap 0 1 2", "0 key back",
-          "10 touch-up -1 1 2", "10 touch-up 0 1 2 3", "10 tap", "10 tap  \t"}) {
+          "10 touch-up -1 1 2", "10 touch-up 0 1 2 3", "10 tap", "10 tap  \t", "10 key", "10 key q w",
+          "10 window", "10 window blurred", "10 window shown now"}) {
         std::vector<ScriptEvent> events;
         std::string error;
         EXPECT_FALSE(RunOptions::parseScript(line, events, error)) << line;
         EXPECT_NE(error.find("line 1"), std::string::npos) << error;
     }
+}
+
+TEST(RunOptionsTest, ABadHugeScriptLineIsQuotedOnlyByItsBeginning) {
+    const std::string line = "10 key " + std::string(10'000'000, 'x');
+    std::vector<ScriptEvent> events;
+    std::string error;
+    ASSERT_FALSE(RunOptions::parseScript("5 key back\n" + line + "\n", events, error));
+    EXPECT_EQ(error, "line 2: cannot read \"" + line.substr(0, 80) + "\xE2\x80\xA6\"");
+}
+
+TEST(RunOptionsTest, ScriptThatIsAPipeADeviceOrHugeIsRefusedAtOnce) {
+    const std::filesystem::path dir = testTempDir("run-options-odd-scripts");
+    const std::string pipe = (dir / "pipe.txt").string();
+    std::filesystem::remove(pipe);
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const std::string huge = (dir / "huge.txt").string();
+    {
+        std::ofstream out(huge);
+        const std::string comment = "# " + std::string(1'000'000, '-') + "\n";
+        for (size_t written = 0; written <= RunOptions::MAX_SCRIPT_BYTES; written += comment.size())
+            out << comment;
+    }
+    const struct {
+        std::string path;
+        const char* reason;
+    } cases[] = {{pipe, "not a regular file"}, {"/dev/zero", "not a regular file"}, {huge, "larger than"}};
+    for (const auto& c : cases) {
+        RunOptions options;
+        std::string error;
+        EXPECT_FALSE(parse({"--script", c.path.c_str()}, options, error)) << c.path;
+        EXPECT_NE(error.find("cannot read script " + c.path + ": " + c.reason), std::string::npos) << error;
+    }
+    std::filesystem::remove_all(dir);
 }
 
 TEST(RunOptionsTest, LanguageFromLocaleNames) {
