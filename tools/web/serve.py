@@ -22,6 +22,8 @@ STORED = {".png", ".jpg", ".ogg"}
 
 
 class Handler(http.server.SimpleHTTPRequestHandler):
+    # Browsers keep and revalidate HTTP/1.1 answers; an HTTP/1.0 one is fetched again every visit.
+    protocol_version = "HTTP/1.1"
     compressed = {}
     lock = threading.Lock()
 
