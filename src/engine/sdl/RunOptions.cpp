@@ -9,7 +9,6 @@
 #include <type_traits>
 
 #include "engine/base/CharConv.h"
-
 #include "engine/base/RegularFile.h"
 #include "engine/base/Utf8.h"
 #include "engine/sdl/ScriptKeys.h"
