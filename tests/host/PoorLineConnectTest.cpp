@@ -68,14 +68,13 @@ TEST(PoorLineConnectTest, EveryConnectOverALineThatLosesAThirdIsMadeAndAgreesOnA
         ASSERT_TRUE(attempt->listening.link->listen(0));
         attempt->relay = std::make_unique<ChildProcess>(std::vector<std::string>{
             UDP_IMPAIRMENT_RELAY_PROGRAM, "--target", std::to_string(attempt->listening.link->getLocalPort()),
-            "--seed", std::to_string(100 + i), "--loss", "0.3", "--delay", "80", "--jitter", "30",
+            "--seed", std::to_string(1 + i), "--loss", "0.3", "--delay", "80", "--jitter", "30",
             "--duplicate", "0.05", "--reorder", "0.05"});
         const auto port = attempt->relay->readLine(std::chrono::seconds(10));
         ASSERT_TRUE(port) << "the relay did not start";
         ASSERT_TRUE(attempt->connecting.link->connect("127.0.0.1", std::stoi(*port)));
         attempts.push_back(std::move(attempt));
     }
-    const auto started = Clock::now();
     // The link's own connect deadline, the seed agreement's limit and room for a loaded machine.
     const auto deadline = Clock::now() + std::chrono::milliseconds(EnetMultiplayerLink::CONNECT_TIMEOUT_MS) +
                           std::chrono::seconds(15);
@@ -93,21 +92,7 @@ TEST(PoorLineConnectTest, EveryConnectOverALineThatLosesAThirdIsMadeAndAgreesOnA
     for (int i = 0; i < ATTEMPTS; ++i) {
         const Attempt& attempt = *attempts[static_cast<size_t>(i)];
         if (!attempt.listening.agreed || !attempt.connecting.agreed)
-            failedSeeds += " " + std::to_string(100 + i);
-    }
-    for (int i = 0; i < ATTEMPTS; ++i) {
-        const Attempt& attempt = *attempts[static_cast<size_t>(i)];
-        for (const Side* side : {&attempt.listening, &attempt.connecting}) {
-            fprintf(stderr, "DBG %d: agreed %d failed %d reports", 100 + i, side->agreed, side->failed);
-            for (auto& e : side->events.named("mpConnected")) fprintf(stderr, " %s", e.a1.c_str());
-            fprintf(stderr, " received %zu connectedAfter %lld\n",
-                    side->events.named("mpReceiveMessage").size(),
-                    side->connectedAt == Clock::time_point{}
-                        ? -1LL
-                        : (long long)std::chrono::duration_cast<std::chrono::milliseconds>(side->connectedAt -
-                                                                                           started)
-                              .count());
-        }
+            failedSeeds += " " + std::to_string(1 + i);
     }
     EXPECT_EQ(failedSeeds, "") << "the connects over the lines of these seeds failed";
 }

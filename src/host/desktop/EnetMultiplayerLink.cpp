@@ -292,13 +292,18 @@ void EnetMultiplayerLink::_run(ENetHost* host, bool listening, std::string peerH
 }
 
 void EnetMultiplayerLink::_limitResendIntervals(ENetHost* host) {
+    // ENet looks for packets to resend only from the peer's next time-out on, which it set from
+    // the doubled wait: that moves up too.
     for (size_t i = 0; i < host->peerCount; ++i) {
-        ENetList& sent = host->peers[i].sentReliableCommands;
+        ENetPeer& peer = host->peers[i];
+        ENetList& sent = peer.sentReliableCommands;
         for (ENetListIterator node = enet_list_begin(&sent); node != enet_list_end(&sent);
              node = enet_list_next(node)) {
             auto* command = reinterpret_cast<ENetOutgoingCommand*>(node);
             command->roundTripTimeout =
                 std::min(command->roundTripTimeout, static_cast<enet_uint32>(MAX_RESEND_INTERVAL_MS));
+            const enet_uint32 due = command->sentTime + command->roundTripTimeout;
+            if (static_cast<int32_t>(due - peer.nextTimeout) < 0) peer.nextTimeout = due;
         }
     }
 }
