@@ -12,7 +12,7 @@
 
 HostApplication* PlatformBridge::_host = nullptr;
 PlatformBridge::MainThreadQueue PlatformBridge::_mainThreadQueue;
-std::vector<PlatformBridge::_Subscription> PlatformBridge::_subscriptions;
+std::vector<PlatformBridge::Subscription> PlatformBridge::_subscriptions;
 int PlatformBridge::_nextSubscriptionId = 1;
 std::string PlatformBridge::_trackerUserId;
 
@@ -34,6 +34,14 @@ void PlatformBridge::setLoadingAnimationVisible(bool visible, int kind) {
 
 void PlatformBridge::openStorePage() {
     if (_host) _host->openStorePage();
+}
+
+bool PlatformBridge::offersQuit() {
+    return _host && _host->offersQuit();
+}
+
+bool PlatformBridge::confirmQuit() {
+    return _host && _host->confirmQuit();
 }
 
 void PlatformBridge::openUrl(const std::string& address) {

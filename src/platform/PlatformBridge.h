@@ -77,6 +77,8 @@ public:
     static void setLoadingAnimationVisible(bool visible, int kind);
     static void openStorePage();
     static void openUrl(const std::string& address);
+    static bool offersQuit();
+    static bool confirmQuit();
     static void requestKeyboardInput(const std::string& tag);
     static void showStorageCorruptionSupportFeedback(const std::string& word);
     static void playVideoAd(bool withSound);
@@ -103,7 +105,7 @@ public:
                              const std::string& a3);
 
 private:
-    struct _Subscription {
+    struct Subscription {
         int id;
         std::string name;
         EventHandler handler;
@@ -119,7 +121,7 @@ private:
 
     static HostApplication* _host;
     static MainThreadQueue _mainThreadQueue;
-    static std::vector<_Subscription> _subscriptions;
+    static std::vector<Subscription> _subscriptions;
     static int _nextSubscriptionId;
     static std::string _trackerUserId;
 };

@@ -16,10 +16,15 @@ protected:
     void SetUp() override {
         HostFixture::SetUp();
         ASSERT_TRUE(_lobby.isServing());
-        for (const char* key : {"host_lobby_searching", "host_lobby_room_code", "host_lobby_opponent_found",
-                                "host_lobby_unreachable", "host_lobby_refused_4", "host_lobby_choose",
-                                "host_lobby_choose_friendly"})
+        for (const char* key : {"host_lobby_searching", "host_lobby_room_code", "host_lobby_unreachable",
+                                "host_lobby_refused_4", "host_lobby_choose", "host_lobby_choose_friendly",
+                                "host_lobby_battle_begins"})
             LOCALE[key] = key;
+        // Texts with the other player's name in them.
+        for (const char* key :
+             {"host_lobby_opponent_found", "host_lobby_invitation_accepted", "host_lobby_invited_by",
+              "host_lobby_inviting", "host_lobby_joining", "host_lobby_your_name"})
+            LOCALE[key] = std::string(key) + " %";
     }
 
     std::unique_ptr<DesktopHost> lobbyHost(const std::string& name, EventRecorder* recorder, int port = 0) {
@@ -75,7 +80,8 @@ std::unique_ptr<DesktopHost> LobbyMatchTest::quickMatch() {
 TEST_F(LobbyMatchTest, QuickMatchConnectsBothAndCarriesTheGamesMessages) {
     auto other = quickMatch();
     ASSERT_FALSE(HasFailure());
-    EXPECT_TRUE(showsDialog(*_host, "host_lobby_opponent_found\nBjörn"));
+    EXPECT_TRUE(showsDialog(*_host, "host_lobby_opponent_found Björn\nhost_lobby_battle_begins"));
+    EXPECT_TRUE(_host->getDialogs().current()->buttons.empty()) << "nothing to press: the battle is coming";
 
     const std::string seed = Base64::encode(std::string("\xfa\x00\x00\x00", 4));
     other->sendMpMessageWithData("battleInit", seed);
@@ -84,6 +90,11 @@ TEST_F(LobbyMatchTest, QuickMatchConnectsBothAndCarriesTheGamesMessages) {
         return has(_events, {"mpReceiveMessage", "battleInit", seed, ""}) &&
                has(_otherEvents, {"mpReceiveMessage", "readyToStartBattle", "", ""});
     }));
+    EXPECT_NE(_host->getDialogs().current(), nullptr) << "ready, but the battle has not begun";
+    // Both ready: the battle runs and sends its first update, and the dialog goes by itself.
+    _host->sendMpMessageWithData("battleUpdate", Base64::encode("x"));
+    frames(1);
+    EXPECT_EQ(_host->getDialogs().current(), nullptr);
 
     // The game ends the connection: the other side hears "disconnected" and may play again.
     _host->disconnectMp();
@@ -190,12 +201,16 @@ TEST_F(LobbyMatchTest, AFriendJoinsWithTheRoomCodeAndAnInvitationIsAccepted) {
     other->getDialogs().press(INVITE);
     other->getDialogs().insertText("Anna");
     other->getDialogs().press(0);
+    EXPECT_TRUE(showsDialog(*other, "host_lobby_inviting Anna")) << "not a search for anybody";
     ASSERT_TRUE(waitFor([&] { return has(_events, {"mpInvited", "1", "Björn", ""}); }));
     _host->connectMp(true, 3);
     ASSERT_TRUE(waitFor([&] {
         return has(_events, {"mpConnected", "success", "Björn", ""}) &&
                has(_otherEvents, {"mpConnected", "success", "Anna", ""});
     }));
+    // Each is told who the other is and how they met.
+    EXPECT_TRUE(showsDialog(*_host, "host_lobby_invited_by Björn"));
+    EXPECT_TRUE(showsDialog(*other, "host_lobby_invitation_accepted Anna"));
 }
 
 TEST_F(LobbyMatchTest, AWrongCodeAndAnUnreachableLobbyAreToldAndReportedAsFailures) {

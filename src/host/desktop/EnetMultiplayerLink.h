@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "host/desktop/HostEvents.h"
+#include "host/common/HostEvents.h"
 #include "host/desktop/MessageFrame.h"
 
 typedef struct _ENetHost ENetHost;
@@ -92,7 +92,7 @@ private:
     static void _limitResendIntervals(ENetHost* host);
     void _sendQueued(ENetPeer* peer);
 
-    struct _Frame {
+    struct OutgoingFrame {
         std::vector<uint8_t> bytes;
         bool reliable = false;
     };
@@ -105,7 +105,7 @@ private:
     std::atomic<bool> _ended{true};
     std::atomic<int> _localPort{0};
     std::mutex _outgoingMutex;
-    std::deque<_Frame> _outgoing;
+    std::deque<OutgoingFrame> _outgoing;
     std::atomic<bool> _shuttingDown{false};
 };
 

@@ -5,6 +5,7 @@
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
 #include "engine/base/PropertyList.h"
+#include "engine/base/SymbolicLink.h"
 #include "vorn/storage/StoreDigest.h"
 #include "vorn/storage/StoreFile.h"
 
@@ -16,6 +17,8 @@ uint32_t Storage::_encryptionSeed = 0;
 engine::VariantMap Storage::_cache;
 bool Storage::_corrupted = false;
 engine::FileSystemCalls* Storage::_fileSystemCalls = nullptr;
+std::function<bool()> Storage::_writeGuard;
+std::function<void(bool)> Storage::_saveListener;
 
 namespace {
 
@@ -92,7 +95,12 @@ std::string Storage::readRaw() {
 }
 
 bool Storage::writeRaw(const std::string& text) {
-    return engine::AtomicFileWriter(_calls()).write(_filename, text);
+    // Through a link to the file it names, so that a store kept elsewhere stays where the player put it.
+    const bool saved =
+        (!_writeGuard || _writeGuard()) &&
+        engine::AtomicFileWriter(_calls()).write(engine::SymbolicLink::finalTarget(_filename), text);
+    if (_saveListener) _saveListener(saved);
+    return saved;
 }
 
 bool Storage::isCorrupted() {
@@ -106,6 +114,14 @@ bool Storage::isSignedStoreText(const std::string& text) {
 
 void Storage::setFileSystemCalls(engine::FileSystemCalls* calls) {
     _fileSystemCalls = calls;
+}
+
+void Storage::setWriteGuard(std::function<bool()> guard) {
+    _writeGuard = std::move(guard);
+}
+
+void Storage::setSaveListener(std::function<void(bool saved)> listener) {
+    _saveListener = std::move(listener);
 }
 
 std::string Storage::_generateHash() {
