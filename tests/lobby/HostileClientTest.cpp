@@ -172,14 +172,23 @@ TEST(HostileClientTest, HostileClientsAreLetGoAndHonestPlayersPlayOn) {
     }
 }
 
-TEST(HostileClientTest, TheClientCapTurnsAwayTheExtraClient) {
+TEST(HostileClientTest, TheClientCapTellsTheExtraClientItIsFull) {
     lobby::LobbyServerLimits limits;
     limits.maxClients = 2;
     ServedLobby lobby(limits);
-    TestPlayer ann, bob, extra;
+    TestPlayer ann, bob;
     ASSERT_TRUE(ann.join(lobby.port(), "Ann", 5));
     ASSERT_TRUE(bob.join(lobby.port(), "Bob", 5));
-    EXPECT_FALSE(extra.client.connect("127.0.0.1", lobby.port(), 1000));
+    // Answered at once, not left to time out; alone, the lobby has nowhere else to send them.
+    for (int extra = 0; extra < 3; ++extra) {
+        TestPlayer late;
+        ASSERT_TRUE(late.client.connect("127.0.0.1", lobby.port(), lobbytest::WAIT_MS));
+        late.client.send(LobbyMessage::hello("Late", 5));
+        const auto full = late.expect(MessageKind::REFUSED);
+        ASSERT_TRUE(full);
+        EXPECT_EQ(full->number, uint16_t(RefusalReason::FULL));
+        EXPECT_TRUE(late.isLetGo());
+    }
     ASSERT_TRUE(lobbytest::matchQuickly(ann, bob));
     EXPECT_TRUE(lobbytest::relaysBothWays(ann, bob, "full"));
 }

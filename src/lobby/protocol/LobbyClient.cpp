@@ -60,8 +60,20 @@ bool LobbyClient::connect(const std::string& host, int port, int timeoutMs) {
 }
 
 bool LobbyClient::send(const LobbyMessage& message) {
-    const std::vector<uint8_t> bytes = message.encode();
+    if (message.kind != MessageKind::RELAY) {
+        const std::vector<uint8_t> bytes = message.encode();
+        return !bytes.empty() && sendRaw(bytes);
+    }
+    // The lobby's rate limit counts a relayed message when it was sent, by this stamp.
+    LobbyMessage stamped = message;
+    stamped.number = clockStamp();
+    const std::vector<uint8_t> bytes = stamped.encode();
     return !bytes.empty() && sendRaw(bytes);
+}
+
+uint16_t LobbyClient::clockStamp() {
+    const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch());
+    return static_cast<uint16_t>(now.count() & 0xFFFF);
 }
 
 bool LobbyClient::sendRaw(const std::vector<uint8_t>& bytes) {
