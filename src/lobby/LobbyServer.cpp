@@ -188,12 +188,13 @@ void LobbyServer::_drop(Client& client, const char* why) {
 }
 
 bool LobbyServer::_takeToken(Client& client, Clock::time_point now, const uint8_t* data, size_t size) {
-    // A relayed message says when its sender sent it (milliseconds, wrapping): it counts then, but
-    // never later than now and never before the last one, so no clock makes room for more than the
-    // rate allows.
+    // A relayed message says when its sender sent it (milliseconds, wrapping): it counts that long
+    // after the one before, but never later than now, so no clock makes room for more than the rate
+    // allows. The first one may have been held up for any time: it counts as early as it can.
     Clock::time_point sent = now;
     if (size >= 3 && data[0] == static_cast<uint8_t>(MessageKind::RELAY)) {
         const auto stamp = static_cast<uint16_t>(data[1] | (data[2] << 8));
+        sent = client.lastRefill;
         if (client.stamped)
             sent = std::min(
                 now, client.lastRefill + std::chrono::milliseconds(uint16_t(stamp - client.lastStamp)));
