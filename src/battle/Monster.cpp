@@ -8,6 +8,7 @@
 #include "battle/Battle.h"
 #include "battle/BattleRandom.h"
 #include "battle/Element.h"
+#include "battle/StateHasher.h"
 #include "engine/base/Variant.h"
 #include "player/Player.h"
 #include "vorn/storage/Storage.h"
@@ -134,8 +135,8 @@ void Monster::_tick(float dt) {
 
 void Monster::_walk(float dt) {
     _position -= dt * _speed;
-    if (_position <= 0.0f && !_battle->_multiplayerSynced && !_battle->_finished) {
-        _battle->_finish(BattleResult::Lost);
+    if (_position <= 0.0f && !_battle->_multiplayerSynced && !_battle->hasFinished()) {
+        _battle->_finish(BattleOutcome::Lost);
         return;
     }
     if (_name == "splash" && !_boss) {
@@ -319,7 +320,7 @@ void Monster::_destroy() {
     if (_name == "firebird" && wasAttacking && !_targetElement->isDestroyed()) {
         _targetElement->_startBurning(static_cast<float>(_damage) * Element::BURN_DAMAGE_FACTOR);
     }
-    if (_battle->_finished) {
+    if (_battle->hasFinished()) {
         return;
     }
     _battle->_earnCoins(getNumCoinsForDestroying());
@@ -382,4 +383,44 @@ void Monster::_recordState() {
     state.transformed = _transformed ? 1 : 0;
     state.frozen = _frozenBy.empty() ? 0 : 1;
     _battle->_getUpdatePackage().setMonsterState(static_cast<uint16_t>(_id), state);
+}
+
+void Monster::hashState(StateHasher& h) const {
+    h.add(_level);
+    h.add(_boss);
+    h.add(_name);
+    h.add(_rank);
+    h.add(_id);
+    h.add(_pathway);
+    h.add(_targetElement->getIndex());
+    h.add(_position);
+    h.add(_wave);
+    h.add(_speed);
+    h.add(_baseHealth);
+    h.add(_health);
+    h.add(_damage);
+    h.add(_attackOffset);
+    h.add(_started);
+    h.add(_destroyed);
+    h.addCount(_frozenBy.size());
+    for (int effectId : _frozenBy) {
+        h.add(effectId);
+    }
+    h.add(_attacking);
+    h.add(_attackCarry);
+    h.addCount(_attackingShotPositions.size());
+    for (float shot : _attackingShotPositions) {
+        h.add(shot);
+    }
+    h.add(_shotTimer);
+    h.add(_camouflaged);
+    h.add(_transformed);
+    h.add(_healingCarry);
+    h.add(_criticalHits);
+    for (bool visited : _visitedPathways) {
+        h.add(visited);
+    }
+    h.add(_pathwayChangeTimer);
+    h.add(_lastElementShot);
+    h.add(_tileCarry);
 }

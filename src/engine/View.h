@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "engine/Event.h"
@@ -65,6 +66,10 @@ public:
     void handleTouchesEnd(int num, intptr_t ids[], float xs[], float ys[]);
     void handleTouchesCancel(int num, intptr_t ids[], float xs[], float ys[]);
     void handleKey(KeyCode keyCode, bool pressed);
+    // The mouse pointer moved (frame pixels, y down), a button held or not; touches move it too.
+    void handlePointerMove(float x, float y);
+    // Where the pointer was last seen, in design coordinates; none before it was.
+    const std::optional<Vec2>& getPointerLocation() const { return _pointer; }
     // Cancels every touch still down (focus lost, scene change).
     void cancelAllTouches();
     size_t getActiveTouchCount() const { return _activeTouches.size(); }
@@ -86,6 +91,7 @@ private:
 
     // Raw id of a platform touch -> the engine touch (ids 0..MAX_TOUCHES-1 in order of arrival).
     std::map<intptr_t, Touch*> _activeTouches;
+    std::optional<Vec2> _pointer;
     EventTouch _event;
 };
 

@@ -8,8 +8,6 @@
 #include "engine/base/RandomHelper.h"
 #include "multiplayer/MultiplayerMessage.h"
 
-using Outcome = MultiplayerBattleSession::Outcome;
-
 namespace {
 
 constexpr size_t MAX_REPORTED_DIFFERENCES = 5;
@@ -70,7 +68,7 @@ LoopbackMatch::~LoopbackMatch() {
 bool LoopbackMatch::_isDone() const {
     for (const _Peer& peer : _peers) {
         const bool ended =
-            peer.session ? peer.session->getOutcome() != Outcome::Running : peer.handshakeFailed;
+            peer.session ? peer.session->getOutcome() != BattleOutcome::Running : peer.handshakeFailed;
         if (!ended) {
             return false;
         }
@@ -116,7 +114,8 @@ void LoopbackMatch::_stepPeer(int peer) {
     // The scene reads both flags every frame; an unread event would hold the wave clock.
     state.own->readEventFlag();
     state.mirror->readEventFlag();
-    if (state.result.outcome == Outcome::Running && state.session->getOutcome() != Outcome::Running) {
+    if (state.result.outcome == BattleOutcome::Running &&
+        state.session->getOutcome() != BattleOutcome::Running) {
         state.result.endTime = _time;
     }
     state.result.outcome = state.session->getOutcome();

@@ -31,7 +31,7 @@ struct LoopbackMatchOptions {
 
 // How one peer's match went, and whether its mirror kept up with the opponent's own battle.
 struct LoopbackMatchPeer {
-    MultiplayerBattleSession::Outcome outcome = MultiplayerBattleSession::Outcome::Running;
+    BattleOutcome outcome = BattleOutcome::Running;
     int32_t seed = 0;
     // "battleUpdate" packages from the opponent that arrived newer than all before them; after each,
     // the mirror was compared with the opponent's battle as it was when the package was sent.

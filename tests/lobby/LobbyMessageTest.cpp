@@ -85,6 +85,7 @@ TEST(LobbyMessageTest, MalformedBytesAreRefused) {
         {"hello with a short ticket", bytes({1, 2, 0, 0, 0, 3}, "Ann\x01\x02\x03")},
         {"redirect without a host", bytes({23, 1, 0, 0, 0, 0})},
         {"redirect to a host with a slash", bytes({23, 1, 0, 0, 0, 5}, "a/b.c")},
+        {"relay of an unknown delivery", bytes({8, 2, 0, 0, 0, 0}, "x")},
         {"relay above the limit",
          bytes({8, 0, 0, 0, 0, 0}, std::string(LobbyMessage::MAX_DATA_SIZE + 1, 'x'))},
     };

@@ -1,6 +1,7 @@
 // Command-line options of the desktop runner and the timed-input script they may name.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -46,12 +47,18 @@ public:
     // scene dumps and decide its next inputs; each frame waits until a later frame's line (or the
     // end of the input) says that frame's lines are complete.
     static constexpr const char* SCRIPT_FROM_INPUT = "-";
+    // A script of a long run is some kilobytes; a file beyond this is not one.
+    static constexpr size_t MAX_SCRIPT_BYTES = 16 * 1024 * 1024;
     std::string scriptFile;
     std::vector<ScriptEvent> script;  // loaded from scriptFile by parse()
     std::vector<int> screenshotFrames;
     std::string screenshotDir = ".";
     std::vector<int> dumpSceneFrames;  // the running scene as JSON after these, beside the pictures
     std::string statsFile;             // one JSON line of drawing and timing figures per frame
+    // Headless: what would be heard, mixed, into this file (raw, signed 16-bit little-endian stereo at
+    // AUDIO_OUT_RATE) instead of silence; the sound then keeps pace with the clock, as --realtime does.
+    std::string audioOutFile;
+    static constexpr int AUDIO_OUT_RATE = 44100;
     // Headless runs rasterise only the frames a picture is taken of, unless this is set.
     bool drawAllFrames = false;
     bool help = false;

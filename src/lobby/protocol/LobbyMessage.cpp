@@ -64,8 +64,8 @@ LobbyMessage LobbyMessage::hello(const std::string& playerName, uint16_t level, 
     return message;
 }
 
-LobbyMessage LobbyMessage::relay(std::vector<uint8_t> data) {
-    LobbyMessage message = make(MessageKind::RELAY);
+LobbyMessage LobbyMessage::relay(std::vector<uint8_t> data, bool reliable) {
+    LobbyMessage message = make(MessageKind::RELAY, reliable ? RELAY_RELIABLE : RELAY_SEQUENCED);
     message.data = std::move(data);
     return message;
 }
@@ -90,6 +90,7 @@ bool LobbyMessage::_isValid() const {
     if (!rule.known || text.size() > MAX_TEXT_LENGTH || data.size() > MAX_DATA_SIZE) return false;
     if (rule.data == DataForm::NONE && !data.empty()) return false;
     if (rule.data == DataForm::TICKET && !data.empty() && data.size() != TICKET_SIZE) return false;
+    if (kind == MessageKind::RELAY && number != RELAY_RELIABLE && number != RELAY_SEQUENCED) return false;
     switch (rule.text) {
         case TextForm::NONE:
             // INVITED may name its latest inviter.
