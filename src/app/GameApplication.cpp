@@ -6,6 +6,7 @@
 #include "app/GameHostEvents.h"
 #include "app/GameScenes.h"
 #include "app/PreloadScene.h"
+#include "app/SaveProblemNotice.h"
 #include "app/StorageSupport.h"
 #include "engine/Director.h"
 #include "engine/Scheduler.h"
@@ -29,16 +30,19 @@ namespace {
 const char* const APP_NAME = "Pyravel";
 const char* const LOCALE_FILE = GameSettings::LOCALE_FILE;
 
-// Above 1.3 times the 1024 x 768 reference the large pictures are worth their memory.
+// Above 1.3 times the 1024 x 768 reference the large pictures are worth their memory, when they are
+// there: a browser's first visit starts before they have arrived.
 std::string chooseGraphicsQuality() {
     const bool large =
         static_cast<float>(SCREEN_WIDTH) >= 1331.2f || static_cast<float>(SCREEN_HEIGHT) >= 998.4f;
-    return large ? "hd" : "sd";
+    const bool hdArrived = engine::FileUtils::getInstance()->isFileExist("graphics/hd/general_1.png");
+    return large && hdArrived ? "hd" : "sd";
 }
 
 }  // namespace
 
 GameApplication::~GameApplication() {
+    SaveProblemNotice::stopListening();
     Player::destroyInstance();
     SoundEngine::deinit();
     MemoryHelper::unloadSceneTextures("battle");
@@ -53,6 +57,7 @@ bool GameApplication::applicationDidFinishLaunching() {
     });
     MemoryHelper::listenToHostLowMemoryEvent();
     StorageSupport::listenToHostEvents();
+    SaveProblemNotice::listen();
     GameHostEvents::listen();
     GameScenes::registerAll();
 

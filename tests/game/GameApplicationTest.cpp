@@ -97,6 +97,9 @@ TEST_F(GameApplicationTest, LaunchRegistersTheMenuStartsThePreloadSceneAndHearsL
 }
 
 TEST_F(GameApplicationTest, GraphicsFolderFollowsTheDesignArea) {
+    const std::filesystem::path hd = _store.directory() / "resources/graphics/hd";
+    std::filesystem::create_directories(hd);
+    std::ofstream(hd / "general_1.png") << "picture";
     const struct {
         float width, height;
         const char* quality;
@@ -108,6 +111,14 @@ TEST_F(GameApplicationTest, GraphicsFolderFollowsTheDesignArea) {
         launch(application, c.width, c.height, "en");
         EXPECT_EQ(GFX_QUALITY, c.quality) << c.width << "x" << c.height;
     }
+}
+
+// A browser's first visit starts before the large pictures have arrived: a large screen makes do
+// with the small ones rather than show none.
+TEST_F(GameApplicationTest, LargeScreenWithoutTheLargePicturesUsesTheSmallOnes) {
+    GameApplication application;
+    launch(application, 2048, 1536, "en");
+    EXPECT_EQ(GFX_QUALITY, "sd");
 }
 
 TEST_F(GameApplicationTest, BackgroundStopsTheFrameLoopAndPausesEverySound) {

@@ -46,6 +46,15 @@ bool _isListed(const std::vector<int>& frames, size_t cursor, int frame) {
     return cursor < frames.size() && frames[cursor] == frame;
 }
 
+// A browser calls each frame from its own animation loop, and a wait there would hold up the tab.
+constexpr bool _pacedByBrowser() {
+#if defined(__EMSCRIPTEN__)
+    return true;
+#else
+    return false;
+#endif
+}
+
 bool _isFullscreenToggle(const SDL_Event& event) {
     if (event.type != SDL_KEYDOWN || event.key.repeat) return false;
     const SDL_Keycode key = event.key.keysym.sym;
@@ -153,7 +162,7 @@ bool DesktopRunner::step() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) _dispatch(event);
     if (director->isEnding()) return false;
-    if (!director->isAnimating() && !_options.headless) {
+    if (!director->isAnimating() && !_options.headless && !_pacedByBrowser()) {
         // Another window moved off this one: without a fresh picture its ghost would stay.
         if (_exposed) _redraw();
         // In the background: no frames, just wait for the window to come back.
@@ -192,7 +201,7 @@ bool DesktopRunner::step() {
                                  _micros(SDL_GetPerformanceCounter() - presentStart) - updateMicros)};
     _recordStats();
     if (_screenshotFailed || _sceneDumpFailed) return false;
-    if (!_options.headless || _options.realtime) {
+    if ((!_options.headless || _options.realtime) && !_pacedByBrowser()) {
         // Without vsync the loop would spin; wait for the rest of the frame's time.
         const double spent =
             double(SDL_GetPerformanceCounter() - frameStart) / double(SDL_GetPerformanceFrequency());

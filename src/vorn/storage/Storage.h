@@ -55,6 +55,9 @@ public:
     // that owns the data folder's lock sets it, so that a game whose lock was taken over stops
     // writing. Empty: every write goes ahead.
     static void setWriteGuard(std::function<bool()> guard);
+    // Told the outcome of every attempt to write the file (true: on disk), so that the player can
+    // be told when progress stops being saved and when it is saved again. Empty: nobody is told.
+    static void setSaveListener(std::function<void(bool saved)> listener);
 
 private:
     static std::string _generateHash();
@@ -75,6 +78,7 @@ private:
     static bool _corrupted;
     static engine::FileSystemCalls* _fileSystemCalls;
     static std::function<bool()> _writeGuard;
+    static std::function<void(bool)> _saveListener;
 };
 
 }  // namespace vorn
