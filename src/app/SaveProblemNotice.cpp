@@ -3,24 +3,34 @@
 
 #include "engine/base/Log.h"
 #include "platform/PlatformBridge.h"
-#include "vorn/storage/Storage.h"
 
-bool SaveProblemNotice::_failing = false;
+SaveProblemNotice::State SaveProblemNotice::_state = SaveProblemNotice::State::SAVING;
 
 void SaveProblemNotice::listen() {
-    _failing = false;
+    _state = State::SAVING;
     vorn::Storage::setSaveListener(_onSave);
 }
 
 void SaveProblemNotice::stopListening() {
     vorn::Storage::setSaveListener(nullptr);
-    _failing = false;
+    _state = State::SAVING;
 }
 
-void SaveProblemNotice::_onSave(bool saved) {
-    if (saved == !_failing) return;
-    _failing = !saved;
-    engine::log("SaveProblemNotice: %s", saved ? "progress is saved again" : "progress cannot be saved");
-    PlatformBridge::showMessage(
-        PlatformBridge::getLocaleString(saved ? RESUMED_MESSAGE_KEY : FAILED_MESSAGE_KEY));
+void SaveProblemNotice::_onSave(vorn::Storage::SaveOutcome outcome) {
+    using Outcome = vorn::Storage::SaveOutcome;
+    // Once another game has the folder, nothing is saved here again: nothing more to tell.
+    if (_state == State::TAKEN_OVER) return;
+    if (outcome == Outcome::REFUSED) {
+        _tell(State::TAKEN_OVER, TAKEN_OVER_MESSAGE_KEY);
+    } else if (outcome == Outcome::FAILED && _state == State::SAVING) {
+        _tell(State::FAILING, FAILED_MESSAGE_KEY);
+    } else if (outcome == Outcome::SAVED && _state == State::FAILING) {
+        _tell(State::SAVING, RESUMED_MESSAGE_KEY);
+    }
+}
+
+void SaveProblemNotice::_tell(State state, const char* messageKey) {
+    _state = state;
+    engine::log("SaveProblemNotice: %s", messageKey);
+    PlatformBridge::showMessage(PlatformBridge::getLocaleString(messageKey));
 }

@@ -16,11 +16,13 @@ protected:
         GameSceneTest::SetUp();
         LOCALE[SaveProblemNotice::FAILED_MESSAGE_KEY] = "cannot be saved";
         LOCALE[SaveProblemNotice::RESUMED_MESSAGE_KEY] = "saved again";
+        LOCALE[SaveProblemNotice::TAKEN_OVER_MESSAGE_KEY] = "taken over";
         SaveProblemNotice::listen();
     }
     void TearDown() override {
         SaveProblemNotice::stopListening();
         vorn::Storage::setFileSystemCalls(nullptr);
+        vorn::Storage::setWriteGuard(nullptr);
         GameSceneTest::TearDown();
     }
 
@@ -50,6 +52,20 @@ TEST_F(SaveProblemNoticeTest, TheDiskFillingUpAndFreedAgainIsToldOnceEach) {
     vorn::Storage::setFileSystemCalls(&full);
     EXPECT_FALSE(vorn::Storage::write("num_gems", 5));
     EXPECT_EQ(messages(), (std::vector<HostCall>{{"showMessage", {"cannot be saved"}}}));
+}
+
+TEST_F(SaveProblemNoticeTest, ADataFolderTakenOverIsToldOnceAndNothingAfter) {
+    FailingFileSystemCalls full(FileSystemFailure::NO_SPACE);
+    vorn::Storage::setFileSystemCalls(&full);
+    EXPECT_FALSE(vorn::Storage::write("num_coins", 1));
+    // The lock lost while the disk was full: that is what the player needs to know now.
+    vorn::Storage::setWriteGuard([] { return false; });
+    EXPECT_FALSE(vorn::Storage::write("num_coins", 2));
+    EXPECT_FALSE(vorn::Storage::write("num_coins", 3));
+    vorn::Storage::setFileSystemCalls(nullptr);
+    EXPECT_FALSE(vorn::Storage::write("num_coins", 4));
+    EXPECT_EQ(messages(),
+              (std::vector<HostCall>{{"showMessage", {"cannot be saved"}}, {"showMessage", {"taken over"}}}));
 }
 
 TEST_F(SaveProblemNoticeTest, WritesADamagedStoreRefusesAreNoDiskProblem) {

@@ -18,7 +18,7 @@ engine::VariantMap Storage::_cache;
 bool Storage::_corrupted = false;
 engine::FileSystemCalls* Storage::_fileSystemCalls = nullptr;
 std::function<bool()> Storage::_writeGuard;
-std::function<void(bool)> Storage::_saveListener;
+std::function<void(Storage::SaveOutcome)> Storage::_saveListener;
 
 namespace {
 
@@ -95,12 +95,15 @@ std::string Storage::readRaw() {
 }
 
 bool Storage::writeRaw(const std::string& text) {
-    // Through a link to the file it names, so that a store kept elsewhere stays where the player put it.
-    const bool saved =
-        (!_writeGuard || _writeGuard()) &&
-        engine::AtomicFileWriter(_calls()).write(engine::SymbolicLink::finalTarget(_filename), text);
-    if (_saveListener) _saveListener(saved);
-    return saved;
+    SaveOutcome outcome = SaveOutcome::REFUSED;
+    if (!_writeGuard || _writeGuard()) {
+        // Through a link to the file it names, so that a store kept elsewhere stays where the player put it.
+        const bool saved =
+            engine::AtomicFileWriter(_calls()).write(engine::SymbolicLink::finalTarget(_filename), text);
+        outcome = saved ? SaveOutcome::SAVED : SaveOutcome::FAILED;
+    }
+    if (_saveListener) _saveListener(outcome);
+    return outcome == SaveOutcome::SAVED;
 }
 
 bool Storage::isCorrupted() {
@@ -120,7 +123,7 @@ void Storage::setWriteGuard(std::function<bool()> guard) {
     _writeGuard = std::move(guard);
 }
 
-void Storage::setSaveListener(std::function<void(bool saved)> listener) {
+void Storage::setSaveListener(std::function<void(SaveOutcome)> listener) {
     _saveListener = std::move(listener);
 }
 
