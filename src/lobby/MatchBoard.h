@@ -37,8 +37,9 @@ public:
 
     virtual ~MatchBoard() = default;
 
-    // False when a player of that name is online (on a process that is still alive), unless it is
-    // the entry of the player id replacing (a player who moves to another process keeps its name).
+    // False when a player of that name, or of one that looks alike (PlayerName::key), is online (on
+    // a process that is still alive), unless it is the entry of the player id replacing (a player
+    // who moves to another process keeps its name).
     virtual bool claimName(const LobbyPlayer& player, const std::string& replacing = {}) = 0;
     // Frees the name and drops the invitations addressed to the player.
     virtual void releaseName(const LobbyPlayer& player) = 0;

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "engine/base/Log.h"
+#include "lobby/PlayerName.h"
 #include "lobby/SecureToken.h"
 
 namespace lobby {
@@ -79,7 +80,7 @@ bool Matchmaker::_mayAsk(Player& player) {
 
 std::optional<RefusalReason> Matchmaker::join(const std::string& playerId, const std::string& name,
                                               uint16_t level, const std::vector<uint8_t>& ticket) {
-    if (!LobbyMessage::isValidPlayerName(name)) return RefusalReason::NAME;
+    if (const auto refusal = PlayerName::refusal(name)) return refusal;
     if (!isServing()) return RefusalReason::UNAVAILABLE;
     Player player;
     player.self = LobbyPlayer{playerId, _self.id, name, level};

@@ -7,6 +7,8 @@
 #include <iterator>
 #include <utility>
 
+#include "lobby/PlayerName.h"
+
 namespace lobby {
 
 MemoryMatchBoard::MemoryMatchBoard(std::string process, Clock clock)
@@ -19,7 +21,7 @@ int64_t MemoryMatchBoard::_steadyMilliseconds() {
 }
 
 bool MemoryMatchBoard::claimName(const LobbyPlayer& player, const std::string& replacing) {
-    const auto [entry, claimed] = _names.emplace(player.name, player);
+    const auto [entry, claimed] = _names.emplace(PlayerName::key(player.name), player);
     if (claimed) return true;
     if (replacing.empty() || entry->second.id != replacing) return false;
     entry->second = player;
@@ -27,7 +29,7 @@ bool MemoryMatchBoard::claimName(const LobbyPlayer& player, const std::string& r
 }
 
 void MemoryMatchBoard::releaseName(const LobbyPlayer& player) {
-    const auto found = _names.find(player.name);
+    const auto found = _names.find(PlayerName::key(player.name));
     if (found != _names.end() && found->second.id == player.id) _names.erase(found);
     _invitations.erase(player.id);
 }
@@ -102,7 +104,7 @@ void MemoryMatchBoard::closeRoom(const std::string& code, const LobbyPlayer& own
 
 std::optional<MatchBoard::Invitation> MemoryMatchBoard::invite(const std::string& inviteeName,
                                                                const LobbyPlayer& inviter) {
-    const auto found = _names.find(inviteeName);
+    const auto found = _names.find(PlayerName::key(inviteeName));
     if (found == _names.end() || found->second.id == inviter.id) return std::nullopt;
     auto& open = _invitations[found->second.id];
     open.push_back(inviter);

@@ -45,7 +45,7 @@ private:
 
     std::string _process;
     Clock _clock;
-    std::unordered_map<std::string, LobbyPlayer> _names;
+    std::unordered_map<std::string, LobbyPlayer> _names;  // by PlayerName::key
     std::map<QueueKey, Waiting> _queue;
     std::unordered_map<std::string, QueueKey> _queued;
     uint64_t _arrivals = 0;

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "lobby/PlayerName.h"
 #include "lobby/SecureToken.h"
 #include "lobby/protocol/LobbyMessage.h"
 
@@ -343,12 +344,13 @@ RedisMatchBoard::Reply RedisMatchBoard::_script(const char* script,
 }
 
 bool RedisMatchBoard::claimName(const LobbyPlayer& player, const std::string& replacing) {
-    return _script(CLAIM_NAME, {LobbyPlayer::toHex(player.name), player.serialize(), replacing}).integer() ==
-           1;
+    return _script(CLAIM_NAME,
+                   {LobbyPlayer::toHex(PlayerName::key(player.name)), player.serialize(), replacing})
+               .integer() == 1;
 }
 
 void RedisMatchBoard::releaseName(const LobbyPlayer& player) {
-    _script(RELEASE_NAME, {LobbyPlayer::toHex(player.name), player.id});
+    _script(RELEASE_NAME, {LobbyPlayer::toHex(PlayerName::key(player.name)), player.id});
 }
 
 std::optional<LobbyPlayer> RedisMatchBoard::matchOrWait(const LobbyPlayer& player, bool retry) {
@@ -395,7 +397,8 @@ std::optional<MatchBoard::Invitation> RedisMatchBoard::_invitation(const Reply& 
 std::optional<MatchBoard::Invitation> RedisMatchBoard::invite(const std::string& inviteeName,
                                                               const LobbyPlayer& inviter) {
     if (!LobbyMessage::isValidPlayerName(inviteeName)) return std::nullopt;
-    return _invitation(_script(INVITE, {LobbyPlayer::toHex(inviteeName), inviter.serialize(), inviter.id}));
+    return _invitation(
+        _script(INVITE, {LobbyPlayer::toHex(PlayerName::key(inviteeName)), inviter.serialize(), inviter.id}));
 }
 
 std::optional<LobbyPlayer> RedisMatchBoard::takeInvitation(const LobbyPlayer& invitee) {

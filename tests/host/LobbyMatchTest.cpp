@@ -17,10 +17,10 @@ protected:
     void SetUp() override {
         HostFixture::SetUp();
         ASSERT_TRUE(_lobby.isServing());
-        for (const char* key :
-             {"host_lobby_searching", "host_lobby_room_code", "host_lobby_unreachable",
-              "host_lobby_refused_4", "host_lobby_refused_7", "host_lobby_refused_8", "host_lobby_choose",
-              "host_lobby_choose_friendly", "host_lobby_battle_begins"})
+        for (const char* key : {"host_lobby_searching", "host_lobby_room_code", "host_lobby_unreachable",
+                                "host_lobby_refused_3", "host_lobby_refused_4", "host_lobby_refused_9",
+                                "host_lobby_refused_7", "host_lobby_refused_8", "host_lobby_choose",
+                                "host_lobby_choose_friendly", "host_lobby_battle_begins"})
             LOCALE[key] = key;
         // Texts with the other player's name in them.
         for (const char* key :
@@ -213,6 +213,22 @@ TEST_F(LobbyMatchTest, AFriendJoinsWithTheRoomCodeAndAnInvitationIsAccepted) {
     // Each is told who the other is and how they met.
     EXPECT_TRUE(showsDialog(*_host, "host_lobby_invited_by Björn"));
     EXPECT_TRUE(showsDialog(*other, "host_lobby_invitation_accepted Anna"));
+}
+
+// The lobby refuses a name that looks like one online, or that hides characters; the player is told
+// which of the two it was.
+TEST_F(LobbyMatchTest, ARefusedNameIsToldWithTheReason) {
+    lobbytest::TestPlayer victim;
+    ASSERT_TRUE(victim.join(_lobby.port(), "Victim", 1));
+    for (const auto& [name, key] :
+         {std::pair{"v\u0456ctim", "host_lobby_refused_3"}, {"Vic\u200Btim", "host_lobby_refused_9"}}) {
+        SCOPED_TRACE(name);
+        _events.clear();
+        _host = lobbyHost(name, &_events);
+        _host->connectMp(false, 3);
+        EXPECT_TRUE(showsDialog(*_host, key));
+        EXPECT_TRUE(has(_events, {"mpConnected", "failure", "", ""}));
+    }
 }
 
 TEST_F(LobbyMatchTest, AWrongCodeAndAnUnreachableLobbyAreToldAndReportedAsFailures) {

@@ -159,6 +159,22 @@ TEST(LobbyServerTest, ANameIsServedOnceAtATime) {
     EXPECT_TRUE(second.isLetGo());
 }
 
+// Names whose letters are not all there is to see are refused, and the player hears why.
+TEST(LobbyServerTest, ANameWithCharactersThatShowNothingOrTurnTheTextIsRefusedWithItsReason) {
+    ServedLobby lobby;
+    for (const char* name :
+         {"Vic\u200Btim", "\u202Emitciv", "Vic\u2066tim", "Victim\u200F", "Vic\u00ADtim"}) {
+        SCOPED_TRACE(name);
+        TestPlayer hidden;
+        ASSERT_TRUE(hidden.client.connect("127.0.0.1", lobby.port(), lobbytest::WAIT_MS));
+        hidden.client.send(lobby::LobbyMessage::hello(name, 1));
+        EXPECT_EQ(hidden.expect(MessageKind::REFUSED)->number, uint16_t(RefusalReason::NAME_HIDDEN));
+        EXPECT_TRUE(hidden.isLetGo());
+    }
+    TestPlayer plain;
+    EXPECT_TRUE(plain.join(lobby.port(), "Victim", 1));
+}
+
 TEST(LobbyServerTest, ASilentPlayerIsLetGoAndOneThatSaysItIsStillHereStays) {
     lobby::LobbyServerLimits limits;
     limits.idleTimeoutMs = 1000;

@@ -126,6 +126,21 @@ TEST_P(MatchBoardTest, NamesAreUniqueWhileOnline) {
     EXPECT_TRUE(board->claimName(player("Ann", 4)));
 }
 
+// "Victim" online keeps out every name that looks the same; an invitation finds the player by any.
+TEST_P(MatchBoardTest, NamesThatLookAlikeAreOneName) {
+    const LobbyPlayer victim = player("Victim", 1);
+    ASSERT_TRUE(board->claimName(victim));
+    for (const char* alike :
+         {"victim", "VICTIM", "Victim ", " Victim", "V\u0456ctim", "\u2164ictim", "Vict\u0131m"})
+        EXPECT_FALSE(board->claimName(player(alike, 1))) << alike;
+    EXPECT_TRUE(board->claimName(player("Victor", 1)));
+    const auto invitation = board->invite("vict\u0456m", player("Ann", 1));
+    ASSERT_TRUE(invitation);
+    EXPECT_EQ(invitation->invitee.id, victim.id);
+    board->releaseName(victim);
+    EXPECT_TRUE(board->claimName(player("victim", 1)));
+}
+
 TEST_P(MatchBoardTest, RoomsOpenOnceAndCloseWhenTaken) {
     const LobbyPlayer owner = player("owner", 1);
     ASSERT_TRUE(board->openRoom("ABCDEFGH", owner));

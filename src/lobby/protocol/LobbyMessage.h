@@ -46,12 +46,13 @@ enum class MessageKind : uint8_t {
 enum class RefusalReason : uint16_t {
     VERSION = 1,      // the lobby speaks another protocol version
     NAME = 2,         // not a name a player can have
-    NAME_TAKEN = 3,   // someone of that name is online
+    NAME_TAKEN = 3,   // someone of that name, or of one that looks alike, is online
     NO_ROOM = 4,      // no open room has that code
     NO_PLAYER = 5,    // nobody of that name is online, or the invitation is gone
     BUSY = 6,         // not now: already waiting or playing
     FULL = 7,         // the lobby serves as many players as it can
     UNAVAILABLE = 8,  // the service is busy (its shared state does not answer): try again shortly
+    NAME_HIDDEN = 9,  // the name holds characters that show nothing or turn the text's direction
 };
 
 enum class LeaveReason : uint16_t {
