@@ -32,7 +32,11 @@ std::string _fixedBounds() {
            std::to_string(handshakes.total) + " in all, each let go after " +
            std::to_string(handshakes.deadlineMs / 1000) +
            " s. Every packet carries ENet's\n"
-           "checksum.\n";
+           "checksum. An address that sent " +
+           std::to_string(MatchBoard::MAX_WRONG_CODES_PER_ADDRESS) + " wrong room codes within " +
+           std::to_string(MatchBoard::WRONG_CODE_WINDOW_MS / 60000) +
+           " minutes (on any process sharing Redis)\n"
+           "may try no code until those minutes are over.\n";
 }
 
 }  // namespace

@@ -172,7 +172,10 @@ void LobbyServer::_received(ENetPeer* peer, const uint8_t* data, size_t size) {
         const std::string playerId = SecureToken::id();
         _peersByPlayer[playerId] = peer;
         client.playerId = playerId;
-        if (const auto refusal = _matchmaker.join(playerId, message->text, message->level, message->data)) {
+        char address[64] = "";
+        enet_address_get_host_ip(&peer->address, address, sizeof address);
+        if (const auto refusal =
+                _matchmaker.join(playerId, message->text, message->level, message->data, address)) {
             _sendTo(playerId, LobbyMessage::make(MessageKind::REFUSED, static_cast<uint16_t>(*refusal)));
             return _drop(client, "was refused");
         }

@@ -73,6 +73,14 @@ public:
     virtual std::optional<Invitation> withdrawInvitation(const LobbyPlayer& inviter) = 0;
     virtual int openInvitations(const LobbyPlayer& invitee) = 0;
 
+    // Wrong room codes count per source address for every process sharing the board, so that
+    // reconnecting, or another process, gives a guesser no fresh tries: after this many within
+    // the window, the address may try no code until the window is over.
+    static constexpr int MAX_WRONG_CODES_PER_ADDRESS = 20;
+    static constexpr int64_t WRONG_CODE_WINDOW_MS = 10 * 60 * 1000;
+    // Adds count wrong codes (0: only reads) from the address; the count in its current window.
+    virtual int wrongRoomCodes(const std::string& address, int count) = 0;
+
     // Hands a note to another process.
     virtual void post(const std::string& process, const LobbyNote& note) = 0;
     // The notes that reached this process from others since the last call.

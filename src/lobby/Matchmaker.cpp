@@ -79,11 +79,13 @@ bool Matchmaker::_mayAsk(Player& player) {
 }
 
 std::optional<RefusalReason> Matchmaker::join(const std::string& playerId, const std::string& name,
-                                              uint16_t level, const std::vector<uint8_t>& ticket) {
+                                              uint16_t level, const std::vector<uint8_t>& ticket,
+                                              const std::string& address) {
     if (const auto refusal = PlayerName::refusal(name)) return refusal;
     if (!isServing()) return RefusalReason::UNAVAILABLE;
     Player player;
     player.self = LobbyPlayer{playerId, _self.id, name, level};
+    player.address = address;
     _players[playerId] = player;
     if (ticket.empty()) {
         _claim(playerId, {}, std::nullopt);
@@ -273,9 +275,22 @@ void Matchmaker::_openRoom(Player& player, int attempt, const std::string& reope
 
 void Matchmaker::_joinRoom(Player& player, const std::string& code) {
     const LobbyPlayer self = player.self;
+    const std::string address = player.address;
+    // One job, so that a code is counted as wrong in the same breath it is found wrong: a count
+    // the board could not take refuses the request (a guesser gets no uncounted tries).
     _worker.run<std::optional<LobbyPlayer>>(
-        [code](MatchBoard& board) { return board.takeRoom(code); },
-        [this, self, code](const BoardWorker::Outcome<std::optional<LobbyPlayer>>& outcome) {
+        [self, code, address](MatchBoard& board) -> std::optional<LobbyPlayer> {
+            // An address that guessed too often learns nothing more, not even of a right code.
+            if (board.wrongRoomCodes(address, 0) >= MatchBoard::MAX_WRONG_CODES_PER_ADDRESS)
+                return std::nullopt;
+            std::optional<LobbyPlayer> owner = board.takeRoom(code);
+            if (owner && owner->id != self.id) return owner;
+            // Its own room is none to join: it stays open.
+            if (owner) board.openRoom(code, *owner);
+            board.wrongRoomCodes(address, 1);
+            return std::nullopt;
+        },
+        [this, self](const BoardWorker::Outcome<std::optional<LobbyPlayer>>& outcome) {
             Player* player = _settle(self.id);
             if (!player) {
                 if (outcome.ok() && outcome.value) _handBack(*outcome.value);
@@ -286,19 +301,13 @@ void Matchmaker::_joinRoom(Player& player, const std::string& code) {
                 player->state = State::IDLE;
                 return _refuse(*player, RefusalReason::UNAVAILABLE);
             }
-            const std::optional<LobbyPlayer>& owner = outcome.value;
-            if (!owner || owner->id == self.id) {
-                if (owner) {
-                    const LobbyPlayer mine = *owner;
-                    _worker.run<bool>([code, mine](MatchBoard& board) { return board.openRoom(code, mine); },
-                                      [](const auto&) {});
-                }
+            if (!outcome.value) {
                 player->state = State::IDLE;
                 _refuse(*player, RefusalReason::NO_ROOM);
                 if (++player->wrongCodes >= MAX_WRONG_CODES) _drop(self.id, "guessed room codes");
                 return;
             }
-            _meet(*player, *owner);
+            _meet(*player, *outcome.value);
         });
 }
 

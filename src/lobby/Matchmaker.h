@@ -33,7 +33,8 @@ public:
     using Send = std::function<void(const std::string& playerId, const LobbyMessage& message)>;
     // Lets a player go (the answer was sent before); never called from inside join() or handle().
     using Drop = std::function<void(const std::string& playerId, const char* why)>;
-    // A player sending too many wrong room codes is guessing: the server lets it go.
+    // A player sending too many wrong room codes is guessing: the server lets it go. Its address
+    // may then try no code for a while (MatchBoard::MAX_WRONG_CODES_PER_ADDRESS).
     static constexpr int MAX_WRONG_CODES = 5;
     static constexpr int ROOM_CODE_ATTEMPTS = 8;
     static constexpr auto HEARTBEAT_INTERVAL = std::chrono::seconds(1);
@@ -50,9 +51,9 @@ public:
 
     const std::string& process() const { return _self.id; }
     // After a valid hello: a reason to refuse at once, or nothing (the answer follows: WELCOME, or
-    // REFUSED and Drop).
+    // REFUSED and Drop). address: where the player connects from (its wrong room codes count there).
     std::optional<RefusalReason> join(const std::string& playerId, const std::string& name, uint16_t level,
-                                      const std::vector<uint8_t>& ticket);
+                                      const std::vector<uint8_t>& ticket, const std::string& address);
     // A request from a player that joined; false when the player should be disconnected.
     bool handle(const std::string& playerId, const LobbyMessage& message);
     // The player is gone; a partner learns why.
@@ -81,6 +82,7 @@ private:
         std::string inviteeName;
         std::string ticket;  // RESERVED: the ticket its opponent comes with
         bool cancelled = false;
+        std::string address;
         int wrongCodes = 0;
     };
     // An opponent on its way to a player of this process.

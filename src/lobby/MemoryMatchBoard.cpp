@@ -136,6 +136,20 @@ int MemoryMatchBoard::openInvitations(const LobbyPlayer& invitee) {
     return found == _invitations.end() ? 0 : static_cast<int>(found->second.size());
 }
 
+int MemoryMatchBoard::wrongRoomCodes(const std::string& address, int count) {
+    const int64_t now = _clock();
+    // Windows that are over go, so the table holds only the addresses guessing now.
+    std::erase_if(_wrongCodes, [&](const auto& entry) { return entry.second.windowEnd <= now; });
+    if (count == 0) {
+        const auto found = _wrongCodes.find(address);
+        return found == _wrongCodes.end() ? 0 : found->second.count;
+    }
+    WrongCodes& codes = _wrongCodes[address];
+    if (codes.count == 0) codes.windowEnd = now + WRONG_CODE_WINDOW_MS;
+    codes.count += count;
+    return codes.count;
+}
+
 void MemoryMatchBoard::post(const std::string& process, const LobbyNote& note) {
     if (process == _process) _notes.push_back(note);
 }

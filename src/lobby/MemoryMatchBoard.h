@@ -28,6 +28,7 @@ public:
     std::optional<LobbyPlayer> takeInvitation(const LobbyPlayer& invitee) override;
     std::optional<Invitation> withdrawInvitation(const LobbyPlayer& inviter) override;
     int openInvitations(const LobbyPlayer& invitee) override;
+    int wrongRoomCodes(const std::string& address, int count) override;
     void post(const std::string& process, const LobbyNote& note) override;
     std::vector<LobbyNote> collect() override;
     std::vector<ProcessEntry> heartbeat(const ProcessEntry& self) override;
@@ -53,6 +54,11 @@ private:
     std::unordered_map<std::string, std::deque<LobbyPlayer>> _invitations;  // by invitee id
     std::unordered_map<std::string, LobbyPlayer> _inviting;                 // inviter id → invitee
     std::vector<LobbyNote> _notes;
+    struct WrongCodes {
+        int count = 0;
+        int64_t windowEnd = 0;
+    };
+    std::unordered_map<std::string, WrongCodes> _wrongCodes;  // by address
 };
 
 }  // namespace lobby

@@ -184,6 +184,16 @@ end
 return live
 )lua";
 
+// The window starts with the address's first wrong code and the key goes with it.
+constexpr const char* WRONG_ROOM_CODES = R"lua(
+local key = P .. 'wrongcodes:' .. ARGV[2]
+local count = tonumber(ARGV[3])
+if count == 0 then return tonumber(redis.call('GET', key) or '0') end
+local total = redis.call('INCRBY', key, count)
+if total == count then redis.call('PEXPIRE', key, ARGV[4]) end
+return total
+)lua";
+
 constexpr int MAX_REPLIES_PER_COLLECT = 4096;
 
 std::string _reason(redisContext* context) {
@@ -413,6 +423,12 @@ std::optional<MatchBoard::Invitation> RedisMatchBoard::withdrawInvitation(const 
 
 int RedisMatchBoard::openInvitations(const LobbyPlayer& invitee) {
     return static_cast<int>(_command({"LLEN", std::string(PREFIX) + "invites:" + invitee.id}).integer());
+}
+
+int RedisMatchBoard::wrongRoomCodes(const std::string& address, int count) {
+    return static_cast<int>(_script(WRONG_ROOM_CODES, {LobbyPlayer::toHex(address), std::to_string(count),
+                                                       std::to_string(WRONG_CODE_WINDOW_MS)})
+                                .integer());
 }
 
 void RedisMatchBoard::post(const std::string& process, const LobbyNote& note) {

@@ -57,6 +57,7 @@ public:
     std::optional<LobbyPlayer> takeInvitation(const LobbyPlayer& invitee) override;
     std::optional<Invitation> withdrawInvitation(const LobbyPlayer& inviter) override;
     int openInvitations(const LobbyPlayer& invitee) override;
+    int wrongRoomCodes(const std::string& address, int count) override;
     void post(const std::string& process, const LobbyNote& note) override;
     std::vector<LobbyNote> collect() override;
     int noteDescriptor() const override;

@@ -328,3 +328,32 @@ TEST(HostileClientTest, AConnectTurnedAwayWhileItsAddressIsBusyGetsInWithItsRese
     EXPECT_TRUE(honest.join(lobby.port(), "Honest", 1));
     enet_socket_destroy(socket);
 }
+
+// Reconnecting gives a guesser no fresh tries: once its address has sent as many wrong codes as
+// it may, even the right one is refused, and the room stays open for the friend elsewhere.
+TEST(HostileClientTest, WrongRoomCodesCountForTheAddressAcrossConnections) {
+    ServedLobby lobby;
+    TestPlayer owner;
+    ASSERT_TRUE(owner.join(lobby.port(), "Owner", 1));
+    owner.ask(MessageKind::CREATE_ROOM);
+    const auto opened = owner.expect(MessageKind::ROOM_OPENED);
+    ASSERT_TRUE(opened);
+    std::string wrong = opened->text;
+    wrong[0] = wrong[0] == 'A' ? 'B' : 'A';
+    int sent = 0;
+    for (int connection = 0; sent < lobby::MatchBoard::MAX_WRONG_CODES_PER_ADDRESS; ++connection) {
+        TestPlayer guesser;
+        ASSERT_TRUE(guesser.join(lobby.port(), "Guesser" + std::to_string(connection), 1));
+        for (int i = 0;
+             i < lobby::Matchmaker::MAX_WRONG_CODES && sent < lobby::MatchBoard::MAX_WRONG_CODES_PER_ADDRESS;
+             ++i, ++sent) {
+            guesser.ask(MessageKind::JOIN_ROOM, wrong);
+            ASSERT_EQ(guesser.expect(MessageKind::REFUSED)->number, uint16_t(RefusalReason::NO_ROOM));
+        }
+    }
+    TestPlayer late;
+    ASSERT_TRUE(late.join(lobby.port(), "Late", 1));
+    late.ask(MessageKind::JOIN_ROOM, opened->text);
+    EXPECT_EQ(late.expect(MessageKind::REFUSED)->number, uint16_t(RefusalReason::NO_ROOM));
+    EXPECT_TRUE(owner.client.receive(0) == std::nullopt) << "the owner still waits";
+}

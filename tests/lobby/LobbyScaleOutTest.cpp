@@ -300,6 +300,10 @@ TEST_P(RedisTroubleTest, NoProcessEndsMatchesOnOneProcessPlayOnAndServingResumes
     ann.ask(MessageKind::QUICK_MATCH);
     EXPECT_EQ(ann.expect(MessageKind::REFUSED, 2 * lobbytest::WAIT_MS)->number,
               uint16_t(RefusalReason::UNAVAILABLE));
+    // A room code too: where its wrong-code count cannot be kept, the code is not tried either.
+    ann.ask(MessageKind::JOIN_ROOM, "ABCDEFGH");
+    EXPECT_EQ(ann.expect(MessageKind::REFUSED, 2 * lobbytest::WAIT_MS)->number,
+              uint16_t(RefusalReason::UNAVAILABLE));
 
     switch (trouble) {
         case Trouble::KILLED:

@@ -141,6 +141,13 @@ TEST_P(MatchBoardTest, NamesThatLookAlikeAreOneName) {
     EXPECT_TRUE(board->claimName(player("victim", 1)));
 }
 
+TEST_P(MatchBoardTest, WrongRoomCodesAddUpPerAddress) {
+    EXPECT_EQ(board->wrongRoomCodes("192.0.2.7", 1), 1);
+    EXPECT_EQ(board->wrongRoomCodes("192.0.2.7", 1), 2);
+    EXPECT_EQ(board->wrongRoomCodes("192.0.2.7", 0), 2) << "reading adds nothing";
+    EXPECT_EQ(board->wrongRoomCodes("192.0.2.8", 0), 0);
+}
+
 TEST_P(MatchBoardTest, RoomsOpenOnceAndCloseWhenTaken) {
     const LobbyPlayer owner = player("owner", 1);
     ASSERT_TRUE(board->openRoom("ABCDEFGH", owner));
@@ -190,6 +197,17 @@ TEST_P(MatchBoardTest, NotesReachTheProcessTheyName) {
     ASSERT_EQ(notes.size(), 1u);
     EXPECT_EQ(notes[0].data, note.data);
     EXPECT_TRUE(board->collect().empty());
+}
+
+TEST(MemoryMatchBoardTest, WrongRoomCodesAreForgottenWhenTheirWindowIsOver) {
+    int64_t now = 0;
+    lobby::MemoryMatchBoard board("p", [&] { return now; });
+    board.wrongRoomCodes("192.0.2.7", MatchBoard::MAX_WRONG_CODES_PER_ADDRESS);
+    now = MatchBoard::WRONG_CODE_WINDOW_MS - 1;
+    EXPECT_EQ(board.wrongRoomCodes("192.0.2.7", 0), MatchBoard::MAX_WRONG_CODES_PER_ADDRESS);
+    now = MatchBoard::WRONG_CODE_WINDOW_MS;
+    EXPECT_EQ(board.wrongRoomCodes("192.0.2.7", 0), 0);
+    EXPECT_EQ(board.wrongRoomCodes("192.0.2.7", 1), 1) << "a new window";
 }
 
 TEST(MemoryMatchBoardTest, ReachGrowsWhileWaitingAndARetryKeepsThePlace) {
@@ -251,6 +269,14 @@ TEST_P(SharedMatchBoardTest, ConcurrentProcessesNeverMatchAPlayerTwice) {
     }
     // All of one level: any waiting player is taken by the next arrival, so nobody is left over.
     EXPECT_EQ(matched.size(), 2u * PLAYERS_PER_PROCESS);
+}
+
+// A guesser that moves to another process finds its wrong codes counted there too.
+TEST_P(SharedMatchBoardTest, WrongRoomCodesCountOnEveryProcess) {
+    auto other = makeBoard(lobby::SecureToken::id());
+    board->wrongRoomCodes("192.0.2.9", 3);
+    EXPECT_EQ(other->wrongRoomCodes("192.0.2.9", 1), 4);
+    EXPECT_EQ(board->wrongRoomCodes("192.0.2.9", 0), 4);
 }
 
 TEST_P(SharedMatchBoardTest, WhatAGoneProcessLeftBehindIsSkipped) {

@@ -29,7 +29,7 @@ protected:
               [](const std::string& id, const char*) { ADD_FAILURE() << id << " let go"; }) {}
 
     void join(const std::string& id) {
-        ASSERT_FALSE(_matchmaker.join(id, id, 1, {}));
+        ASSERT_FALSE(_matchmaker.join(id, id, 1, {}, "192.0.2.1"));
         _matchmaker.poll();
     }
     void ask(const std::string& id, MessageKind kind) {
