@@ -37,6 +37,7 @@ public:
     }
     int port() const { return _port; }
     void kill() { _process.stop(SIGKILL); }
+    void signal(int number) { ::kill(_process.pid(), number); }
     bool hasEnded() { return _process.hasEnded(); }
 
 private:
@@ -80,20 +81,20 @@ public:
     // has renewed its own line (reading the directory as it did). The players keep their
     // connections serviced meanwhile and must hear nothing.
     bool waitUntilSeen(int watchedPort, int load, int readerPort,
-                       const std::vector<TestPlayer*>& players = {}) {
+                       const std::vector<TestPlayer*>& players = {}, bool draining = false) {
         const auto pause = [&] {
             for (TestPlayer* player : players) EXPECT_FALSE(player->client.receive(0)) << player->name;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         };
         const auto deadline = Clock::now() + std::chrono::seconds(10);
-        const auto loadOf = [&](const std::string& line) {
+        const auto reports = [&](const std::string& line) {
             std::istringstream fields(line);
             std::string until, host, port;
-            int reported = -1;
-            fields >> until >> host >> port >> reported;
-            return reported;
+            int reported = -1, capacity = 0, drains = 0;
+            fields >> until >> host >> port >> reported >> capacity >> drains;
+            return reported == load && (drains != 0) == draining;
         };
-        while (Clock::now() < deadline && loadOf(directoryLine(watchedPort)) != load) pause();
+        while (Clock::now() < deadline && !reports(directoryLine(watchedPort))) pause();
         const std::string before = directoryLine(readerPort);
         while (Clock::now() < deadline && directoryLine(readerPort) == before) pause();
         return Clock::now() < deadline;
@@ -204,6 +205,29 @@ TEST(LobbyScaleOutTest, AFullProcessSendsNewcomersOnAndAMatchThatCannotMoveEndsA
         {&carol});
     ASSERT_TRUE(left);
     EXPECT_EQ(left->number, uint16_t(LeaveReason::ABORTED));
+}
+
+TEST(LobbyScaleOutTest, ADrainingProcessSendsNewcomersOnAndEndsWithItsLastPlayer) {
+    RedisServer redis;
+    ASSERT_TRUE(redis.isRunning());
+    LobbyProcess east(redis.url()), west(redis.url());
+    ASSERT_GT(east.port(), 0);
+    ASSERT_GT(west.port(), 0);
+    RedisProbe probe(redis.port());
+    TestPlayer ann;
+    ASSERT_TRUE(ann.join(east.port(), "Ann", 5));
+    east.signal(SIGUSR1);
+    ASSERT_TRUE(probe.waitUntilSeen(east.port(), 1, west.port(), {&ann}, true));
+    TestPlayer bob;
+    ASSERT_TRUE(bob.join(east.port(), "Bob", 5));
+    EXPECT_EQ(bob.redirects, 1);
+    EXPECT_EQ(bob.port, west.port());
+    // Ann plays on where she is until she leaves; then east ends.
+    EXPECT_FALSE(east.hasEnded());
+    ann.client.disconnect();
+    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    while (!east.hasEnded() && Clock::now() < deadline) EXPECT_FALSE(bob.client.receive(20));
+    EXPECT_TRUE(east.hasEnded());
 }
 
 namespace {
