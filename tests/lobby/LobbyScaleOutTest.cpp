@@ -78,7 +78,7 @@ public:
         return found;
     }
     // Waits until the process on watchedPort reports this load and then the process on readerPort
-    // has renewed its own line (reading the directory as it did). The players keep their
+    // has renewed its own line (reading the directory as it did); load -1: any. The players keep their
     // connections serviced meanwhile and must hear nothing.
     bool waitUntilSeen(int watchedPort, int load, int readerPort,
                        const std::vector<TestPlayer*>& players = {}, bool draining = false) {
@@ -92,7 +92,7 @@ public:
             std::string until, host, port;
             int reported = -1, capacity = 0, drains = 0;
             fields >> until >> host >> port >> reported >> capacity >> drains;
-            return reported == load && (drains != 0) == draining;
+            return (load < 0 ? reported >= 0 : reported == load) && (drains != 0) == draining;
         };
         while (Clock::now() < deadline && !reports(directoryLine(watchedPort))) pause();
         const std::string before = directoryLine(readerPort);
@@ -115,6 +115,7 @@ TEST(LobbyScaleOutTest, PlayersOnTwoProcessesMeetOnOneAndAKilledProcessEndsOnlyI
     ASSERT_GT(west.port(), 0);
     RedisProbe probe(redis.port());
     ASSERT_TRUE(probe.waitUntilSeen(east->port(), 0, west.port()));
+    ASSERT_TRUE(probe.waitUntilSeen(west.port(), 0, east->port()));
 
     // Quick match, a room code and an invitation across processes: the one who came second goes
     // to the first one's process, and the match relays there.
@@ -166,6 +167,7 @@ TEST(LobbyScaleOutTest, PlayersOnTwoProcessesMeetOnOneAndAKilledProcessEndsOnlyI
     LobbyProcess restarted(redis.url());
     ASSERT_GT(restarted.port(), 0);
     ASSERT_TRUE(probe.waitUntilSeen(restarted.port(), 0, west.port(), {&cid, &dan, &eve, &fay}));
+    ASSERT_TRUE(probe.waitUntilSeen(west.port(), -1, restarted.port(), {&cid, &dan, &eve, &fay}));
     TestPlayer gus, hal;
     ASSERT_TRUE(hal.join(west.port(), "Hal", 5));
     ASSERT_TRUE(gus.join(restarted.port(), "Ann", 5));
@@ -214,6 +216,7 @@ TEST(LobbyScaleOutTest, ADrainingProcessSendsNewcomersOnAndEndsWithItsLastPlayer
     ASSERT_GT(east.port(), 0);
     ASSERT_GT(west.port(), 0);
     RedisProbe probe(redis.port());
+    ASSERT_TRUE(probe.waitUntilSeen(west.port(), 0, east.port()));
     TestPlayer ann;
     ASSERT_TRUE(ann.join(east.port(), "Ann", 5));
     east.signal(SIGUSR1);
