@@ -81,6 +81,9 @@ private:
         std::string inviteeName;
         std::string ticket;  // RESERVED: the ticket its opponent comes with
         bool cancelled = false;
+        // Sent to another process: the name goes with it there (claimed anew over this entry), so
+        // this process does not free it when the player leaves.
+        bool movedAway = false;
         int wrongCodes = 0;
     };
     // An opponent on its way to a player of this process.
