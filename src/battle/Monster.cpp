@@ -9,6 +9,7 @@
 #include "battle/BattleRandom.h"
 #include "battle/Element.h"
 #include "battle/StateHasher.h"
+#include "engine/base/PortableUniform.h"
 #include "engine/base/Variant.h"
 #include "player/Player.h"
 #include "vorn/storage/Storage.h"
@@ -52,12 +53,12 @@ Monster::Monster(Battle* battle, int rank, int level, int pathway, int wave)
 const MonsterTemplate& Monster::_chooseTemplate(int rank) const {
     // A kind's first level shows every monster of its rank as that kind.
     const std::string first = getFirstOccuringForLevel(_level);
-    if (!_battle->isMultiplayer() && !first.empty() && _MONSTER_TEMPLATES.at(first).rank == rank) {
-        return _MONSTER_TEMPLATES.at(first);
+    if (!_battle->isMultiplayer() && !first.empty() && MONSTER_TEMPLATES.at(first).rank == rank) {
+        return MONSTER_TEMPLATES.at(first);
     }
     const MonsterTemplate* candidates[16];
     long count = 0;
-    for (const auto& [key, monsterTemplate] : _MONSTER_TEMPLATES) {
+    for (const auto& [key, monsterTemplate] : MONSTER_TEMPLATES) {
         if (monsterTemplate.firstLevel != -1 && monsterTemplate.firstLevel <= _level &&
             monsterTemplate.rank == rank) {
             candidates[count++] = &monsterTemplate;
@@ -79,7 +80,7 @@ void Monster::_setTemplateAttributes(const MonsterTemplate& monsterTemplate) {
 void Monster::_initBoss() {
     // Bosses come every tenth level; the wrap keeps the index inside the table for any level.
     const int kind = ((_level / Battle::BOSS_LEVEL_PERIOD - 1) % 7 + 7) % 7;
-    const MonsterTemplate& monsterTemplate = _MONSTER_TEMPLATES.at(BOSS_KINDS[kind]);
+    const MonsterTemplate& monsterTemplate = MONSTER_TEMPLATES.at(BOSS_KINDS[kind]);
     _setTemplateAttributes(monsterTemplate);
     // A retry meets the same boss: its health is kept in the store until the level is won.
     _baseHealth = vorn::Storage::read(BOSS_HEALTH_KEY, engine::Variant(0)).asInt();
@@ -279,8 +280,7 @@ bool Monster::_crossesBossThreshold(int amount) {
                 }
             }
             // Three thresholds and four pathways: a free pathway always exists.
-            std::uniform_int_distribution<int> pick(0, count - 1);
-            _pathway = freePathways[pick(_battle->_generalRandom)];
+            _pathway = freePathways[engine::portableUniformInt(_battle->_generalRandom, 0, count - 1)];
             _visitedPathways[_pathway] = true;
             _targetElement = _battle->getElement(_pathway);
             _attacking = false;
@@ -349,7 +349,7 @@ void Monster::_destroy() {
 
 void Monster::_transform() {
     const int rank = _rank;
-    _setTemplateAttributes(_MONSTER_TEMPLATES.at("atomsplitter"));
+    _setTemplateAttributes(MONSTER_TEMPLATES.at("atomsplitter"));
     _rank = rank;
     _health = _baseHealth;
     _transformed = true;

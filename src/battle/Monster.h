@@ -39,7 +39,7 @@ public:
     static int getMaxRankForLevel(int level);
     static std::string getFirstOccuringForLevel(int level);
     static std::vector<std::pair<std::string, int>> getMonsterLevelPairs();
-    static const std::map<std::string, MonsterTemplate>& getMonsterTemplates() { return _MONSTER_TEMPLATES; }
+    static const std::map<std::string, MonsterTemplate>& getMonsterTemplates() { return MONSTER_TEMPLATES; }
 
     int getLevel() const { return _level; }
     bool isBoss() const { return _boss; }
@@ -84,7 +84,7 @@ private:
     friend class Tower;
     friend struct BattleTestSeam;
 
-    static const std::map<std::string, MonsterTemplate> _MONSTER_TEMPLATES;
+    static const std::map<std::string, MonsterTemplate> MONSTER_TEMPLATES;
 
     void _setTemplateAttributes(const MonsterTemplate& monsterTemplate);
     const MonsterTemplate& _chooseTemplate(int rank) const;
