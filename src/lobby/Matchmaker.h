@@ -68,7 +68,6 @@ public:
     bool isServing() const;
 
     size_t playerCount() const { return _players.size(); }
-    long long crossProcessMatches() const { return _self.crossProcessMatches; }
 
 private:
     enum class State { JOINING, IDLE, ASKING, QUEUED, IN_ROOM, INVITING, RESERVED, PAIRED };

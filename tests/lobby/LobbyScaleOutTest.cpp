@@ -2,7 +2,6 @@
 // different processes meet on one of them and play there; a full process sends newcomers on; a
 // killed process ends only its own matches; and no trouble of Redis ends a process.
 #include <gtest/gtest.h>
-#include <hiredis/hiredis.h>
 
 #include <memory>
 #include <sstream>
@@ -11,6 +10,7 @@
 #include "lobby/LobbyTestSupport.h"
 #include "lobby/RedisMatchBoard.h"
 #include "support/ChildProcess.h"
+#include "support/RedisCommand.h"
 #include "support/RedisServer.h"
 
 using lobby::LeaveReason;
@@ -48,34 +48,17 @@ private:
 // Reads and changes the test's Redis as an operator would.
 class RedisProbe {
 public:
-    explicit RedisProbe(int port) : _context(redisConnect("127.0.0.1", port)) {}
-    ~RedisProbe() {
-        if (_context) redisFree(_context);
-    }
-    bool command(const std::vector<std::string>& arguments) {
-        std::vector<const char*> pointers;
-        std::vector<size_t> lengths;
-        for (const std::string& argument : arguments) {
-            pointers.push_back(argument.c_str());
-            lengths.push_back(argument.size());
-        }
-        auto* reply = static_cast<redisReply*>(
-            redisCommandArgv(_context, int(arguments.size()), pointers.data(), lengths.data()));
-        const bool ok = reply && reply->type != REDIS_REPLY_ERROR;
-        if (reply) freeReplyObject(reply);
-        return ok;
-    }
+    explicit RedisProbe(int port) : _port(port) {}
+    bool command(const std::vector<std::string>& arguments) { return redisCommandOnPort(_port, arguments); }
     // The directory's line of the process listening on this port ("UNTIL HOST PORT LOAD ..."), or "".
     std::string directoryLine(int port) {
-        const std::string key = std::string(lobby::RedisMatchBoard::PREFIX) + "directory";
-        auto* reply = static_cast<redisReply*>(redisCommand(_context, "HVALS %s", key.c_str()));
-        std::string found;
-        for (size_t i = 0; reply && reply->type == REDIS_REPLY_ARRAY && i < reply->elements; ++i) {
-            const std::string line(reply->element[i]->str, reply->element[i]->len);
-            if (line.find(" 127.0.0.1 " + std::to_string(port) + " ") != std::string::npos) found = line;
+        std::vector<std::string> lines;
+        redisCommandOnPort(_port, {"HVALS", std::string(lobby::RedisMatchBoard::PREFIX) + "directory"},
+                           &lines);
+        for (const std::string& line : lines) {
+            if (line.find(" 127.0.0.1 " + std::to_string(port) + " ") != std::string::npos) return line;
         }
-        if (reply) freeReplyObject(reply);
-        return found;
+        return "";
     }
     // Waits until the process on watchedPort reports this load and then the process on readerPort
     // has renewed its own line (reading the directory as it did); load -1: any. The players keep their
@@ -101,7 +84,7 @@ public:
     }
 
 private:
-    redisContext* _context;
+    int _port;
 };
 
 }  // namespace
