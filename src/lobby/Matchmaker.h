@@ -69,7 +69,6 @@ public:
     bool isServing() const;
 
     size_t playerCount() const { return _players.size(); }
-    long long crossProcessMatches() const { return _self.crossProcessMatches; }
 
 private:
     enum class State { JOINING, IDLE, ASKING, QUEUED, IN_ROOM, INVITING, RESERVED, PAIRED };
@@ -82,6 +81,9 @@ private:
         std::string inviteeName;
         std::string ticket;  // RESERVED: the ticket its opponent comes with
         bool cancelled = false;
+        // Sent to another process: the name goes with it there (claimed anew over this entry), so
+        // this process does not free it when the player leaves.
+        bool movedAway = false;
         std::string address;
         int wrongCodes = 0;
     };
