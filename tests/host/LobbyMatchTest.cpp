@@ -18,8 +18,8 @@ protected:
         HostFixture::SetUp();
         ASSERT_TRUE(_lobby.isServing());
         for (const char* key : {"host_lobby_searching", "host_lobby_room_code", "host_lobby_unreachable",
-                                "host_lobby_refused_3", "host_lobby_refused_4", "host_lobby_refused_9",
-                                "host_lobby_refused_7", "host_lobby_refused_8", "host_lobby_choose",
+                                "host_lobby_refused_3", "host_lobby_refused_4", "host_lobby_refused_7",
+                                "host_lobby_refused_8", "host_lobby_refused_9", "host_lobby_choose",
                                 "host_lobby_choose_friendly", "host_lobby_battle_begins"})
             LOCALE[key] = key;
         // Texts with the other player's name in them.

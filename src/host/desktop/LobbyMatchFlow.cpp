@@ -1,7 +1,10 @@
 // LobbyMatchFlow: the panel's two-player entries played through the lobby, with the host's dialogs.
 #include "host/desktop/LobbyMatchFlow.h"
 
+#include <algorithm>
+#include <array>
 #include <cctype>
+#include <string_view>
 
 using lobby::MessageKind;
 using State = desktop::LobbyMultiplayerLink::State;
@@ -197,10 +200,11 @@ void LobbyMatchFlow::_tellFailure() {
     std::string key = "host_lobby_unreachable";
     if (failure.rfind("refused:", 0) == 0) {
         const std::string reason = failure.substr(8);
-        key =
-            reason == "3" || reason == "4" || reason == "5" || reason == "7" || reason == "8" || reason == "9"
-                ? "host_lobby_refused_" + reason
-                : "host_lobby_refused";
+        // The refusals a player can do something about have a text of their own.
+        constexpr std::array<std::string_view, 6> OWN_TEXT = {"3", "4", "5", "7", "8", "9"};
+        key = std::find(OWN_TEXT.begin(), OWN_TEXT.end(), reason) != OWN_TEXT.end()
+                  ? "host_lobby_refused_" + reason
+                  : "host_lobby_refused";
     } else if (failure.empty()) {
         return;
     }
