@@ -16,7 +16,6 @@
 #include "engine/Sprite.h"
 #include "engine/base/Log.h"
 #include "platform/PlatformBridge.h"
-#include "scenes/battle/BattleHudStyle.h"
 #include "scenes/common/ActionUtil.h"
 #include "scenes/common/FrameSprite.h"
 #include "sound/SoundEngine.h"

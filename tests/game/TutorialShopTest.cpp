@@ -38,7 +38,7 @@ protected:
 
     Tutorial* addTutorial(int level) {
         Player::getInstance()->setMaxLevel(level);
-        Tutorial* tutorial = Tutorial::create(_shop);
+        Tutorial* tutorial = Tutorial::create(TutorialHost::plain(TutorialHost::Kind::SHOP));
         _shop->addChild(tutorial, 4);
         return tutorial;
     }

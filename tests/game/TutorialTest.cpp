@@ -89,7 +89,7 @@ TEST(TutorialHostTest, AnyOtherSceneHasNoTutorial) {
     TemporaryStore store;
     Player::destroyInstance();
     Player::getInstance()->setMaxLevel(1);
-    EXPECT_EQ(Tutorial::getTutorialStepForCurrentState(engine::Scene::create()), TutorialSteps::FINISHED);
+    EXPECT_EQ(Tutorial::getTutorialStepForCurrentState(TutorialHost::Kind::OTHER), TutorialSteps::FINISHED);
     engine::AutoreleasePool::getInstance()->clear();
     Player::destroyInstance();
 }
@@ -120,7 +120,7 @@ protected:
 
     Tutorial* addTutorial(int level) {
         Player::getInstance()->setMaxLevel(level);
-        Tutorial* tutorial = Tutorial::create(_scene);
+        Tutorial* tutorial = Tutorial::create(_scene->createTutorialHost());
         _scene->addChild(tutorial, 4);
         Util::setLockOnAllDescendantButtons(_scene, true, 3);
         return tutorial;

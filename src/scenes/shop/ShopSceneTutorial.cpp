@@ -40,8 +40,8 @@ engine::Vec2 worldPosition(const engine::Node* node) {
 }  // namespace
 
 void ShopScene::_createTutorial() {
-    if (Tutorial::getTutorialStepForCurrentState(this) == TutorialSteps::FINISHED) return;
-    _tutorial = Tutorial::create(this);
+    if (Tutorial::getTutorialStepForCurrentState(TutorialHost::Kind::SHOP) == TutorialSteps::FINISHED) return;
+    _tutorial = Tutorial::create(TutorialHost::plain(TutorialHost::Kind::SHOP));
     // Without its pictures there is no tutorial; the shop then works as always.
     if (!_tutorial) return;
     addChild(_tutorial, TUTORIAL_Z_ORDER);
