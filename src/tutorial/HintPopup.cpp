@@ -18,6 +18,7 @@
 #include "platform/PlatformBridge.h"
 #include "scenes/common/ActionUtil.h"
 #include "scenes/common/FrameSprite.h"
+#include "scenes/common/SceneUtil.h"
 #include "sound/SoundEngine.h"
 #include "util/Util.h"
 #include "vorn/Button.h"

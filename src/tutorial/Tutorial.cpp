@@ -22,6 +22,7 @@
 #include "platform/PlatformBridge.h"
 #include "player/Player.h"
 #include "scenes/common/ActionUtil.h"
+#include "scenes/common/SceneUtil.h"
 #include "sound/SoundEngine.h"
 #include "tutorial/TutorialSteps.h"
 #include "util/Util.h"

@@ -20,6 +20,7 @@
 #include "player/Player.h"
 #include "scenes/common/MemoryHelper.h"
 #include "scenes/common/SceneDirectory.h"
+#include "scenes/common/SceneUtil.h"
 #include "scenes/menu/MenuScene.h"
 #include "sound/SoundEngine.h"
 #include "support/BuiltAtlases.h"

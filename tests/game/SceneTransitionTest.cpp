@@ -12,6 +12,7 @@
 #include "engine/SpriteFrameCache.h"
 #include "engine/Texture2D.h"
 #include "engine/base/RefPtr.h"
+#include "scenes/common/SceneUtil.h"
 #include "sound/SoundEngine.h"
 #include "util/Util.h"
 #include "vorn/Button.h"

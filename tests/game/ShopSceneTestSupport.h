@@ -16,6 +16,7 @@
 #include "engine/View.h"
 #include "player/Player.h"
 #include "scenes/common/SceneDirectory.h"
+#include "scenes/common/SceneUtil.h"
 #include "scenes/shop/ShopScene.h"
 #include "sound/SoundEngine.h"
 #include "support/BuiltAtlases.h"

@@ -6,6 +6,7 @@
 
 #include "ShopSceneTestSupport.h"
 #include "engine/Sprite.h"
+#include "scenes/common/SceneUtil.h"
 #include "tutorial/Tutorial.h"
 #include "tutorial/TutorialSteps.h"
 

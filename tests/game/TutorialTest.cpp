@@ -9,6 +9,7 @@
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
 #include "engine/base/AutoreleasePool.h"
+#include "scenes/common/SceneUtil.h"
 #include "support/OffscreenPicture.h"
 #include "tutorial/Tutorial.h"
 #include "tutorial/TutorialSteps.h"

@@ -7,6 +7,7 @@
 #include "scenes/battle/BattleScene.h"
 #include "scenes/battle/ElementNode.h"
 #include "scenes/battle/MonsterNode.h"
+#include "scenes/common/SceneUtil.h"
 #include "tutorial/Tutorial.h"
 #include "tutorial/TutorialHost.h"
 #include "tutorial/TutorialSteps.h"

@@ -8,6 +8,7 @@
 #include "engine/Actions.h"
 #include "engine/EventListenerKeyboard.h"
 #include "scenes/common/ActionUtil.h"
+#include "scenes/common/SceneUtil.h"
 #include "scenes/shop/RotaryLayer.h"
 #include "scenes/shop/ShopItems.h"
 #include "scenes/shop/ShopScene.h"
