@@ -8,6 +8,7 @@
 
 #include "battle/NameIndex.h"
 #include "battle/StateHasher.h"
+#include "engine/base/PortableUniform.h"
 #include "engine/base/RandomHelper.h"
 #include "platform/PlatformBridge.h"
 #include "player/AchievementData.h"
@@ -228,8 +229,7 @@ Monster* Battle::_addMonster(int rank, int pathway, int wave) {
 }
 
 void Battle::_spawnBoss() {
-    std::uniform_int_distribution<int> pathway(0, NUM_ELEMENTS - 1);
-    _addMonster(-1, pathway(_generalRandom), _currentWave);
+    _addMonster(-1, engine::portableUniformInt(_generalRandom, 0, NUM_ELEMENTS - 1), _currentWave);
     _eventFlag = EVENT_BOSS_APPEARED;
 }
 
@@ -241,10 +241,10 @@ void Battle::_spawnBossEscorts() {
             break;
         }
     }
-    std::uniform_int_distribution<int> rank(1, Monster::getMaxRankForLevel(_level));
+    const int maxRank = Monster::getMaxRankForLevel(_level);
     for (int pathway = 0; pathway < NUM_ELEMENTS; ++pathway) {
         if (pathway != bossPathway) {
-            const int escortRank = rank(_generalRandom);
+            const int escortRank = engine::portableUniformInt(_generalRandom, 1, maxRank);
             _addMonster(escortRank, pathway, LAST_WAVE)->_started = true;
         }
     }

@@ -86,7 +86,8 @@ bool readLine(const std::vector<std::string>& w, BattleReplay& replay) {
         return true;
     }
     if (key == "level" && w.size() == 2) return readInteger(w[1], 1, Player::HIGHEST_LEVEL, replay.level);
-    if (key == "srand48" && w.size() == 2) return readInteger(w[1], 0L, 0xFFFFFFFFL, replay.srand48Seed);
+    if (key == "srand48" && w.size() == 2)
+        return readInteger(w[1], int64_t{0}, int64_t{0xFFFFFFFF}, replay.srand48Seed);
     if (key == "general" && w.size() == 2) return readInteger(w[1], 0U, 0xFFFFFFFFU, replay.generalSeed);
     if (key == "profile" && w.size() == 3) {
         int value = 0;

@@ -66,7 +66,7 @@ struct BattleReplay {
     int level = 1;
     // Store values the battle reads (attribute levels, gems, achievement counters, boss health).
     std::vector<std::pair<std::string, int>> profile;
-    long srand48Seed = 0;
+    int64_t srand48Seed = 0;  // srand48 keeps its low 32 bits, whatever the width of long
     uint32_t generalSeed = 0;
     std::vector<Steps> steps;
     std::vector<Input> inputs;

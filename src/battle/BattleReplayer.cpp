@@ -19,7 +19,7 @@ namespace {
 const char* const BOSS_HEALTH_KEY = "boss_enemy_health";
 
 void seedGenerators(const BattleReplay& replay) {
-    srand48(replay.srand48Seed);
+    srand48(static_cast<long>(replay.srand48Seed));
     engine::RandomHelper::seed(replay.generalSeed);
 }
 
@@ -59,7 +59,7 @@ void applyInput(Battle& battle, const BattleReplay::Input& input) {
 
 }  // namespace
 
-BattleReplay BattleReplayer::beginRecording(int level, long srand48Seed, uint32_t generalSeed) {
+BattleReplay BattleReplayer::beginRecording(int level, int64_t srand48Seed, uint32_t generalSeed) {
     BattleReplay replay;
     replay.version = BattleReplay::BUILD_VERSION;
     replay.level = level;

@@ -18,7 +18,7 @@ public:
 
     // A new recording of the profile as it stands, with the seeds put into both generators:
     // construct the battle right after this.
-    static BattleReplay beginRecording(int level, long srand48Seed, uint32_t generalSeed);
+    static BattleReplay beginRecording(int level, int64_t srand48Seed, uint32_t generalSeed);
     // Writes the replay's profile values into the open store and reloads the profile. The caller opens a
     // store of its own first: a replay never touches the player's progress.
     static void applyProfile(const BattleReplay& replay);

@@ -9,6 +9,7 @@
 #include "battle/BattleRandom.h"
 #include "battle/Element.h"
 #include "battle/StateHasher.h"
+#include "engine/base/PortableUniform.h"
 #include "engine/base/Variant.h"
 #include "player/Player.h"
 #include "vorn/storage/Storage.h"
@@ -279,8 +280,7 @@ bool Monster::_crossesBossThreshold(int amount) {
                 }
             }
             // Three thresholds and four pathways: a free pathway always exists.
-            std::uniform_int_distribution<int> pick(0, count - 1);
-            _pathway = freePathways[pick(_battle->_generalRandom)];
+            _pathway = freePathways[engine::portableUniformInt(_battle->_generalRandom, 0, count - 1)];
             _visitedPathways[_pathway] = true;
             _targetElement = _battle->getElement(_pathway);
             _attacking = false;

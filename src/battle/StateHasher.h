@@ -1,10 +1,11 @@
 // StateHasher: the 64-bit FNV-1a hash that the battle's classes feed their own fields into.
 #pragma once
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+
+#include "engine/base/BitCast.h"
 
 // Each model class hashes its state in hashState, declared beside its fields, so that a field added
 // there is seen in the same place it is hashed. Every value goes in as 64 bits, so the types of the
@@ -18,7 +19,7 @@ public:
         }
     }
     void add(int64_t value) { bytes(&value, sizeof(value)); }
-    void add(float value) { add(static_cast<int64_t>(std::bit_cast<uint32_t>(value))); }
+    void add(float value) { add(static_cast<int64_t>(engine::bitCast<uint32_t>(value))); }
     void add(bool value) { add(static_cast<int64_t>(value ? 1 : 0)); }
     void add(int value) { add(static_cast<int64_t>(value)); }
     void add(uint32_t value) { add(static_cast<int64_t>(value)); }

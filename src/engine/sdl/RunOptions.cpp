@@ -6,7 +6,9 @@
 #include <charconv>
 #include <cstdlib>
 #include <sstream>
+#include <type_traits>
 
+#include "engine/base/CharConv.h"
 #include "engine/base/RegularFile.h"
 #include "engine/base/Utf8.h"
 #include "engine/sdl/ScriptKeys.h"
@@ -18,7 +20,13 @@ namespace {
 template <typename T>
 bool _number(const std::string& text, T& value) {
     const char* end = text.data() + text.size();
-    auto [at, failure] = std::from_chars(text.data(), end, value);
+    std::from_chars_result read;
+    if constexpr (std::is_floating_point_v<T>) {
+        read = fromChars(text.data(), end, value);
+    } else {
+        read = std::from_chars(text.data(), end, value);
+    }
+    const auto [at, failure] = read;
     return failure == std::errc() && at == end;
 }
 

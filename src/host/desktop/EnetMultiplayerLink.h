@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "host/desktop/HostEvents.h"
+#include "host/common/HostEvents.h"
 
 typedef struct _ENetHost ENetHost;
 typedef struct _ENetPeer ENetPeer;
