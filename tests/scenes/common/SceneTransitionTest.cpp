@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "GameSceneTestSupport.h"
 #include "engine/EventDispatcher.h"
 #include "engine/EventListenerKeyboard.h"
 #include "engine/EventListenerTouchOneByOne.h"
@@ -14,6 +13,7 @@
 #include "engine/base/RefPtr.h"
 #include "scenes/common/SceneUtil.h"
 #include "sound/SoundEngine.h"
+#include "support/GameSceneTestSupport.h"
 #include "util/Util.h"
 #include "vorn/Button.h"
 #include "vorn/NodeHelpers.h"

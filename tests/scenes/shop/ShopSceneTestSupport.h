@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "GameSceneTestSupport.h"
 #include "engine/Director.h"
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
@@ -21,6 +20,7 @@
 #include "sound/SoundEngine.h"
 #include "support/BuiltAtlases.h"
 #include "support/DesignTouches.h"
+#include "support/GameSceneTestSupport.h"
 #include "support/GameScreen.h"
 #include "util/Globals.h"
 #include "util/Util.h"
