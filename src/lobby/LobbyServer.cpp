@@ -95,6 +95,7 @@ void LobbyServer::step(int waitMs) {
 }
 
 void LobbyServer::_connected(ENetPeer* peer) {
+    _handshakes.completed(peer);
     const Clock::time_point now = Clock::now();
     enet_peer_timeout(peer, 0, static_cast<enet_uint32>(_limits.peerTimeoutMs / 2),
                       static_cast<enet_uint32>(_limits.peerTimeoutMs));

@@ -263,3 +263,25 @@ TEST(HostileClientTest, AReaderThatTakesNothingIsLetGoAndItsPartnersMatchEnds) {
     EXPECT_TRUE(reader.isLetGo(2 * lobbytest::WAIT_MS));
     EXPECT_TRUE(sender.client.isConnected()) << "the partner stays, free to play again";
 }
+
+// A forged connect holds the one handshake its address may have open; the honest player's connect
+// is turned away until the guard lets the forged one go, and gets in with its next resend.
+TEST(HostileClientTest, AConnectTurnedAwayWhileItsAddressIsBusyGetsInWithItsResend) {
+    lobby::LobbyServerLimits limits;
+    limits.handshakes.perAddress = 1;
+    limits.handshakes.deadlineMs = 500;
+    ServedLobby lobby(limits);
+    const ENetSocket socket = enet_socket_create(ENET_SOCKET_TYPE_DATAGRAM);
+    ENetAddress lobbyAddress{};
+    enet_address_set_host_ip(&lobbyAddress, "127.0.0.1");
+    lobbyAddress.port = static_cast<enet_uint16>(lobby.port());
+    ASSERT_TRUE(
+        enetforgery::send(socket, lobbyAddress, enetforgery::connect(1, true, lobby::LOBBY_CHANNELS)));
+    // The lobby answers the forged connect, so its handshake is open.
+    enet_uint32 condition = ENET_SOCKET_WAIT_RECEIVE;
+    ASSERT_EQ(enet_socket_wait(socket, &condition, lobbytest::WAIT_MS), 0);
+    ASSERT_TRUE(condition & ENET_SOCKET_WAIT_RECEIVE);
+    TestPlayer honest;
+    EXPECT_TRUE(honest.join(lobby.port(), "Honest", 1));
+    enet_socket_destroy(socket);
+}
