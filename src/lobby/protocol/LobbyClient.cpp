@@ -98,7 +98,17 @@ bool LobbyClient::connect(const std::string& host, int port, int timeoutMs) {
 }
 
 bool LobbyClient::send(const LobbyMessage& message) {
-    return _peer && sendOnPeer(_peer, message);
+    if (!_peer) return false;
+    if (message.kind != MessageKind::RELAY) return sendOnPeer(_peer, message);
+    // The lobby's rate limit counts a relayed message when it was sent, by this stamp.
+    LobbyMessage stamped = message;
+    stamped.level = clockStamp();
+    return sendOnPeer(_peer, stamped);
+}
+
+uint16_t LobbyClient::clockStamp() {
+    const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch());
+    return static_cast<uint16_t>(now.count() & 0xFFFF);
 }
 
 bool LobbyClient::sendRaw(const std::vector<uint8_t>& bytes) {
