@@ -26,7 +26,10 @@ struct BattleReplay {
     // ELEMENT_SHOT: a shot left the element at once (only files of the first format hold these).
     // RAND48: the shared generator was drawn from outside the battle and stood at `state`.
     // KIND_MET: the player met a monster kind for the first time (its achievement counts from then on).
-    enum class InputKind { ELEMENT_SHOT, EFFECT, MANA_REFILL, PAUSE, RESUME, RAND48, KIND_MET, SHOOT };
+    // SPEED: the player chose how many ticks a frame runs (index: 1, or FAST_FORWARD for fast-forward);
+    // the ticks themselves carry it, so it changes nothing when played again.
+    enum class InputKind { ELEMENT_SHOT, EFFECT, MANA_REFILL, PAUSE, RESUME, RAND48, KIND_MET, SHOOT, SPEED };
+    static constexpr int FAST_FORWARD = 2;
 
     // Happens after `tick` ticks have run, before the next one.
     struct Input {

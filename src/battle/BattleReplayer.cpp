@@ -41,7 +41,8 @@ void applyInput(Battle& battle, const BattleReplay::Input& input) {
             break;
         case Kind::PAUSE:
         case Kind::RESUME:
-            // The scene stops ticking while paused; the ticks already say so.
+        case Kind::SPEED:
+            // The scene stops ticking while paused, and ticks twice a frame when fast; the ticks say so.
             break;
         case Kind::RAND48: {
             unsigned short state[3] = {static_cast<unsigned short>(input.state & 0xFFFF),
@@ -89,7 +90,6 @@ BattleReplayer::Outcome BattleReplayer::play(const BattleReplay& replay) {
     seedGenerators(replay);
     Battle battle(replay.level, false);
     battle.start();
-    std::string result = "unfinished";
     auto next = replay.inputs.begin();
     uint64_t tick = 0;
     const auto applyDue = [&] {
@@ -100,16 +100,14 @@ BattleReplayer::Outcome BattleReplayer::play(const BattleReplay& replay) {
             applyDue();
             battle.tick(run.dt);
             ++tick;
-            const int event = battle.readEventFlag();
-            if (event == Battle::EVENT_WON) result = "won";
-            if (event == Battle::EVENT_LOST) result = "lost";
+            battle.readEventFlag();
         }
     }
     applyDue();
-    return outcomeOf(battle, result);
+    return outcomeOf(battle);
 }
 
-BattleReplayer::Outcome BattleReplayer::outcomeOf(const Battle& battle, const std::string& result) {
-    return {result, battle.getNumDestroyedMonsters(), battle.getNumEarnedCoins(), battle.getNumEarnedGems(),
-            BattleChecksum::compute(battle)};
+BattleReplayer::Outcome BattleReplayer::outcomeOf(const Battle& battle) {
+    return {resultName(battle.getOutcome()), battle.getNumDestroyedMonsters(), battle.getNumEarnedCoins(),
+            battle.getNumEarnedGems(), BattleChecksum::compute(battle)};
 }

@@ -25,5 +25,5 @@ public:
     // Seeds the generators, builds and starts the battle, applies every input at its tick.
     static Outcome play(const BattleReplay& replay);
     // How the battle stands: its rewards so far and its whole state's checksum.
-    static Outcome outcomeOf(const Battle& battle, const std::string& result);
+    static Outcome outcomeOf(const Battle& battle);
 };

@@ -12,6 +12,10 @@ struct LobbyOptions {
     std::string bindAddress = "0.0.0.0";
     int port = LobbyServer::DEFAULT_PORT;
     std::string redisUrl;  // empty: the state stays in this process
+    // Where other processes send players to reach this one; empty host: the bind address, unless
+    // that is every address (then none are sent here).
+    std::string advertiseHost;
+    int advertisePort = 0;  // 0: the port it listens on
     LobbyServerLimits limits;
     bool help = false;
 

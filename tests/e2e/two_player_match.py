@@ -10,6 +10,13 @@ that the results agree, and that after every package the receiver's mirror diges
 sender's digest for that package. Faults: the connecting process killed or cut off mid-battle,
 garbage datagrams at the listening process, the connecting side's window losing the focus for 20 s
 (another window clicked, the window minimised for a while) mid-battle. Prints one JSON line of figures per run.
+
+Each run makes one connection attempt, as over a poor line it has to hold by itself, and checks its
+timings: both battles start within CONNECT_LIMIT seconds, a match ends within MATCH_LIMIT; the
+loser's "battleLost" reaches the winner, whose popup shows within MESSAGE_LIMIT_MS of the loser's
+fall; both sides lose only when the second fall came within MESSAGE_LIMIT_MS of the first (before
+the first one's "battleLost" could arrive); a killed or cut-off peer ends the defender's battle
+within ABORT_LIMIT_MS; garbage datagrams grow the listening process by at most GARBAGE_GROWTH_KIB.
 """
 
 import argparse
@@ -23,6 +30,8 @@ import subprocess
 import sys
 import time
 
+from draw_call_bound import MAX_DRAW_CALLS, busiest, frames_of
+
 WIDTH, HEIGHT = 960, 540
 FPS = 60
 # Where the English shop puts its entries at 960 x 540 (design coordinates, y up).
@@ -35,10 +44,10 @@ PATHWAY_TAP_X = 420
 MAX_FRAMES = 6 * 60 * FPS
 # Wall-clock bounds of one run, in seconds.
 CONNECT_LIMIT = 60
-# Over a line that loses 30 % of its datagrams, ENet's connection handshake fails now and then
-# within the link's deadline; the game then tells the player so, and the player tries again.
-CONNECT_ATTEMPTS = 3
 MATCH_LIMIT = 330
+# What "battleLost" may take over the poorest line: its delay and a few resends, each within a second.
+MESSAGE_LIMIT_MS = 3000
+GARBAGE_GROWTH_KIB = 1024
 AFTER_END = 5
 # Aborted within the silence limit plus the link's own peer timeout, with room for a slow machine.
 ABORT_LIMIT_MS = 25000
@@ -133,6 +142,7 @@ class Side(MatchTrace):
         MatchTrace.__init__(self, name, os.path.join(self.dir, "trace.txt"))
         self.data = os.path.join(self.dir, "data")
         self.shots = os.path.join(self.dir, "shots")
+        self.stats = os.path.join(self.dir, "stats.jsonl")
         os.makedirs(self.data)
         store = os.path.join(self.data, STORE_FILE)
         with open(store, "w") as f:
@@ -147,7 +157,7 @@ class Side(MatchTrace):
         command = [args.pyravel, "--headless", "--realtime", "--size", "%dx%d" % (WIDTH, HEIGHT),
                    "--lang", "en", "--data-dir", self.data, "--frames", str(MAX_FRAMES),
                    "--script", script_file, "--screenshot-at", shots, "--screenshot-dir", self.shots,
-                   "--mp-name", name, "--mp-trace", self.trace] + options
+                   "--mp-name", name, "--mp-trace", self.trace, "--stats", self.stats] + options
         self.log = open(os.path.join(self.dir, "log.txt"), "w")
         self.process = subprocess.Popen(command, stdout=self.log, stderr=subprocess.STDOUT)
 
@@ -221,11 +231,34 @@ def judge_ending(traces, figures):
     for trace in traces:
         if trace.first("apply") is None:
             return "%s applied no package" % trace.name
-    lost = [trace for trace in traces if trace.first("end")[2] == "lost"]
+    lost = sorted((trace for trace in traces if trace.first("end")[2] == "lost"),
+                  key=lambda trace: int(trace.first("end")[0]))
     winners = [trace for trace in traces if trace.first("popup")[2] == "won"]
     if winners:
         figures["fallToWinnerPopupMs"] = int(winners[0].first("popup")[0]) - int(lost[0].first("end")[0])
+        if figures["fallToWinnerPopupMs"] > MESSAGE_LIMIT_MS:
+            return "the winner's popup came %d ms after the loser's fall" % figures["fallToWinnerPopupMs"]
+    else:
+        figures["betweenFallsMs"] = int(lost[1].first("end")[0]) - int(lost[0].first("end")[0])
+        if figures["betweenFallsMs"] > MESSAGE_LIMIT_MS:
+            return "both lost, %d ms apart: the first fall's battleLost should have come first" % (
+                figures["betweenFallsMs"])
     figures["battleSeconds"] = (int(lost[0].first("end")[0]) - int(lost[0].first("start")[0])) / 1000
+    return None
+
+
+def judge_draw_calls(sides, figures):
+    """The shop with its game-services panel open, and the two-player battle with its end popup,
+    stay within the draw-call bound."""
+    for scene in ("ShopScene", "BattleScene"):
+        for side in sides:
+            frame = busiest(frames_of(side.stats, scene))
+            if frame is None:
+                return "%s showed no %s" % (side.name, scene)
+            figures.setdefault("maxDrawCalls", {}).setdefault(scene, {})[side.name] = frame["drawCalls"]
+            if frame["drawCalls"] > MAX_DRAW_CALLS:
+                return "%s's %s needed %d draw calls at frame %d (bound %d)" % (
+                    side.name, scene, frame["drawCalls"], frame["frame"], MAX_DRAW_CALLS)
     return None
 
 
@@ -261,14 +294,14 @@ def send_garbage(port, seed):
             sender.sendto(b"\xff" * 65000, ("127.0.0.1", port))
 
 
-def start_processes(args, attempt):
-    """The relay (or none) and both games, each attempt in a folder of its own."""
-    folder = os.path.join(args.work, "attempt-%d" % attempt)
+def start_processes(args):
+    """The relay (or none) and both games."""
+    folder = args.work
     port = free_udp_port()
     relay = None
     peer_port = port
     if args.relay:
-        relay = subprocess.Popen([args.relay, "--target", str(port), "--seed", str(args.seed + attempt - 1),
+        relay = subprocess.Popen([args.relay, "--target", str(port), "--seed", str(args.seed),
                                   "--loss", str(args.loss), "--delay", str(args.delay),
                                   "--jitter", str(args.jitter), "--duplicate", str(args.duplicate),
                                   "--reorder", str(args.reorder)],
@@ -318,36 +351,34 @@ def main():
 
     figures = {"fault": args.fault, "loss": args.loss, "delay": args.delay, "jitter": args.jitter,
                "duplicate": args.duplicate, "reorder": args.reorder, "seed": args.seed}
-    for attempt in range(1, CONNECT_ATTEMPTS + 1):
-        relay, sides, port = start_processes(args, attempt)
-        defender, idle = sides
-        figures["connectAttempts"] = attempt
-        try:
-            if args.fault == "garbage":
-                # The listening process, waiting in the shop, gets junk from a stranger first.
-                time.sleep(8)
-                before = defender.rss_kib()
-                send_garbage(port, args.seed)
-                figures["garbageRssGrowthKiB"] = defender.rss_kib() - before
-            started = wait_until(lambda: all(side.first("start") for side in sides), CONNECT_LIMIT, sides)
-            if started:
-                play(args, relay, sides, figures)
-        finally:
-            statuses = [side.stop() for side in sides]
-            if relay:
-                relay.send_signal(signal.SIGTERM)
-                figures["relay"] = json.loads(relay.communicate(timeout=10)[0].strip() or "{}")
+    relay, sides, port = start_processes(args)
+    defender, idle = sides
+    try:
+        if args.fault == "garbage":
+            # The listening process, waiting in the shop, gets junk from a stranger first.
+            time.sleep(8)
+            before = defender.rss_kib()
+            send_garbage(port, args.seed)
+            growth = defender.rss_kib() - before
+            if growth > GARBAGE_GROWTH_KIB:
+                fail("garbage datagrams grew the listening process by %d KiB" % growth)
+        started = wait_until(lambda: all(side.first("start") for side in sides), CONNECT_LIMIT, sides)
         if started:
-            break
-    else:
-        fail("the battles did not start in %d attempts (see %s)" % (CONNECT_ATTEMPTS, args.work))
+            play(args, relay, sides, figures)
+    finally:
+        statuses = [side.stop() for side in sides]
+        if relay:
+            relay.send_signal(signal.SIGTERM)
+            figures["relay"] = json.loads(relay.communicate(timeout=10)[0].strip() or "{}")
+    if not started:
+        fail("the battles did not start within %d s (see %s)" % (CONNECT_LIMIT, args.work))
 
     ends = {side.name: side.first("popup") for side in sides}
     problem = judge_exchange(sides, figures)
     if problem:
         fail(problem)
     if args.fault in ("none", "garbage", "focus"):
-        problem = judge_ending(sides, figures) or judge_rewards(
+        problem = judge_ending(sides, figures) or judge_draw_calls(sides, figures) or judge_rewards(
             figures["results"], {side.name: stored_entries(args.store_tool, side.data) for side in sides}, STORE_LEVEL)
         if problem:
             fail(problem)

@@ -1,6 +1,7 @@
 // The launch sequence on the real director: locale table, units, graphics folder, life-cycle hooks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -10,6 +11,7 @@
 #include "engine/View.h"
 #include "engine/base/FileUtils.h"
 #include "platform/PlatformBridge.h"
+#include "scenes/common/GameSettings.h"
 #include "scenes/common/MemoryHelper.h"
 #include "scenes/common/SceneDirectory.h"
 #include "sound/SoundEngine.h"
@@ -62,6 +64,23 @@ TEST_F(GameApplicationTest, LaunchFillsTheLocaleInThePlayersLanguage) {
     engine::Director::getInstance()->mainLoop(0.0f);
     EXPECT_NE(engine::Director::getInstance()->getRunningScene(), nullptr);
     EXPECT_FALSE(engine::Director::getInstance()->isDisplayStats());
+}
+
+TEST_F(GameApplicationTest, TheSettingsChosenLanguageAndVolumesWinOverTheSystem) {
+    engine::FileUtils::getInstance()->writeValueMapToFile(
+        {{"language", "de"}, {"music_volume", 0.3f}, {"sound_volume", 0.7f}},
+        engine::FileUtils::getInstance()->getWritablePath() + GameSettings::FILE_NAME);
+    GameApplication application;
+    launch(application, 1024, 768, "en-GB");
+    EXPECT_EQ(LOCALE.at("menu_ok"), "GUT") << "the player chose German on an English system";
+    EXPECT_NE(std::find(_audio.calls.begin(), _audio.calls.end(), "setBusVolumes 0.300000 0.700000"),
+              _audio.calls.end());
+}
+
+TEST_F(GameApplicationTest, WithoutSettingsTheGameFollowsTheSystemsLanguage) {
+    GameApplication application;
+    launch(application, 1024, 768, "en-GB");
+    EXPECT_EQ(LOCALE.at("menu_ok"), "OK");
 }
 
 TEST_F(GameApplicationTest, LaunchRegistersTheMenuStartsThePreloadSceneAndHearsLowMemory) {

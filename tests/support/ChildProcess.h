@@ -64,6 +64,15 @@ public:
         }
     }
 
+    // True once the program has ended by itself.
+    bool hasEnded() {
+        if (_pid <= 0) return true;
+        int status = 0;
+        if (waitpid(_pid, &status, WNOHANG) != _pid) return false;
+        _pid = -1;
+        return true;
+    }
+
     // Sends the signal and waits for the program to end; its exit status, or -1 when killed.
     int stop(int signal) {
         if (_pid <= 0) return -1;

@@ -9,7 +9,6 @@
 #include <type_traits>
 
 #include "engine/base/CharConv.h"
-
 #include "engine/base/RegularFile.h"
 #include "engine/base/Utf8.h"
 #include "engine/sdl/ScriptKeys.h"
@@ -84,6 +83,17 @@ bool _scriptLine(const std::string& line, ScriptEvent& event) {
         event.kind = verb == "dump" ? ScriptEvent::Kind::DUMP : ScriptEvent::Kind::WAIT;
         return !(words >> rest);
     }
+    if (verb == "pad") {
+        event.kind = ScriptEvent::Kind::PAD;
+        if (!(words >> event.text)) return false;
+        if (ScriptKeys::padAxisFor(event.text) != SDL_CONTROLLER_AXIS_INVALID &&
+            !ScriptKeys::isPadTrigger(event.text)) {
+            // A stick's axis takes its tilt, -1 to 1.
+            return (words >> rest) && _number(rest, event.x) && event.x >= -1.0f && event.x <= 1.0f &&
+                   !(words >> rest);
+        }
+        return ScriptKeys::isPadButton(event.text) && !(words >> rest);
+    }
     if (verb == "key" || verb == "window") {
         event.kind = verb == "key" ? ScriptEvent::Kind::KEY : ScriptEvent::Kind::WINDOW;
         if (!(words >> event.text) || (words >> rest)) return false;
@@ -148,6 +158,8 @@ bool RunOptions::parse(int argc, const char* const argv[], RunOptions& options, 
             ok = value(text) && _frameList(text, options.dumpSceneFrames);
         } else if (option == "--stats") {
             ok = value(options.statsFile) && !options.statsFile.empty();
+        } else if (option == "--audio-out") {
+            ok = value(options.audioOutFile) && !options.audioOutFile.empty();
         } else if (option == "--draw-all-frames") {
             options.drawAllFrames = true;
         } else if (option == "--screenshot-dir") {
@@ -162,6 +174,8 @@ bool RunOptions::parse(int argc, const char* const argv[], RunOptions& options, 
         }
     }
     options.rememberWindow = !options.headless;
+    // The sound card (here the file) takes the sound at its own pace: the frames must keep it.
+    if (!options.audioOutFile.empty()) options.realtime = true;
     if (options.scriptFile.empty() || options.isScriptFromInput()) return true;
     // A directory, a pipe or a device would run without the inputs or never start.
     const RegularFile::Contents file = RegularFile::read(options.scriptFile, MAX_SCRIPT_BYTES);
@@ -210,7 +224,9 @@ std::string RunOptions::usage(const std::string& program) {
            "  --script FILE           timed inputs, one per line: FRAME touch-down|touch-move|touch-up ID X "
            "Y\n"
            "                          (design coordinates), FRAME key NAME (back, 1, q, space, f1, left),\n"
-           "                          FRAME window focus-lost|focus-gained|\n"
+           "                          FRAME pad BUTTON (a, b, x, y, start, back, dpup, leftshoulder,\n"
+           "                          lefttrigger, ... of a virtual game controller; leftx|lefty V tilts\n"
+           "                          its stick), FRAME window focus-lost|focus-gained|\n"
            "                          hidden|shown, FRAME tap NAME (the centre of the first visible\n"
            "                          node of that name), FRAME dump (the scene as JSON\n"
            "                          after that frame), FRAME type TEXT (into the dialog's text field) or\n"
@@ -224,6 +240,8 @@ std::string RunOptions::usage(const std::string& program) {
            "                          and drawing time) and a summary with missing lookups at the end;\n"
            "                          F3 shows the same figures in a window\n"
            "  --draw-all-frames       headless: rasterise every frame, not only those with a picture\n"
+           "  --audio-out FILE        headless: write the mixed sound to FILE (raw signed 16-bit\n"
+           "                          stereo, 44100 Hz) instead of playing silence\n"
            "  --help                  show this text\n";
 }
 

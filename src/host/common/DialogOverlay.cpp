@@ -96,11 +96,11 @@ void DialogOverlay::close(int id) {
         _showFront();
         return;
     }
-    std::erase_if(_queue, [id](const _Entry& entry) { return entry.id == id; });
+    std::erase_if(_queue, [id](const QueuedDialog& entry) { return entry.id == id; });
 }
 
 void DialogOverlay::setText(int id, const std::string& text) {
-    for (_Entry& entry : _queue) {
+    for (QueuedDialog& entry : _queue) {
         if (entry.id != id || entry.dialog.text == text) continue;
         entry.dialog.text = text;
         // Rebuilt only when shown; the field keeps what the player typed.
@@ -109,7 +109,8 @@ void DialogOverlay::setText(int id, const std::string& text) {
 }
 
 bool DialogOverlay::isOpen(int id) const {
-    return std::any_of(_queue.begin(), _queue.end(), [id](const _Entry& entry) { return entry.id == id; });
+    return std::any_of(_queue.begin(), _queue.end(),
+                       [id](const QueuedDialog& entry) { return entry.id == id; });
 }
 
 void DialogOverlay::setIndicator(const std::string& text) {

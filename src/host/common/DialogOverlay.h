@@ -79,7 +79,7 @@ public:
     void deleteBackward() override;
 
 private:
-    struct _Entry {
+    struct QueuedDialog {
         int id;
         HostDialog dialog;
     };
@@ -96,7 +96,7 @@ private:
     void _onTouchEnded(engine::Touch* touch);
     void _onKey(engine::KeyCode code, engine::Event* event, bool pressed);
 
-    std::deque<_Entry> _queue;  // the front one is on screen
+    std::deque<QueuedDialog> _queue;  // the front one is on screen
     std::string _field;
     std::string _indicatorText;
     int _nextId = 1;
