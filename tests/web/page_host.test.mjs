@@ -1,6 +1,6 @@
 // What the web host does around the game, in the real page on a phone's screen: a dialog's text
 // field gets the page's own text box (so a phone shows its keyboard) and what is typed there is the
-// field's text.
+// field's text; a hidden tab pauses a one-player battle.
 import assert from "node:assert/strict";
 import { mkdirSync, readFileSync, rmSync } from "node:fs";
 import path from "node:path";
@@ -45,7 +45,7 @@ const textBox = (page) => page.evaluate(() => {
         bounds: [r.left, r.top, r.width, r.height] };
 });
 
-test("a damaged store's dialog takes the address in the page's text box", async () => {
+test("a damaged store's dialog takes the address in the page's text box; a hidden tab pauses the battle", async () => {
     const { page } = await openGame(browser, server.address);
     // Once the title shows, the new player's store has been written: now it can be replaced.
     await waitForScene(page, "the title", (n) => kind(n) === "MenuScene" && findVisible(n, "startLabel"));
@@ -81,4 +81,23 @@ test("a damaged store's dialog takes the address in the page's text box", async 
     await tapUntil(page, afresh.name, "the dialog's answer", (nodes) => !findVisible(nodes, "field"), 30000);
     await waitForScene(page, "the text box to go", async () => (await textBox(page)).hidden);
     await waitForScene(page, "the title", (n) => kind(n) === "MenuScene" && findVisible(n, "startLabel"));
+
+    // A player past the tutorial, in a battle that takes input (its key help shows then) with no
+    // hint on it: another tab in front hides this one; back in front, the battle waits on its
+    // pause popup.
+    await replaceStore(page, readFileSync(path.join(SOURCE, "tests/e2e/returning-player.gamedata")));
+    await page.reload({ waitUntil: "load" });
+    await page.waitForFunction(() => window.Module && Module.calledRun === true);
+    await tapUntil(page, "startLabel", "the shop", (n) => kind(n) === "ShopScene");
+    await tapUntil(page, "battle", "the battle", (n) => kind(n) === "BattleScene");
+    await tapUntil(page, "hint_ok", "the battle under way", (n) => kind(n) === "BattleScene" &&
+        !n.some((node) => node.name === "hint_ok") && n.some((node) => node.name === "keyHelp"));
+    const other = await browser.newPage();
+    await other.bringToFront();
+    await page.waitForFunction(() => document.visibilityState === "hidden");
+    await page.bringToFront();
+    await page.waitForFunction(() => document.visibilityState === "visible");
+    await waitForScene(page, "the pause popup", (n) => findVisible(n, "resume"));
+    await screenshot(page, "2-paused-after-hidden");
+    await other.close();
 });
