@@ -20,7 +20,6 @@
 #include "scenes/common/MemoryHelper.h"
 #include "sound/SoundEngine.h"
 #include "util/Globals.h"
-#include "util/LocaleTable.h"
 #include "util/Util.h"
 #include "vorn/Init.h"
 #include "vorn/ScreenUnits.h"
@@ -62,11 +61,8 @@ bool GameApplication::applicationDidFinishLaunching() {
     GameScenes::registerAll();
 
     // Without its texts the game shows blank labels: a damaged table ends the start instead.
-    const std::string localeText =
-        engine::FileUtils::getInstance()->getStringFromFile(LOCALE_FILE, LocaleTable::MAX_BYTES);
     std::vector<Util::CSVRow> rows;
-    Util::parseCSV(localeText, rows);
-    const std::string damage = LocaleTable::findDamage(localeText, rows);
+    const std::string damage = GameSettings::readLocaleTable(rows);
     if (!damage.empty()) {
         engine::log("the game's locale table %s is damaged: %s", LOCALE_FILE, damage.c_str());
         return false;

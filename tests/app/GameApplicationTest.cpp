@@ -18,6 +18,7 @@
 #include "support/RecordingAudioEngine.h"
 #include "support/TemporaryStore.h"
 #include "util/Globals.h"
+#include "util/LocaleTable.h"
 #include "vorn/ScreenUnits.h"
 
 namespace {
@@ -132,6 +133,23 @@ TEST_F(GameApplicationTest, BackgroundStopsTheFrameLoopAndPausesEverySound) {
     application.applicationWillEnterForeground();
     EXPECT_TRUE(engine::Director::getInstance()->isAnimating());
     EXPECT_EQ(_audio.calls, (std::vector<std::string>{"pauseBackgroundMusic", "resumeBackgroundMusic"}));
+}
+
+// The settings screen reads the table again when the player picks a language: within the same
+// bound as the launch, so a file far larger than any table is refused there too.
+TEST_F(GameApplicationTest, ALanguageChosenLaterRefusesALocaleTableBeyondItsBound) {
+    GameApplication application;
+    launch(application, 1024, 768, "en");
+    {
+        std::ofstream table(_store.directory() / "resources/data/locale.csv");
+        table << "#;en;de\nmenu_ok;Ok;Gut\n";
+        const std::string row = "filler;" + std::string(1000, 'x') + ";" + std::string(1000, 'y') + "\n";
+        for (size_t written = 0; written <= LocaleTable::MAX_BYTES; written += row.size()) table << row;
+    }
+    GameSettings german;
+    german.language = "de";
+    EXPECT_FALSE(german.reloadLanguage());
+    EXPECT_EQ(LOCALE.at("menu_ok"), "OK") << "the texts in use stay";
 }
 
 }  // namespace

@@ -27,12 +27,6 @@ std::string _snakeCase(const std::string& word) {
     return key;
 }
 
-std::string _trimmed(const std::string& text) {
-    const size_t start = text.find_first_not_of(" \t");
-    if (start == std::string::npos) return "";
-    return text.substr(start, text.find_last_not_of(" \t") - start + 1);
-}
-
 }  // namespace
 
 DialogHost::DialogHost(std::string playerName, HostEventSink sink)
@@ -219,6 +213,12 @@ void DialogHost::showSnapshots(int maxLevel, const std::string& storeText) {
     dialog.buttons.push_back({_text("host_cancel"), [this](const std::string&) { _sendLoginState(); }});
     dialog.cancelButton = static_cast<int>(dialog.buttons.size()) - 1;
     _dialogs.show(std::move(dialog));
+}
+
+std::string DialogHost::_trimmed(const std::string& text) {
+    const size_t start = text.find_first_not_of(" \t");
+    if (start == std::string::npos) return "";
+    return text.substr(start, text.find_last_not_of(" \t") - start + 1);
 }
 
 std::string DialogHost::_text(const std::string& key) const {

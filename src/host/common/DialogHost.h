@@ -46,6 +46,8 @@ public:
 
 protected:
     std::string _text(const std::string& key) const;
+    // What the player typed, without the blanks and tabs around it.
+    static std::string _trimmed(const std::string& text);
     void _send(const std::string& name, const std::string& a1 = "", const std::string& a2 = "");
     void _sendLoginState();
     // Called once the player is signed in (an invitation can then reach the player).

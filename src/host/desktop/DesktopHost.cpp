@@ -15,12 +15,6 @@ constexpr const char* WATCH_KEY = "hostMultiplayerWatch";
 constexpr const char* LOBBY_KEY = "hostLobbyFollow";
 constexpr const char* BATTLE_UPDATE_MESSAGE = "battleUpdate";
 
-std::string _trimmed(const std::string& text) {
-    const size_t start = text.find_first_not_of(" \t");
-    if (start == std::string::npos) return "";
-    return text.substr(start, text.find_last_not_of(" \t") - start + 1);
-}
-
 }  // namespace
 
 DesktopHost::DesktopHost(HostOptions options, HostEventSink sink, CommandRunner runner)

@@ -57,6 +57,10 @@ private:
     DialogOverlay& _dialogs;
     HostEventSink _sink;
     TextLookup _text;
+    // Who sent the last invitation. The link's network thread reports it, until the link's
+    // destructor joins that thread: so these are declared before the link and outlive it.
+    mutable std::mutex _inviterMutex;
+    std::string _lastInviter;
     desktop::LobbyMultiplayerLink _link;
     std::string _lobbyHost;
     int _lobbyPort;
@@ -68,7 +72,4 @@ private:
     std::string _shownCode;
     // The player invited by name, while waiting for the answer; else empty.
     std::string _invitee;
-    // Who sent the last invitation (the link reports it on its network thread).
-    mutable std::mutex _inviterMutex;
-    std::string _lastInviter;
 };

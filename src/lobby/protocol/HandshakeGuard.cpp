@@ -54,7 +54,8 @@ int HandshakeGuard::_intercept(ENetHost* host, ENetEvent*) {
     const uint8_t* data = host->receivedData;
     const size_t size = host->receivedDataLength;
     if (!guard || size < 2) return 0;
-    const enet_uint16 field = ENET_NET_TO_HOST_16(static_cast<enet_uint16>(data[0] | (data[1] << 8)));
+    // In network order, high byte first, on any host.
+    const auto field = static_cast<enet_uint16>((data[0] << 8) | data[1]);
     const int peerId = field & ~(ENET_PROTOCOL_HEADER_FLAG_MASK | ENET_PROTOCOL_HEADER_SESSION_MASK);
     if (peerId != ENET_PROTOCOL_MAXIMUM_PEER_ID || (field & ENET_PROTOCOL_HEADER_FLAG_COMPRESSED)) return 0;
     const size_t headerSize =

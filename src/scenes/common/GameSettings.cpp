@@ -63,10 +63,16 @@ void GameSettings::applyLanguage(const std::vector<Util::CSVRow>& rows) const {
 }
 
 bool GameSettings::reloadLanguage() const {
-    const std::string text = engine::FileUtils::getInstance()->getStringFromFile(LOCALE_FILE);
     std::vector<Util::CSVRow> rows;
-    Util::parseCSV(text, rows);
-    if (!LocaleTable::findDamage(text, rows).empty()) return false;
+    if (!readLocaleTable(rows).empty()) return false;
     applyLanguage(rows);
     return true;
+}
+
+std::string GameSettings::readLocaleTable(std::vector<Util::CSVRow>& rows) {
+    const std::string text =
+        engine::FileUtils::getInstance()->getStringFromFile(LOCALE_FILE, LocaleTable::MAX_BYTES);
+    rows.clear();
+    Util::parseCSV(text, rows);
+    return LocaleTable::findDamage(text, rows);
 }

@@ -33,4 +33,7 @@ public:
     void applyLanguage(const std::vector<Util::CSVRow>& rows) const;
     // The same, reading the table again; false when it cannot be read.
     bool reloadLanguage() const;
+    // Reads and parses the locale table within its bound: "" when rows hold the whole table, else
+    // why the file cannot be it.
+    static std::string readLocaleTable(std::vector<Util::CSVRow>& rows);
 };
