@@ -113,7 +113,9 @@ TEST(LobbyScaleOutTest, PlayersOnTwoProcessesMeetOnOneAndAKilledProcessEndsOnlyI
     ASSERT_GT(east->port(), 0);
     ASSERT_GT(west.port(), 0);
     RedisProbe probe(redis.port());
+    // Players are sent both ways below: each process must have read the other's line.
     ASSERT_TRUE(probe.waitUntilSeen(east->port(), 0, west.port()));
+    ASSERT_TRUE(probe.waitUntilSeen(west.port(), 0, east->port()));
 
     // Quick match, a room code and an invitation across processes: the one who came second goes
     // to the first one's process, and the match relays there.
