@@ -11,6 +11,7 @@
 #include "lobby/LobbyTestSupport.h"
 #include "lobby/RedisMatchBoard.h"
 #include "support/ChildProcess.h"
+#include "support/RedisCommand.h"
 #include "support/RedisServer.h"
 
 using lobby::LeaveReason;
@@ -51,19 +52,7 @@ public:
     ~RedisProbe() {
         if (_context) redisFree(_context);
     }
-    bool command(const std::vector<std::string>& arguments) {
-        std::vector<const char*> pointers;
-        std::vector<size_t> lengths;
-        for (const std::string& argument : arguments) {
-            pointers.push_back(argument.c_str());
-            lengths.push_back(argument.size());
-        }
-        auto* reply = static_cast<redisReply*>(
-            redisCommandArgv(_context, int(arguments.size()), pointers.data(), lengths.data()));
-        const bool ok = reply && reply->type != REDIS_REPLY_ERROR;
-        if (reply) freeReplyObject(reply);
-        return ok;
-    }
+    bool command(const std::vector<std::string>& arguments) { return redisArgvCommand(_context, arguments); }
     // The directory's line of the process listening on this port ("UNTIL HOST PORT LOAD ..."), or "".
     std::string directoryLine(int port) {
         const std::string key = std::string(lobby::RedisMatchBoard::PREFIX) + "directory";
