@@ -1,4 +1,4 @@
-// redisArgvCommand: one command to a Redis, given word by word, as an operator or a probe gives it.
+// RedisCommand: one command to the Redis on a loopback port, as an operator would give it.
 #pragma once
 
 #include <hiredis/hiredis.h>
@@ -6,10 +6,15 @@
 #include <string>
 #include <vector>
 
-// Runs the command on the connection; false when it fails or Redis answers an error. The strings of
-// an array answer are appended to values when given.
-inline bool redisArgvCommand(redisContext* context, const std::vector<std::string>& arguments,
-                             std::vector<std::string>* values = nullptr) {
+// Arguments may hold spaces or any bytes. False when Redis cannot be reached or answers with an
+// error; an array's string elements (or a lone string) land in values.
+inline bool redisCommandOnPort(int port, const std::vector<std::string>& arguments,
+                               std::vector<std::string>* values = nullptr) {
+    redisContext* context = redisConnect("127.0.0.1", port);
+    if (!context || context->err) {
+        if (context) redisFree(context);
+        return false;
+    }
     std::vector<const char*> pointers;
     std::vector<size_t> lengths;
     for (const std::string& argument : arguments) {
@@ -17,10 +22,14 @@ inline bool redisArgvCommand(redisContext* context, const std::vector<std::strin
         lengths.push_back(argument.size());
     }
     auto* reply = static_cast<redisReply*>(
-        redisCommandArgv(context, int(arguments.size()), pointers.data(), lengths.data()));
+        redisCommandArgv(context, static_cast<int>(arguments.size()), pointers.data(), lengths.data()));
     const bool ok = reply && reply->type != REDIS_REPLY_ERROR;
-    for (size_t i = 0; values && reply && reply->type == REDIS_REPLY_ARRAY && i < reply->elements; ++i)
-        values->emplace_back(reply->element[i]->str, reply->element[i]->len);
+    if (values && reply && reply->type == REDIS_REPLY_STRING) values->emplace_back(reply->str, reply->len);
+    for (size_t i = 0; values && reply && reply->type == REDIS_REPLY_ARRAY && i < reply->elements; ++i) {
+        if (reply->element[i]->type == REDIS_REPLY_STRING)
+            values->emplace_back(reply->element[i]->str, reply->element[i]->len);
+    }
     if (reply) freeReplyObject(reply);
+    redisFree(context);
     return ok;
 }

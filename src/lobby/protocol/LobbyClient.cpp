@@ -153,8 +153,7 @@ void LobbyClient::disconnect() {
         enet_peer_disconnect_later(_peer, GOODBYE);
         const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(DISCONNECT_WAIT_MS);
         ENetEvent event;
-        while (_remainingMs(deadline) > 0 &&
-               enet_host_service(_host, &event, _slice(deadline)) >= 0) {
+        while (_remainingMs(deadline) > 0 && enet_host_service(_host, &event, _slice(deadline)) >= 0) {
             if (event.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(event.packet);
             if (event.type == ENET_EVENT_TYPE_DISCONNECT) break;
         }
