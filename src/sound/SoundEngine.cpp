@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <ctime>
 
+#include "engine/AudioEngine.h"
 #include "engine/Director.h"
 #include "engine/Scene.h"
-#include "engine/sdl/AudioEngine.h"
 #include "sound/SoundFadeNode.h"
 #include "vorn/storage/Storage.h"
 

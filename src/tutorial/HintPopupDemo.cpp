@@ -13,7 +13,6 @@
 #include "engine/Sequence.h"
 #include "engine/Spawn.h"
 #include "engine/Sprite.h"
-#include "scenes/battle/BattleHudStyle.h"
 #include "scenes/common/ActionUtil.h"
 #include "scenes/common/FrameSprite.h"
 #include "tutorial/HintPopup.h"

@@ -22,6 +22,7 @@
 #include "platform/PlatformBridge.h"
 #include "player/Player.h"
 #include "scenes/common/ActionUtil.h"
+#include "scenes/common/SceneUtil.h"
 #include "sound/SoundEngine.h"
 #include "tutorial/TutorialSteps.h"
 #include "util/Util.h"
@@ -68,9 +69,9 @@ Action* bob(float handHeight) {
 
 }  // namespace
 
-Tutorial* Tutorial::create(Node* scene) {
+Tutorial* Tutorial::create(std::unique_ptr<TutorialHost> host) {
     auto* tutorial = new (std::nothrow) Tutorial();
-    if (tutorial && tutorial->_init(scene)) {
+    if (tutorial && host && tutorial->_init(std::move(host))) {
         tutorial->autorelease();
         return tutorial;
     }
@@ -78,8 +79,8 @@ Tutorial* Tutorial::create(Node* scene) {
     return nullptr;
 }
 
-int Tutorial::getTutorialStepForCurrentState(Node* scene) {
-    return TutorialSteps::getStartStep(TutorialHost::forScene(scene)->getKind());
+int Tutorial::getTutorialStepForCurrentState(TutorialHost::Kind kind) {
+    return TutorialSteps::getStartStep(kind);
 }
 
 Tutorial::~Tutorial() = default;
@@ -89,9 +90,9 @@ void Tutorial::onExit() {
     _removeListeners();
 }
 
-bool Tutorial::_init(Node* scene) {
+bool Tutorial::_init(std::unique_ptr<TutorialHost> host) {
     if (!Node::init()) return false;
-    _host = TutorialHost::forScene(scene);
+    _host = std::move(host);
     _step = TutorialSteps::getStartStep(_host->getKind());
     setCascadeOpacityEnabled(true);
     setVisible(false);

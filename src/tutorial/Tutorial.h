@@ -45,10 +45,11 @@ public:
     // The pathway highlight's node name, which scripted runs tap.
     static constexpr const char* PATHWAY_NAME = "tutorial_pathway";
 
-    static Tutorial* create(engine::Node* scene);
-    // The step to start with in this scene for the player's profile; TutorialSteps::FINISHED (13)
-    // when there is none.
-    static int getTutorialStepForCurrentState(engine::Node* scene);
+    // The hosting scene hands over what the tutorial may know of it (TutorialHost).
+    static Tutorial* create(std::unique_ptr<TutorialHost> host);
+    // The step to start with in this kind of scene for the player's profile; TutorialSteps::FINISHED
+    // (13) when there is none.
+    static int getTutorialStepForCurrentState(TutorialHost::Kind kind);
 
     // The new-monster hint popup, shown without a tutorial object (see HintPopup).
     static HintPopup* createAndDisplayHintPopup(Hint hint, const std::string& monsterName, int zOrder,
@@ -94,7 +95,7 @@ private:
         NUM_BUBBLE_PARTS
     };
 
-    bool _init(engine::Node* scene);
+    bool _init(std::unique_ptr<TutorialHost> host);
     void _createBubbleParts();
     void _close(std::function<void()> callback);
     void _resizeBubble(const engine::Size& size, bool mirrored, float arrowFraction);

@@ -1,24 +1,8 @@
-// TutorialHost: the adapters for the battle scene, the shop scene and any other scene.
+// TutorialHost: the plain host of a scene without pathways.
 #include "tutorial/TutorialHost.h"
-
-#include "scenes/battle/BattleScene.h"
-#include "scenes/shop/ShopScene.h"
 
 namespace {
 
-class BattleTutorialHost : public TutorialHost {
-public:
-    explicit BattleTutorialHost(const BattleScene* scene) : _scene(scene) {}
-    Kind getKind() const override { return Kind::BATTLE; }
-    int getPathwayPosition(int index) const override { return _scene->getPathwayPosition(index); }
-    int getPathwayHeight() const override { return _scene->getPathwayHeight(); }
-    engine::Node* getEffectsLayer() const override { return _scene->getLayer("effects"); }
-
-private:
-    const BattleScene* _scene;
-};
-
-// The shop and every other scene offer no pathways.
 class PlainTutorialHost : public TutorialHost {
 public:
     explicit PlainTutorialHost(Kind kind) : _kind(kind) {}
@@ -33,10 +17,6 @@ private:
 
 }  // namespace
 
-std::unique_ptr<TutorialHost> TutorialHost::forScene(engine::Node* scene) {
-    if (const auto* battle = dynamic_cast<const BattleScene*>(scene)) {
-        return std::make_unique<BattleTutorialHost>(battle);
-    }
-    return std::make_unique<PlainTutorialHost>(dynamic_cast<const ShopScene*>(scene) ? Kind::SHOP
-                                                                                     : Kind::OTHER);
+std::unique_ptr<TutorialHost> TutorialHost::plain(Kind kind) {
+    return std::make_unique<PlainTutorialHost>(kind);
 }

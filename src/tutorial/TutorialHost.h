@@ -1,4 +1,4 @@
-// TutorialHost: what the tutorial reads from the scene that shows it, with one adapter per scene class.
+// TutorialHost: what the tutorial reads from the scene that shows it.
 #pragma once
 
 #include <memory>
@@ -8,14 +8,15 @@ class Node;
 }
 
 // The tutorial runs in the battle and in the shop and needs very little of either: which one it
-// is, and in the battle the pathways it points at and the layer where a cast spell appears. Asking
-// through this keeps the tutorial away from the scenes' internals; the adapters only forward.
+// is, and in the battle the pathways it points at and the layer where a cast spell appears. The
+// hosting scene hands the tutorial one of these (the battle scene its own adapter, any other scene a
+// plain one), so the tutorial knows no scene and sits below them.
 class TutorialHost {
 public:
     enum class Kind { BATTLE, SHOP, OTHER };
 
-    // The adapter for the scene's class (BattleScene, ShopScene, or any other scene).
-    static std::unique_ptr<TutorialHost> forScene(engine::Node* scene);
+    // For a scene without pathways (the shop, any other).
+    static std::unique_ptr<TutorialHost> plain(Kind kind);
 
     virtual ~TutorialHost() = default;
     virtual Kind getKind() const = 0;

@@ -1,4 +1,5 @@
-"""The layer check: upward includes are found, downward ones pass, and the real tree is clean."""
+"""The layer check: upward includes and members defined outside their header's layer are found,
+downward ones pass, and the real tree is clean."""
 import os
 import pathlib
 import sys
@@ -23,6 +24,7 @@ class LayerIncludesTest(unittest.TestCase):
     def test_cases(self):
         headers = {p: "" for p in ["engine/base/Ref.h", "engine/Node.h", "engine/sdl/Audio.h", "vorn/Text.h",
                                    "util/Util.h", "sound/Sound.h", "battle/Battle.h", "scenes/common/Fade.h",
+                                   "scenes/battle/Hud.h", "tutorial/Tip.h",
                                    "host/Host.h", "host/common/Dialog.h", "host/desktop/Desktop.h",
                                    "host/web/Web.h", "lobby/Pairing.h", "lobby/protocol/Wire.h"]}
         cases = [
@@ -33,6 +35,10 @@ class LayerIncludesTest(unittest.TestCase):
             ("util/Util.cpp", '#include "vorn/Text.h"', False),
             ("util/Util.cpp", '#include "sound/Sound.h"', False),
             ("battle/Battle.cpp", '#include "scenes/common/Fade.h"', False),
+            ("tutorial/Tip.cpp", '#include "scenes/common/Fade.h"', True),
+            ("tutorial/Tip.cpp", '#include "scenes/battle/Hud.h"', False),
+            ("scenes/shop/Shop.cpp", '#include "tutorial/Tip.h"', True),
+            ("app/App.cpp", '#include "scenes/battle/Hud.h"', True),
             ("scenes/common/Fade.cpp", '#include "battle/Battle.h"', True),
             ("host/Host.cpp", '  #  include "scenes/common/Fade.h"', True),
             ("lobby/Lobby.cpp", '#include "engine/base/Ref.h"\n#include "lobby/Pairing.h"', True),
@@ -58,8 +64,26 @@ class LayerIncludesTest(unittest.TestCase):
         self.assertEqual(layer_includes.offences(src), ["util/Util.cpp:2: util includes vorn/Text.h of vorn"])
         self.assertEqual(layer_includes.main(["layer_includes.py", src]), 1)
 
+    def test_a_member_is_defined_in_the_layer_of_its_header(self):
+        util = "// Util: helpers.\nnamespace Util {\nvoid lock(int id);\nint parse(const char* text);\n}\n"
+        cases = [
+            ("util/Util.cpp", "void Util::lock(int id) {\n}\n", []),
+            ("scenes/common/Locks.cpp", "#include \"util/Util.h\"\nvoid Util::lock(int id) {\n}\n",
+             ["scenes/common/Locks.cpp:2: scenes/common defines Util::lock, declared in util/Util.h"]),
+            # Reopened in the layer that defines it, the helper is in place.
+            ("scenes/common/Locks.cpp", "int Util::parse(const char* text)\n{\n    return 0;\n}\n", []),
+            ("scenes/common/Locks.cpp", "void Util::lock(int id);\nint f() { return Util::parse(0); }\n", []),
+        ]
+        for path, text, expected in cases:
+            with self.subTest(path=path, text=text):
+                files = {"util/Util.h": util, path: text}
+                if "parse(const char* text)\n{" in text:
+                    files["scenes/common/SceneUtil.h"] = "namespace Util {\nint parse(const char* text);\n}\n"
+                self.assertEqual(layer_includes.misplaced_definitions(self.tree(files)), expected)
+
     def test_the_source_tree_keeps_its_layers(self):
         self.assertEqual(layer_includes.offences(SOURCE_DIR / "src"), [])
+        self.assertEqual(layer_includes.misplaced_definitions(SOURCE_DIR / "src"), [])
 
 
 if __name__ == "__main__":

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/sdl/AudioEngine.h"
+#include "engine/AudioEngine.h"
 
 // Installed in place of the real engine, so tests of game code see exactly what would be heard.
 class RecordingAudioEngine : public engine::AudioEngine {

@@ -1,9 +1,12 @@
 #!/usr/bin/env python3
-"""Checks that no source file includes a header of a layer above its own.
+"""Checks that no source file includes a header of a layer above its own, and that no member is
+defined in a layer other than the one of the header that declares it.
 
 The folders under src/ form layers from the ground up; a file may include headers of its own layer
-and of the layers below. The order is the one the libraries link in (src/CMakeLists.txt).
-Usage: layer_includes.py SRC_DIR  (prints every offending include; exit status 1 if there is one)
+and of the layers below. The order is the one the libraries link in (src/CMakeLists.txt). A member
+declared in a lower layer but defined in a higher one (a helper declared in util/ and defined with the
+scenes) would make the lower library depend on the higher one at link time, which no include shows.
+Usage: layer_includes.py SRC_DIR  (prints every offence; exit status 1 if there is one)
 """
 import pathlib
 import re
@@ -18,7 +21,10 @@ LAYERS = [
     ["vorn"],
     ["sound", "platform"],
     ["player", "battle", "multiplayer"],
-    ["scenes", "tutorial", "app"],
+    ["scenes/common"],
+    ["tutorial"],
+    ["scenes/menu", "scenes/shop", "scenes/battle"],
+    ["app"],
     ["host/common"],
     ["host", "host/desktop", "host/web"],
 ]
@@ -30,6 +36,9 @@ SEPARATE = {"lobby": {"engine/base", "lobby", "lobby/protocol"}, "lobby/protocol
 SHARED_WITH = {"lobby/protocol": {"host", "host/desktop", "host/web"}}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.MULTILINE)
+# A definition at the start of a line: [return type] Owner[::Nested]::member(…) … {
+DEFINITION = re.compile(r"^(?!\s|#|//|return\b|using\b)[^;{}()=]*?\b([A-Za-z]\w*)(?:::\w+)*::(\w+)\s*\([^;]*?\{",
+                        re.MULTILINE | re.DOTALL)
 
 
 def folder_of(path):
@@ -78,11 +87,49 @@ def offences(src):
     return found
 
 
+OPENING = re.compile(r"\b(?:class|struct|namespace)\s+(\w+)\b[^;{]*\{")
+CALLABLE = re.compile(r"\b(\w+)\s*\(")
+COMMENT = re.compile(r"//[^\n]*|/\*.*?\*/", re.DOTALL)
+
+
+def misplaced_definitions(src):
+    """Members defined in a .cpp of one layer but declared only in headers of other layers."""
+    src = pathlib.Path(src)
+    # Owner name to the headers that open it, and each header's names followed by "(".
+    openers = {}
+    callables = {}
+    for file in sorted(src.rglob("*.h")):
+        header = file.relative_to(src).as_posix()
+        text = COMMENT.sub("", file.read_text(encoding="utf-8", errors="replace"))
+        for owner in set(OPENING.findall(text)):
+            openers.setdefault(owner, []).append(header)
+        callables[header] = set(CALLABLE.findall(text))
+    found = []
+    for file in sorted(src.rglob("*.cpp")):
+        relative = file.relative_to(src).as_posix()
+        folder = folder_of(relative)
+        if folder is None:
+            continue
+        text = file.read_text(encoding="utf-8", errors="replace")
+        for match in DEFINITION.finditer(text):
+            owner, member = match.group(1), match.group(2)
+            if member in (owner, "operator"):
+                continue
+            declared = [h for h in openers.get(owner, []) if member in callables[h]]
+            folders = {folder_of(h) for h in declared} - {None}
+            if not folders or any(f == folder or rank_of(f) == rank_of(folder) for f in folders):
+                continue
+            line = text.count("\n", 0, match.start(1)) + 1
+            found.append(f"{relative}:{line}: {folder} defines {owner}::{member}, declared in "
+                         + ", ".join(sorted(declared)))
+    return found
+
+
 def main(argv):
     if len(argv) != 2:
         print(__doc__.strip().splitlines()[-1], file=sys.stderr)
         return 2
-    found = offences(argv[1])
+    found = offences(argv[1]) + misplaced_definitions(argv[1])
     for line in found:
         print(line)
     return 1 if found else 0

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/sdl/AudioEngine.h"
+#include "engine/AudioEngine.h"
 #include "engine/sdl/PeakLimiter.h"
 
 struct Mix_Chunk;

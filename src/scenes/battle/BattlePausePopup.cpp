@@ -11,6 +11,7 @@
 #include "engine/Sprite.h"
 #include "scenes/common/ActionUtil.h"
 #include "scenes/common/FrameSprite.h"
+#include "scenes/common/SceneUtil.h"
 #include "sound/SoundEngine.h"
 #include "util/Util.h"
 #include "vorn/Button.h"

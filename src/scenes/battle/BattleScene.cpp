@@ -34,6 +34,7 @@
 #include "scenes/common/MemoryHelper.h"
 #include "scenes/common/SceneDirectory.h"
 #include "scenes/common/SceneInput.h"
+#include "scenes/common/SceneUtil.h"
 #include "sound/SoundEngine.h"
 #include "tutorial/HintPopup.h"
 #include "util/Util.h"

@@ -39,6 +39,7 @@ class TowerNode;
 // on, so that pausing the scene freezes the whole battlefield at once while the HUD keeps moving.
 // Touches on a pathway fire its element; dragging from a spell button onto a pathway casts the spell.
 class Tutorial;
+class TutorialHost;
 
 class BattleScene : public engine::Scene {
 public:
@@ -83,6 +84,8 @@ public:
     // Centre y of pathway index (0 is the top one) and the height of a pathway, in design pixels.
     int getPathwayPosition(int index) const { return _pathwayPositions[index]; }
     int getPathwayHeight() const { return _pathwayHeight; }
+    // What a tutorial shown over this battle may read of it.
+    std::unique_ptr<TutorialHost> createTutorialHost() const;
     // Every battle object runs its actions and callbacks on these; only update() advances them.
     engine::ActionManager* getBattleObjectsActionManager() const { return _battleObjectsActionManager.get(); }
     engine::Scheduler* getBattleObjectsScheduler() const { return _battleObjectsScheduler.get(); }

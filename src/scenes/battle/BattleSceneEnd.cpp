@@ -8,6 +8,7 @@
 #include "scenes/battle/BattleRecording.h"
 #include "scenes/battle/BattleScene.h"
 #include "scenes/common/SceneDirectory.h"
+#include "scenes/common/SceneUtil.h"
 #include "sound/SoundEngine.h"
 #include "util/Util.h"
 

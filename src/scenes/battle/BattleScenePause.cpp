@@ -7,6 +7,7 @@
 #include "scenes/battle/BattleScene.h"
 #include "scenes/common/ActionUtil.h"
 #include "scenes/common/FrameSprite.h"
+#include "scenes/common/SceneUtil.h"
 #include "sound/SoundEngine.h"
 #include "util/Util.h"
 #include "vorn/Button.h"

@@ -7,7 +7,9 @@
 #include "scenes/battle/BattleScene.h"
 #include "scenes/battle/ElementNode.h"
 #include "scenes/battle/MonsterNode.h"
+#include "scenes/common/SceneUtil.h"
 #include "tutorial/Tutorial.h"
+#include "tutorial/TutorialHost.h"
 #include "tutorial/TutorialSteps.h"
 #include "util/Util.h"
 #include "vorn/Button.h"
@@ -22,11 +24,30 @@ constexpr int HUD_Z_ORDER = 1;
 constexpr int LOCK_TUTORIAL = 3;
 constexpr int TORNADO = 2;
 
+// What the tutorial reads of the battle: the pathways it points at and the layer of the spells.
+class BattleTutorialHost : public TutorialHost {
+public:
+    explicit BattleTutorialHost(const BattleScene* scene) : _scene(scene) {}
+    Kind getKind() const override { return Kind::BATTLE; }
+    int getPathwayPosition(int index) const override { return _scene->getPathwayPosition(index); }
+    int getPathwayHeight() const override { return _scene->getPathwayHeight(); }
+    engine::Node* getEffectsLayer() const override { return _scene->getLayer("effects"); }
+
+private:
+    const BattleScene* _scene;
+};
+
 }  // namespace
 
+std::unique_ptr<TutorialHost> BattleScene::createTutorialHost() const {
+    return std::make_unique<BattleTutorialHost>(this);
+}
+
 void BattleScene::_createTutorial() {
-    if (_multiplayer || Tutorial::getTutorialStepForCurrentState(this) == TutorialSteps::FINISHED) return;
-    _tutorial = Tutorial::create(this);
+    if (_multiplayer ||
+        Tutorial::getTutorialStepForCurrentState(TutorialHost::Kind::BATTLE) == TutorialSteps::FINISHED)
+        return;
+    _tutorial = Tutorial::create(createTutorialHost());
     // Without its pictures there is no tutorial; the battle then simply starts.
     if (!_tutorial) return;
     addChild(_tutorial, TUTORIAL_Z_ORDER);

@@ -1,5 +1,6 @@
 // Util's button locks: one lock id applied to every button of a subtree.
 #include "engine/Node.h"
+#include "scenes/common/SceneUtil.h"
 #include "util/Util.h"
 #include "vorn/Button.h"
 #include "vorn/NodeHelpers.h"

@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/AudioEngine.h"
 #include "engine/Director.h"
 #include "engine/View.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
-#include "engine/sdl/AudioEngine.h"
 #include "util/Globals.h"
 #include "util/LocaleTable.h"
 

@@ -13,6 +13,7 @@
 #include "engine/base/RefPtr.h"
 #include "scenes/common/MemoryHelper.h"
 #include "scenes/common/SceneDirectory.h"
+#include "scenes/common/SceneUtil.h"
 #include "sound/SoundEngine.h"
 #include "util/Util.h"
 #include "vorn/NodeHelpers.h"

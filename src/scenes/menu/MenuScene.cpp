@@ -27,6 +27,7 @@
 #include "scenes/common/ActionUtil.h"
 #include "scenes/common/MemoryHelper.h"
 #include "scenes/common/SceneInput.h"
+#include "scenes/common/SceneUtil.h"
 #include "scenes/common/SettingsPopup.h"
 #include "scenes/menu/MenuCornerButtons.h"
 #include "sound/SoundEngine.h"

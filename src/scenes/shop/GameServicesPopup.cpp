@@ -20,6 +20,7 @@
 #include "player/Player.h"
 #include "scenes/common/ActionUtil.h"
 #include "scenes/common/FrameSprite.h"
+#include "scenes/common/SceneUtil.h"
 #include "scenes/shop/AchievementsPopup.h"
 #include "scenes/shop/ModalPopup.h"
 #include "scenes/shop/ShopStyle.h"

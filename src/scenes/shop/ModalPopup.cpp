@@ -6,6 +6,7 @@
 #include "engine/Sequence.h"
 #include "engine/Spawn.h"
 #include "scenes/common/ActionUtil.h"
+#include "scenes/common/SceneUtil.h"
 #include "util/Util.h"
 
 namespace modal_popup {

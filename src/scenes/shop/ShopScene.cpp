@@ -15,6 +15,7 @@
 #include "scenes/common/FrameSprite.h"
 #include "scenes/common/MemoryHelper.h"
 #include "scenes/common/SceneInput.h"
+#include "scenes/common/SceneUtil.h"
 #include "scenes/common/SettingsPopup.h"
 #include "scenes/shop/RotaryLayer.h"
 #include "scenes/shop/ShopItems.h"

@@ -13,6 +13,7 @@
 #include "platform/PlatformBridge.h"
 #include "scenes/common/ActionUtil.h"
 #include "scenes/common/FrameSprite.h"
+#include "scenes/common/SceneUtil.h"
 #include "scenes/shop/ShopScene.h"
 #include "scenes/shop/ShopStyle.h"
 #include "sound/SoundEngine.h"

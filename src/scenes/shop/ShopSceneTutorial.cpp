@@ -8,6 +8,7 @@
 #include "engine/Actions.h"
 #include "engine/EventListenerKeyboard.h"
 #include "scenes/common/ActionUtil.h"
+#include "scenes/common/SceneUtil.h"
 #include "scenes/shop/RotaryLayer.h"
 #include "scenes/shop/ShopItems.h"
 #include "scenes/shop/ShopScene.h"
@@ -40,8 +41,8 @@ engine::Vec2 worldPosition(const engine::Node* node) {
 }  // namespace
 
 void ShopScene::_createTutorial() {
-    if (Tutorial::getTutorialStepForCurrentState(this) == TutorialSteps::FINISHED) return;
-    _tutorial = Tutorial::create(this);
+    if (Tutorial::getTutorialStepForCurrentState(TutorialHost::Kind::SHOP) == TutorialSteps::FINISHED) return;
+    _tutorial = Tutorial::create(TutorialHost::plain(TutorialHost::Kind::SHOP));
     // Without its pictures there is no tutorial; the shop then works as always.
     if (!_tutorial) return;
     addChild(_tutorial, TUTORIAL_Z_ORDER);

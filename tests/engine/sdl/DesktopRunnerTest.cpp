@@ -11,6 +11,7 @@
 
 #include "TestTempDir.h"
 #include "engine/Application.h"
+#include "engine/AudioEngine.h"
 #include "engine/Director.h"
 #include "engine/EventDispatcher.h"
 #include "engine/EventListenerKeyboard.h"
@@ -21,7 +22,6 @@
 #include "engine/View.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/MissingLookups.h"
-#include "engine/sdl/AudioEngine.h"
 #include "engine/sdl/DesktopRunner.h"
 #include "engine/sdl/SdlAudioEngine.h"
 #include "engine/sdl/SdlPad.h"

@@ -21,6 +21,7 @@
 #include "scenes/common/GameSettings.h"
 #include "scenes/common/MemoryHelper.h"
 #include "scenes/common/SceneDirectory.h"
+#include "scenes/common/SceneUtil.h"
 #include "scenes/common/SettingsPopup.h"
 #include "scenes/menu/MenuScene.h"
 #include "sound/SoundEngine.h"

@@ -5,14 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "GameSceneTestSupport.h"
 #include "engine/EventDispatcher.h"
 #include "engine/EventListenerKeyboard.h"
 #include "engine/EventListenerTouchOneByOne.h"
 #include "engine/SpriteFrameCache.h"
 #include "engine/Texture2D.h"
 #include "engine/base/RefPtr.h"
+#include "scenes/common/SceneUtil.h"
 #include "sound/SoundEngine.h"
+#include "support/GameSceneTestSupport.h"
 #include "util/Util.h"
 #include "vorn/Button.h"
 #include "vorn/NodeHelpers.h"

@@ -1,7 +1,7 @@
 // An audio engine that plays nothing, for machines without sound and for tools.
 #pragma once
 
-#include "engine/sdl/AudioEngine.h"
+#include "engine/AudioEngine.h"
 
 namespace engine {
 

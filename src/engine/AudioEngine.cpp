@@ -1,7 +1,7 @@
 // The installed audio engine, silent until the host installs a real one.
-#include "engine/sdl/AudioEngine.h"
+#include "engine/AudioEngine.h"
 
-#include "engine/sdl/NullAudioEngine.h"
+#include "engine/NullAudioEngine.h"
 
 namespace engine {
 

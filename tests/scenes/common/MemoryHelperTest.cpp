@@ -4,9 +4,9 @@
 #include <tuple>
 #include <vector>
 
-#include "GameSceneTestSupport.h"
 #include "engine/SpriteFrameCache.h"
 #include "engine/TextureCache.h"
+#include "support/GameSceneTestSupport.h"
 
 using engine::Director;
 

@@ -6,6 +6,7 @@
 
 #include "ShopSceneTestSupport.h"
 #include "engine/Sprite.h"
+#include "scenes/common/SceneUtil.h"
 #include "tutorial/Tutorial.h"
 #include "tutorial/TutorialSteps.h"
 
@@ -38,7 +39,7 @@ protected:
 
     Tutorial* addTutorial(int level) {
         Player::getInstance()->setMaxLevel(level);
-        Tutorial* tutorial = Tutorial::create(_shop);
+        Tutorial* tutorial = Tutorial::create(TutorialHost::plain(TutorialHost::Kind::SHOP));
         _shop->addChild(tutorial, 4);
         return tutorial;
     }

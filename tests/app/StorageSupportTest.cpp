@@ -6,10 +6,10 @@
 #include <map>
 #include <mutex>
 
-#include "GameSceneTestSupport.h"
 #include "app/StorageSupport.h"
 #include "engine/base/PropertyList.h"
 #include "support/FailingFileSystemCalls.h"
+#include "support/GameSceneTestSupport.h"
 #include "support/LocalHttpServer.h"
 #include "util/Base64.h"
 #include "vorn/storage/Storage.h"

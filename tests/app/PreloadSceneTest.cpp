@@ -7,12 +7,12 @@
 #include <fstream>
 #include <iterator>
 
-#include "GameSceneTestSupport.h"
 #include "app/PreloadScene.h"
 #include "app/StorageSupport.h"
 #include "engine/Sprite.h"
 #include "engine/TextureCache.h"
 #include "support/FailingFileSystemCalls.h"
+#include "support/GameSceneTestSupport.h"
 #include "support/LocalHttpServer.h"
 #include "vorn/storage/Storage.h"
 #include "vorn/storage/StoreFile.h"

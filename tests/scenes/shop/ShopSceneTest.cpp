@@ -14,6 +14,7 @@
 #include "engine/SpriteFrameCache.h"
 #include "multiplayer/MultiplayerMessage.h"
 #include "scenes/common/MemoryHelper.h"
+#include "scenes/common/SceneUtil.h"
 #include "scenes/shop/RotaryLayer.h"
 #include "util/Base64.h"
 #include "vorn/NodeHelpers.h"

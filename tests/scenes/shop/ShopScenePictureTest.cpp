@@ -15,6 +15,7 @@
 #include "player/Player.h"
 #include "scenes/common/MemoryHelper.h"
 #include "scenes/common/SceneDirectory.h"
+#include "scenes/common/SceneUtil.h"
 #include "scenes/shop/GameServicesPopup.h"
 #include "scenes/shop/RotaryLayer.h"
 #include "scenes/shop/ShopItems.h"

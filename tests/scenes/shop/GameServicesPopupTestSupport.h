@@ -11,6 +11,7 @@
 #include "engine/Scene.h"
 #include "multiplayer/BridgeMultiplayerLink.h"
 #include "multiplayer/MultiplayerHandshake.h"
+#include "scenes/common/SceneUtil.h"
 #include "scenes/shop/AchievementsPopup.h"
 #include "scenes/shop/GameServicesPopup.h"
 #include "support/BuiltAtlases.h"

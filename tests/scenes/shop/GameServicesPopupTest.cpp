@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "GameSceneTestSupport.h"
 #include "GameServicesPopupTestSupport.h"
 #include "engine/Director.h"
 #include "engine/Sprite.h"
@@ -20,6 +19,7 @@
 #include "player/Player.h"
 #include "sound/SoundEngine.h"
 #include "support/DesignTouches.h"
+#include "support/GameSceneTestSupport.h"
 #include "util/Base64.h"
 #include "vorn/Text.h"
 

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "BattleSceneTestSupport.h"
-#include "app/GameApplication.h"
 #include "battle/Battle.h"
 #include "battle/BattleMultiplayerUpdatePackage.h"
 #include "engine/ClippingRectangleNode.h"
@@ -169,24 +168,6 @@ TEST_F(BattleSceneMultiplayerTest, ReadyMessagesStartBothBattlesAndUpdatesPlayIn
     EXPECT_FLOAT_EQ(spell->getPositionY(), static_cast<float>(scene->getPathwayPosition(1)));
     EXPECT_EQ(scene->getLayer("effects")->getChildByName("frost"), nullptr);
     EXPECT_EQ(scene->getMultiplayerWindowLayer("effects")->getChildrenCount(), 1u);
-}
-
-TEST_F(BattleSceneMultiplayerTest, NeitherFocusNorHidingTheWindowStopsAMatch) {
-    BattleScene* scene = startMatch();
-    receive("readyToStartBattle");
-    ASSERT_TRUE(scene->getBattle()->hasStarted());
-    GameApplication application;
-    application.applicationDidLoseFocus();
-    application.applicationDidEnterBackground();
-    EXPECT_TRUE(engine::Director::getInstance()->isAnimating()) << "the other player is still playing";
-    const float before = scene->getBattle()->getElapsedTime();
-    const size_t updates = sent("battleUpdate");
-    advance(1.0f);
-    EXPECT_GT(scene->getBattle()->getElapsedTime(), before + 0.9f);
-    EXPECT_GT(sent("battleUpdate"), updates);
-    application.applicationWillEnterForeground();
-    application.applicationDidGainFocus();
-    EXPECT_FALSE(scene->isPaused());
 }
 
 TEST_F(BattleSceneMultiplayerTest, TwoPlayersShareOneClockSoThereIsNoFastForward) {

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "AchievementsPopupTestSupport.h"
-#include "PopupPictureFixture.h"
+#include "support/PopupPictureFixture.h"
 
 // The shop's popups share the achievements list's screen and art.
 class ShopPopupPictureFixture : public PopupPictureFixture {

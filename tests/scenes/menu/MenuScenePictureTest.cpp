@@ -12,6 +12,7 @@
 #include "engine/base/Rect.h"
 #include "player/Player.h"
 #include "scenes/common/SceneDirectory.h"
+#include "scenes/common/SceneUtil.h"
 #include "scenes/menu/MenuScene.h"
 #include "sound/SoundEngine.h"
 #include "support/FramePixels.h"

@@ -3,9 +3,9 @@
 
 #include <fstream>
 
-#include "GameSceneTestSupport.h"
 #include "app/SaveProblemNotice.h"
 #include "support/FailingFileSystemCalls.h"
+#include "support/GameSceneTestSupport.h"
 #include "vorn/storage/Storage.h"
 
 namespace {

@@ -7,6 +7,7 @@
 
 #include "ShopSceneTestSupport.h"
 #include "engine/Action.h"
+#include "scenes/common/SceneUtil.h"
 #include "scenes/shop/RotaryLayer.h"
 #include "scenes/shop/ShopItems.h"
 #include "support/DesignTouches.h"

@@ -9,6 +9,7 @@
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
 #include "engine/base/AutoreleasePool.h"
+#include "scenes/common/SceneUtil.h"
 #include "support/OffscreenPicture.h"
 #include "tutorial/Tutorial.h"
 #include "tutorial/TutorialSteps.h"
@@ -89,7 +90,7 @@ TEST(TutorialHostTest, AnyOtherSceneHasNoTutorial) {
     TemporaryStore store;
     Player::destroyInstance();
     Player::getInstance()->setMaxLevel(1);
-    EXPECT_EQ(Tutorial::getTutorialStepForCurrentState(engine::Scene::create()), TutorialSteps::FINISHED);
+    EXPECT_EQ(Tutorial::getTutorialStepForCurrentState(TutorialHost::Kind::OTHER), TutorialSteps::FINISHED);
     engine::AutoreleasePool::getInstance()->clear();
     Player::destroyInstance();
 }
@@ -120,7 +121,7 @@ protected:
 
     Tutorial* addTutorial(int level) {
         Player::getInstance()->setMaxLevel(level);
-        Tutorial* tutorial = Tutorial::create(_scene);
+        Tutorial* tutorial = Tutorial::create(_scene->createTutorialHost());
         _scene->addChild(tutorial, 4);
         Util::setLockOnAllDescendantButtons(_scene, true, 3);
         return tutorial;

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "GameSceneTestSupport.h"
 #include "engine/Director.h"
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
@@ -16,10 +15,12 @@
 #include "engine/View.h"
 #include "player/Player.h"
 #include "scenes/common/SceneDirectory.h"
+#include "scenes/common/SceneUtil.h"
 #include "scenes/shop/ShopScene.h"
 #include "sound/SoundEngine.h"
 #include "support/BuiltAtlases.h"
 #include "support/DesignTouches.h"
+#include "support/GameSceneTestSupport.h"
 #include "support/GameScreen.h"
 #include "util/Globals.h"
 #include "util/Util.h"

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "BattleSceneTestSupport.h"
-#include "app/GameApplication.h"
 #include "battle/Battle.h"
 #include "battle/Element.h"
 #include "battle/Monster.h"
@@ -396,25 +395,6 @@ TEST_F(BattleSceneTest, LevelTextAndProgressFollowTheBattle) {
 }
 
 }  // namespace
-
-TEST_F(BattleSceneTest, ReturningFromTheBackgroundPausesARunningBattle) {
-    BattleScene* scene = startBattle(3);
-    ASSERT_FALSE(scene->isPaused());
-    GameApplication application;
-    application.applicationDidEnterBackground();
-    application.applicationWillEnterForeground();
-    EXPECT_TRUE(scene->isPaused());
-}
-
-TEST_F(BattleSceneTest, LosingTheFocusPausesARunningBattleThatGoesOnBeingDrawn) {
-    BattleScene* scene = startBattle(3);
-    GameApplication application;
-    application.applicationDidLoseFocus();
-    EXPECT_TRUE(scene->isPaused());
-    EXPECT_TRUE(engine::Director::getInstance()->isAnimating()) << "a window without focus is still seen";
-    application.applicationDidGainFocus();
-    EXPECT_TRUE(scene->isPaused()) << "the player resumes when ready";
-}
 
 TEST_F(BattleSceneTest, NewKindIsIntroducedByAHintWhileTheBattleStandsStill) {
     BattleScene* scene = startBattle(8);

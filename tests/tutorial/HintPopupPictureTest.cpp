@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "HintPopupTestSupport.h"
-#include "PopupPictureFixture.h"
 #include "engine/Director.h"
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
 #include "engine/base/Color.h"
 #include "support/FramePixels.h"
+#include "support/PopupPictureFixture.h"
 #include "tutorial/HintPopup.h"
 #include "util/LocaleTable.h"
 #include "util/Util.h"
