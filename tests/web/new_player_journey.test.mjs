@@ -81,8 +81,11 @@ test("a new player plays from the title to the second battle by touch, and the p
         assert.equal(findVisible(summary, "end_title_result").text.trim().toLowerCase(), "won!");
         const earned = Number(findVisible(summary, "end_coins").text);
         await screenshot(page, "3-end-popup");
-        const won = await store(page);
-        assert.equal(won.max_level, 2, "the first battle is won and saved");
+        // Saved as the popup shows, or a moment later.
+        const won = await waitForScene(page, "the won battle in the store", async () => {
+            const entries = await store(page);
+            return entries.max_level === 2 && entries;
+        }, 30000);
         assert.equal(won.num_coins, 100 + earned, "the start money and the battle's coins");
 
         // The popup's button (and the title's, for a returning player) lead to the shop's lesson.

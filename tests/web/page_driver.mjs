@@ -84,7 +84,10 @@ export async function waitForScene(page, what, found, deadline = DEADLINE_MS) {
         const nodes = await scene(page);
         const result = await found(nodes);
         if (result) return result;
-        if (Date.now() > end) throw new Error("gave up waiting for " + what);
+        if (Date.now() > end) {
+            const shown = nodes.filter((n) => n.visible && n.name).map((n) => n.name).join(", ");
+            throw new Error(`gave up waiting for ${what}; the ${nodes.length ? nodes[0].kind : "page"} shows ${shown}`);
+        }
         await new Promise((resolve) => setTimeout(resolve, 150));
     }
 }

@@ -3,7 +3,7 @@
 
 // The page mounts IndexedDB's file system at FOLDER and reads it in before the game starts; every
 // file the game replaces in full is then copied back, and so is everything when the page is hidden
-// or left. A copy that fails is logged as a failed write is on the desktop.
+// or left. A copy that fails is logged and told as a failed save is on the desktop.
 namespace WebStore {
 
 constexpr const char* FOLDER = "/data/";

@@ -24,6 +24,8 @@ var Module = (function () {
             if (error) {
                 const reason = String(error.message || error.name || error.errno || error);
                 Module.ccall("web_store_sync_failed", null, ["string"], [reason]);
+            } else {
+                Module.ccall("web_store_synced", null, [], []);
             }
             if (syncAgain) {
                 syncAgain = false;
