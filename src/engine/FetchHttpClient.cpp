@@ -26,23 +26,14 @@ struct Transfer {
     Scheduler* scheduler = nullptr;
 };
 
-void _finish(emscripten_fetch_t* fetch, bool completed) {
-    std::unique_ptr<Transfer> transfer(static_cast<Transfer*>(fetch->userData));
-    HttpResponse response;
-    response.status = fetch->status;
-    if (completed && fetch->numBytes > FetchHttpClient::MAX_BODY_BYTES) {
-        response.error = "response body too large";
-    } else if (completed && fetch->status != 0) {
-        response.body.assign(fetch->data, static_cast<size_t>(fetch->numBytes));
-    } else {
-        response.error = fetch->statusText[0] ? fetch->statusText : "no answer";
-    }
+// Hands the response to the callback on the main thread, at the next frame, and lets the
+// scheduler go.
+void _answer(std::unique_ptr<Transfer> transfer, HttpResponse response) {
     if (!response.error.empty()) {
         // The query can carry personal data, so only the address before it is logged.
         const std::string address = transfer->request.url.substr(0, transfer->request.url.find('?'));
         log("HTTP %s failed: %s", address.c_str(), response.error.c_str());
     }
-    emscripten_fetch_close(fetch);
     Scheduler* scheduler = transfer->scheduler;
     if (!transfer->callback) {
         scheduler->release();
@@ -56,12 +47,22 @@ void _finish(emscripten_fetch_t* fetch, bool completed) {
         });
 }
 
-void _succeeded(emscripten_fetch_t* fetch) {
-    _finish(fetch, true);
-}
-
-void _failed(emscripten_fetch_t* fetch) {
-    _finish(fetch, false);
+// Both fetch's success and its error end here. It calls an answer outside 200-299 an error, but
+// like any answer it completed the transfer, with its status and body, as the desktop's client
+// reports it; only without a status did nothing arrive (no connection, a time-out).
+void _finish(emscripten_fetch_t* fetch) {
+    std::unique_ptr<Transfer> transfer(static_cast<Transfer*>(fetch->userData));
+    HttpResponse response;
+    if (fetch->status == 0) {
+        response.error = fetch->statusText[0] ? fetch->statusText : "no answer";
+    } else if (fetch->numBytes > FetchHttpClient::MAX_BODY_BYTES) {
+        response.error = "response body too large";
+    } else {
+        response.status = fetch->status;
+        if (fetch->data) response.body.assign(fetch->data, static_cast<size_t>(fetch->numBytes));
+    }
+    emscripten_fetch_close(fetch);
+    _answer(std::move(transfer), std::move(response));
 }
 
 }  // namespace
@@ -86,18 +87,26 @@ void FetchHttpClient::send(HttpRequest request, HttpCallback callback) {
     emscripten_fetch_attr_t attributes;
     emscripten_fetch_attr_init(&attributes);
     std::strcpy(attributes.requestMethod, transfer->request.method == HttpMethod::POST ? "POST" : "GET");
-    attributes.attributes = EMSCRIPTEN_FETCH_LOAD_TO_MEMORY;
+    // REPLACE: straight to the network, without first looking for a stored answer in IndexedDB.
+    attributes.attributes = EMSCRIPTEN_FETCH_LOAD_TO_MEMORY | EMSCRIPTEN_FETCH_REPLACE;
     attributes.timeoutMSecs = static_cast<unsigned>(DEFAULT_TIMEOUT.count());
     attributes.requestHeaders = transfer->headerPointers.data();
     if (transfer->request.method == HttpMethod::POST) {
         attributes.requestData = transfer->request.body.data();
         attributes.requestDataSize = transfer->request.body.size();
     }
-    attributes.onsuccess = _succeeded;
-    attributes.onerror = _failed;
+    attributes.onsuccess = _finish;
+    attributes.onerror = _finish;
     attributes.userData = transfer.get();
     const std::string url = transfer->request.url;
-    if (emscripten_fetch(&attributes, url.c_str())) transfer.release();
+    if (emscripten_fetch(&attributes, url.c_str())) {
+        transfer.release();
+        return;
+    }
+    // Not even started: the caller hears of it as of any other failure.
+    HttpResponse response;
+    response.error = "could not start the request";
+    _answer(std::move(transfer), std::move(response));
 }
 
 }  // namespace engine

@@ -89,9 +89,11 @@ void BoardWorker::_readNotes() {
         // The connection broke; the next job finds out and says so.
         return;
     }
-    if (notes.empty() || !_notes) return;
-    NoteHandler& handler = _notes;
-    _hand([&handler, notes = std::move(notes)]() mutable { handler(std::move(notes)); });
+    if (notes.empty()) return;
+    // The handler is looked at in finish(), on the loop's thread, which also sets it: never here.
+    _hand([this, notes = std::move(notes)]() mutable {
+        if (_notes) _notes(std::move(notes));
+    });
 }
 
 void BoardWorker::_serve() {

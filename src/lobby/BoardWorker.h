@@ -48,7 +48,8 @@ public:
             return [done, outcome = std::move(outcome)] { done(outcome); };
         });
     }
-    // Notes from other processes are read as they come and handed to this, in finish().
+    // Notes from other processes are read as they come and handed to this, in finish(); set it from
+    // the loop's thread (the worker's own thread never reads it).
     void onNotes(NoteHandler handler) { _notes = std::move(handler); }
     // Runs what has come back; call from the loop's thread only.
     void finish();

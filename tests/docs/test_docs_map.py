@@ -2,6 +2,7 @@
 import os
 import pathlib
 import re
+import sys
 import tempfile
 import unittest
 
@@ -47,6 +48,21 @@ def problems(root, document):
     return found
 
 
+def refresh(root, document):
+    """Moves each walk row's line number to the symbol's occurrence nearest to it; returns the text."""
+    root = pathlib.Path(root)
+
+    def moved(match):
+        path, line, symbol = match.group(1), int(match.group(2)), match.group(3)
+        file = root / path
+        hits = [i + 1 for i, text in enumerate(file.read_text().splitlines()) if symbol in text] \
+            if file.is_file() else []
+        nearest = min(hits, key=lambda hit: abs(hit - line)) if hits else line
+        return match.group(0).replace(f"`{path}:{line}`", f"`{path}:{nearest}`", 1)
+
+    return WALK_ROW.sub(moved, (root / document).read_text())
+
+
 class DocsMapTest(unittest.TestCase):
     def test_a_vanished_symbol_or_file_is_reported(self):
         with tempfile.TemporaryDirectory() as root:
@@ -67,6 +83,13 @@ class DocsMapTest(unittest.TestCase):
                     pathlib.Path(root, "doc.md").write_text(text)
                     self.assertEqual(problems(root, "doc.md"), expected)
 
+    def test_refreshing_moves_a_line_to_where_its_symbol_now_stands(self):
+        with tempfile.TemporaryDirectory() as root:
+            pathlib.Path(root, "src").mkdir()
+            pathlib.Path(root, "src/A.cpp").write_text("// A\n\nvoid A::f() {}\nvoid A::g() {}\nvoid A::f(int) {}\n")
+            pathlib.Path(root, "doc.md").write_text("| `src/A.cpp:1` | `A::f` | f |\n| `src/A.cpp:9` | `A::f` | f |\n")
+            self.assertEqual(refresh(root, "doc.md"), "| `src/A.cpp:3` | `A::f` | f |\n| `src/A.cpp:5` | `A::f` | f |\n")
+
     def test_the_repository_documents_are_true(self):
         for document in DOCUMENTS:
             with self.subTest(document=document):
@@ -79,4 +102,9 @@ class DocsMapTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main()
+    # python3 tests/docs/test_docs_map.py --refresh  rewrites the walks' line numbers in place.
+    if sys.argv[1:] == ["--refresh"]:
+        for document in DOCUMENTS:
+            (SOURCE_DIR / document).write_text(refresh(SOURCE_DIR, document))
+    else:
+        unittest.main()

@@ -174,6 +174,11 @@ bool RunOptions::parse(int argc, const char* const argv[], RunOptions& options, 
         }
     }
     options.rememberWindow = !options.headless;
+    if (!options.audioOutFile.empty() && !options.headless) {
+        // A window plays its sound on the sound card: the file would never be written.
+        error = "--audio-out goes with --headless";
+        return false;
+    }
     // The sound card (here the file) takes the sound at its own pace: the frames must keep it.
     if (!options.audioOutFile.empty()) options.realtime = true;
     if (options.scriptFile.empty() || options.isScriptFromInput()) return true;

@@ -131,6 +131,8 @@ public:
     int _getPathwayOnTouchLocation(const engine::Vec2& point, bool lenient) const;
 
 private:
+    // Where along a pathway (the battle's position) a spell cast at this x of the screen lands.
+    float _getPositionOnTouchLocation(const engine::Vec2& point) const;
     BattleScene();
 
     bool _init();

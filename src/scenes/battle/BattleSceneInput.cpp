@@ -45,6 +45,10 @@ int BattleScene::_getPathwayOnTouchLocation(const Vec2& point, bool lenient) con
     return -1;
 }
 
+float BattleScene::_getPositionOnTouchLocation(const Vec2& point) const {
+    return (point.x - static_cast<float>(_pathwayHeight) / 2.0f) / static_cast<float>(SCREEN_WIDTH);
+}
+
 void BattleScene::_showOrHideEffectAreaMarker(const Vec2& point, const Vec2& previous) {
     const int pathway = _getPathwayOnTouchLocation(point, true);
     const int previousPathway = _getPathwayOnTouchLocation(previous, true);
@@ -167,8 +171,7 @@ void BattleScene::_clearSelectedEffect() {
 void BattleScene::_castSelectedEffect(const Vec2& point) {
     const int pathway = _getPathwayOnTouchLocation(point, true);
     if (pathway == -1 || _isEndPopupShown()) return;
-    const float position =
-        (point.x - static_cast<float>(_pathwayHeight) / 2.0f) / static_cast<float>(SCREEN_WIDTH);
+    const float position = _getPositionOnTouchLocation(point);
     if (!_isTutorialCastAllowed(pathway, position)) return;
     if (_battle->apply(BattleInput::CastSpell{_selectedEffect, pathway, position}) ==
         BattleInput::Refusal::ACCEPTED) {

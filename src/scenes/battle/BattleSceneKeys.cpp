@@ -142,8 +142,7 @@ void BattleScene::_castByKey(int spell) {
         engine::Director::getInstance()->getView()->getPointerLocation();
     if (pointer && _getPathwayOnTouchLocation(*pointer, true) != -1) {
         pathway = _getPathwayOnTouchLocation(*pointer, true);
-        position =
-            (pointer->x - static_cast<float>(_pathwayHeight) / 2.0f) / static_cast<float>(SCREEN_WIDTH);
+        position = _getPositionOnTouchLocation(*pointer);
     } else {
         // On the chosen pathway, where its front monster is (the middle of the field without one).
         float front = std::numeric_limits<float>::max();

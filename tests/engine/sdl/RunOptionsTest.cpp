@@ -73,13 +73,29 @@ TEST(RunOptionsTest, ReadsEveryOption) {
 
 TEST(RunOptionsTest, RejectsBadInput) {
     const std::vector<std::vector<const char*>> cases = {
-        {"--size", "800"}, {"--size", "0x600"}, {"--size"},
-        {"--dpi", "-1"},   {"--frames", "ten"}, {"--screenshot-at", "5,,6"},
-        {"--lang", "deu"}, {"--bogus"},         {"--script", "/nonexistent/script.txt"},
-        {"--dpi", "1"},    {"--dpi", "19.5"},   {"--dpi", "1001"},
-        {"--dpi", "1e30"}, {"--dpi", "inf"},    {"--dpi", "nan"},
-        {"--lang", "d"},   {"--lang", "de-"},   {"--lang", "de DE"},
-        {"--lang", "1e"},  {"--script", "."},   {"--dump-scene-at", "0"},
+        {"--size", "800"},
+        {"--size", "0x600"},
+        {"--size"},
+        {"--dpi", "-1"},
+        {"--frames", "ten"},
+        {"--screenshot-at", "5,,6"},
+        {"--lang", "deu"},
+        {"--bogus"},
+        {"--script", "/nonexistent/script.txt"},
+        {"--dpi", "1"},
+        {"--dpi", "19.5"},
+        {"--dpi", "1001"},
+        {"--dpi", "1e30"},
+        {"--dpi", "inf"},
+        {"--dpi", "nan"},
+        {"--lang", "d"},
+        {"--lang", "de-"},
+        {"--lang", "de DE"},
+        {"--lang", "1e"},
+        {"--script", "."},
+        {"--dump-scene-at", "0"},
+        // A window plays its sound on the sound card: the file would never be written.
+        {"--audio-out", "/tmp/pyravel-sound.raw"},
     };
     for (const auto& args : cases) {
         RunOptions options;
