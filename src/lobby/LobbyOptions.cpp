@@ -24,6 +24,9 @@ std::string LobbyOptions::usage() {
            "; 0 picks a free one)\n"
            "  --redis URL           share players, rooms and invitations with other processes through\n"
            "                        Redis (redis://HOST[:PORT][/DB]); without it the state stays here\n"
+           "  --database URL        serve the game services (accounts, saved games, leaderboard,\n"
+           "                        achievements): PostgreSQL at URL (postgresql://HOST:PORT/DB),\n"
+           "                        with --redis for the counters\n"
            "  --max-clients N       players served at once by this process (default 4095)\n"
            "  --idle-timeout S      let a silent player go after S seconds (default 600)\n"
            "  --hello-timeout S     let a client go that has not said hello after S seconds (default 5)\n"
@@ -51,6 +54,8 @@ bool LobbyOptions::parse(const std::vector<std::string>& arguments, LobbyOptions
             options.bindAddress = value;
         } else if (option == "--redis") {
             options.redisUrl = value;
+        } else if (option == "--database") {
+            options.databaseUrl = value;
         } else if (option == "--port" && _integer(value, 0, 65535, number)) {
             options.port = static_cast<int>(number);
         } else if (option == "--max-clients" && _integer(value, 1, 4095, number)) {
@@ -70,6 +75,10 @@ bool LobbyOptions::parse(const std::vector<std::string>& arguments, LobbyOptions
             error = "unknown option " + option;
             return false;
         }
+    }
+    if (!options.databaseUrl.empty() && options.redisUrl.empty()) {
+        error = "--database needs --redis";
+        return false;
     }
     return true;
 }

@@ -22,8 +22,13 @@ LAYERS = [
     ["host"],
 ]
 # The match service stands beside the game: it may use only the engine's base layer and itself.
-# Its wire protocol is its own layer, which the desktop host uses as the lobby's client.
-SEPARATE = {"lobby": {"engine/base", "lobby", "lobby/protocol"}, "lobby/protocol": {"engine/base", "lobby/protocol"}}
+# Its wire protocol is its own layer, which the desktop host uses as the lobby's client; its game
+# services sit on top of it and reach the lobby only through the hook the lobby offers.
+SEPARATE = {
+    "lobby": {"engine/base", "lobby", "lobby/protocol"},
+    "lobby/protocol": {"engine/base", "lobby/protocol"},
+    "lobby/services": {"engine/base", "lobby", "lobby/protocol", "lobby/services"},
+}
 SHARED_WITH = {"lobby/protocol": {"host"}}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.MULTILINE)

@@ -28,6 +28,8 @@ KindRule _ruleFor(uint8_t kind) {
         case MessageKind::ROOM_OPENED:
             return {true, TextForm::ROOM_CODE, false};
         case MessageKind::RELAY:
+        case MessageKind::SERVICE:
+        case MessageKind::SERVICE_ANSWER:
             return {true, TextForm::NONE, true};
         case MessageKind::QUICK_MATCH:
         case MessageKind::CREATE_ROOM:

@@ -11,7 +11,7 @@ namespace lobby {
 
 // Every ENet packet between a player and the lobby is one message with the same layout:
 // kind (1 byte), number (2 bytes, little-endian), level (2 bytes), text length (1 byte), the text,
-// then the data (the rest of the packet, only for RELAY). Packets come from anyone on the network,
+// then the data (the rest of the packet, only for RELAY and the services' messages). Packets come from anyone on the network,
 // so decode() accepts only what encode() could have made: a known kind, lengths that describe the
 // packet exactly, a text of the form the kind expects, and data only where it belongs.
 enum class MessageKind : uint8_t {
@@ -24,6 +24,8 @@ enum class MessageKind : uint8_t {
     ACCEPT_INVITATION = 6,  // joins the longest-waiting inviter
     CANCEL = 7,             // stops waiting, or ends the match (the player stays connected)
     STILL_HERE = 9,         // nothing to ask: keeps a quiet player from being let go as idle
+    // the game services, before or without a hello: number: a ServiceCall, data: its ServiceFields
+    SERVICE = 10,
     // both ways once paired: data is the game's message, passed on untouched
     RELAY = 8,
     // lobby → player
@@ -34,6 +36,7 @@ enum class MessageKind : uint8_t {
     MATCHED = 20,       // number: seat (0 waited, 1 came), level: the opponent's, text: the opponent's name
     PARTNER_LEFT = 21,  // number: a LeaveReason
     WAITING = 22,       // in the queue, or the invitation is out: an opponent will come
+    SERVICE_ANSWER = 23,  // number: the ServiceCall answered, level: a ServiceStatus, data: ServiceFields
 };
 
 enum class RefusalReason : uint16_t {
