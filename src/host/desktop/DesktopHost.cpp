@@ -46,12 +46,15 @@ DesktopHost::DesktopHost(HostOptions options, HostEventSink sink, CommandRunner 
       _runner(runner ? std::move(runner) : CommandRunner(BrowserLauncher::spawn)),
       _videoAd(_dialogs, _sink, [this](const std::string& key) { return _text(key); }),
       _link(_sink, _options.playerName) {
+    // The lobby serves one player of a name at a time: a player who kept the default name gets a
+    // number to go with it, so that two such players can both play online.
+    std::string name = _options.playerName;
+    if (!_options.lobbyHost.empty() && name == HostOptions::DEFAULT_PLAYER_NAME)
+        name += " " + std::to_string(engine::RandomHelper::randomInt(1000, 9999));
+    _servicesFlow = std::make_unique<GameServicesFlow>(
+        _dialogs, _sink, [this](const std::string& key) { return _text(key); }, _services, name,
+        _options.lobbyHost, _options.lobbyPort, [this] { _sendLoginState(); });
     if (!_options.lobbyHost.empty()) {
-        // The lobby serves one player of a name at a time: a player who kept the default name gets
-        // a number to go with it, so that two such players can both play online.
-        std::string name = _options.playerName;
-        if (name == HostOptions::DEFAULT_PLAYER_NAME)
-            name += " " + std::to_string(engine::RandomHelper::randomInt(1000, 9999));
         _lobby = std::make_unique<LobbyMatchFlow>(
             _dialogs, _sink, [this](const std::string& key) { return _text(key); }, name, _options.lobbyHost,
             _options.lobbyPort);
@@ -172,58 +175,47 @@ void DesktopHost::initTuneTracker(const std::string& userId, bool returningPlaye
 
 void DesktopHost::trackTuneLevelAchievedEvent(int level) {
     engine::log("Tracker: level %d reached", level);
+    // The tracker hears of every won level: the game services count the battles won.
+    _servicesFlow->wonBattle();
 }
 
 void DesktopHost::_sendLoginState() {
-    _send("receivedGameServicesLoginState", _services.loginState());
+    const bool signedIn = _servicesFlow->isSignedIn();
+    _send("receivedGameServicesLoginState",
+          signedIn ? LocalGameServices::SIGNED_IN : LocalGameServices::SIGNED_OUT);
     // Signed in, the player can be invited: the lobby must know the player is there.
-    if (_services.isSignedIn()) _goOnline();
+    if (signedIn) _goOnline();
 }
 
 void DesktopHost::requestGameServicesLoginState() {
+    // The shop asks at every visit: a good moment to send what the last battle recorded.
+    _servicesFlow->sync();
     _sendLoginState();
 }
 
 void DesktopHost::loginToGameServices() {
-    _services.signIn();
-    _sendLoginState();
+    _servicesFlow->login();
 }
 
 void DesktopHost::logoutOfGameServices() {
-    _services.signOut();
-    _sendLoginState();
-}
-
-void DesktopHost::_showServicesDialog(const std::string& titleKey, const std::string& text) {
-    HostDialog dialog;
-    dialog.title = _text(titleKey);
-    dialog.text = text;
-    // Closing the screen is the platform's "back to the game": the login state ends the wait.
-    dialog.buttons.push_back({_text("host_close"), [this](const std::string&) { _sendLoginState(); }});
-    dialog.cancelButton = 0;
-    _dialogs.show(std::move(dialog));
+    _servicesFlow->logout();
 }
 
 void DesktopHost::showLeaderboard() {
-    _showServicesDialog("host_leaderboard_title",
-                        "1.  " + _options.playerName + "  " + std::to_string(_services.getBestScore()));
+    _servicesFlow->showLeaderboard();
 }
 
 void DesktopHost::showAchievements() {
-    std::string text;
-    for (const auto& [id, value] : _services.getAchievements()) {
-        text += (text.empty() ? "" : "\n") + id + ": " + std::to_string(value);
-    }
-    _showServicesDialog("host_achievements_title", text.empty() ? "-" : text);
+    _servicesFlow->showAchievements();
 }
 
 void DesktopHost::uploadScore(int score) {
-    _services.submitScore(score);
+    _servicesFlow->uploadScore(score);
     _saveServicesLater();
 }
 
 void DesktopHost::uploadAchievement(const std::string& id, int value) {
-    _services.reportAchievement(id, value);
+    _servicesFlow->uploadAchievement(id, value);
     _saveServicesLater();
 }
 
@@ -248,27 +240,7 @@ void DesktopHost::_saveServicesLater() {
 }
 
 void DesktopHost::showSnapshots(int maxLevel, const std::string& storeText) {
-    const std::optional<LocalGameServices::Snapshot> stored = _services.loadSnapshot();
-    HostDialog dialog;
-    dialog.title = _text("host_snapshots_title");
-    dialog.text =
-        stored ? _text("menu_level") + " " + std::to_string(stored->level) + "  (" + stored->savedAt + ")"
-               : "-";
-    dialog.buttons.push_back({_text("host_snapshots_save"), [this, maxLevel, storeText](const std::string&) {
-                                  _services.saveSnapshot(maxLevel, storeText);
-                                  _sendLoginState();
-                              }});
-    if (stored) {
-        dialog.buttons.push_back({_text("host_snapshots_load"), [this](const std::string&) {
-                                      // Read again: the file may have changed while the dialog was open.
-                                      const auto snapshot = _services.loadSnapshot();
-                                      if (snapshot) _send("loadedSnapshot", snapshot->storeText);
-                                      _sendLoginState();
-                                  }});
-    }
-    dialog.buttons.push_back({_text("host_cancel"), [this](const std::string&) { _sendLoginState(); }});
-    dialog.cancelButton = static_cast<int>(dialog.buttons.size()) - 1;
-    _dialogs.show(std::move(dialog));
+    _servicesFlow->showSnapshots(maxLevel, storeText);
 }
 
 void DesktopHost::_goOnline() {

@@ -9,6 +9,7 @@
 
 #include "host/desktop/DialogOverlay.h"
 #include "host/desktop/EnetMultiplayerLink.h"
+#include "host/desktop/GameServicesFlow.h"
 #include "host/desktop/HostEvents.h"
 #include "host/desktop/HostOptions.h"
 #include "host/desktop/LobbyMatchFlow.h"
@@ -17,8 +18,9 @@
 #include "platform/HostApplication.h"
 
 // Messages, keyboard input and the store's support flow become in-game dialogs; links open in the
-// browser; the rewarded video is a countdown; game services and saved games are kept in the writable
-// directory; the two-player connection runs over the network. Answers go to the event sink (the
+// browser; the rewarded video is a countdown; game services and saved games are on the match
+// service (with --lobby) or kept in the writable directory; the two-player connection runs over the
+// network. Answers go to the event sink (the
 // game's nativeReceiveEvent in the program), as a phone's host would send them.
 class DesktopHost : public HostApplication {
 public:
@@ -35,6 +37,7 @@ public:
 
     DialogOverlay& getDialogs() { return _dialogs; }
     LocalGameServices& getGameServices() { return _services; }
+    GameServicesFlow& getServicesFlow() { return *_servicesFlow; }
     desktop::EnetMultiplayerLink& getLink() { return _link; }
     // The lobby's flow when one is configured (--lobby), else null.
     LobbyMatchFlow* getLobby() { return _lobby.get(); }
@@ -65,8 +68,6 @@ private:
     std::string _text(const std::string& key) const;
     void _send(const std::string& name, const std::string& a1 = "", const std::string& a2 = "");
     void _sendLoginState();
-    // A game-services screen with one button that closes it and reports the login state.
-    void _showServicesDialog(const std::string& titleKey, const std::string& text);
     void _askForPeerAddress();
     // "host" or "host:port"; nothing waits for the other player instead.
     void _connectToTypedAddress(const std::string& field);
@@ -82,6 +83,7 @@ private:
     CommandRunner _runner;
     DialogOverlay _dialogs;
     LocalGameServices _services;
+    std::unique_ptr<GameServicesFlow> _servicesFlow;
     VideoAdStandIn _videoAd;
     desktop::EnetMultiplayerLink _link;
     std::unique_ptr<LobbyMatchFlow> _lobby;
