@@ -45,7 +45,9 @@ function(pyravel_tests name)
   target_compile_definitions(${name} PRIVATE
     PYRAVEL_SOURCE_DIR="${CMAKE_SOURCE_DIR}" PYRAVEL_BINARY_DIR="${CMAKE_BINARY_DIR}")
   pyravel_strict_warnings(${name})
-  gtest_discover_tests(${name} PROPERTIES LABELS ${ARG_LABEL} DISCOVERY_TIMEOUT 60)
+  # Test names are the cases' own names, never the printed parameter (which can hold pointer bytes
+  # that change between builds), so that ctest -R and --rerun-failed can find them again.
+  gtest_discover_tests(${name} NO_PRETTY_VALUES PROPERTIES LABELS ${ARG_LABEL} DISCOVERY_TIMEOUT 60)
 endfunction()
 
 # pyravel_benchmark(NAME SOURCES... DEPS targets...)

@@ -75,13 +75,29 @@ bool GameApplication::applicationDidFinishLaunching() {
     return true;
 }
 
+namespace {
+
+BattleScene* runningBattle() {
+    return dynamic_cast<BattleScene*>(engine::Director::getInstance()->getRunningScene());
+}
+
+}  // namespace
+
 void GameApplication::applicationDidEnterBackground() {
+    // A two-player battle goes on out of sight: the other player is still playing it.
+    if (BattleScene* battle = runningBattle(); battle && battle->isMultiplayer()) return;
     engine::Director::getInstance()->stopAnimation();
     SoundEngine::pauseSounds(true);
 }
 
+void GameApplication::applicationDidLoseFocus() {
+    // The window is still seen and keeps running; a one-player battle waits for its player.
+    if (BattleScene* battle = runningBattle()) battle->onApplicationLostFocus();
+}
+
 void GameApplication::applicationWillEnterForeground() {
     engine::Director* director = engine::Director::getInstance();
+    if (director->isAnimating()) return;
     director->startAnimation();
     SoundEngine::resumeSounds(true);
     // Only a battle reacts: it pauses itself, so the player is not overrun on returning.

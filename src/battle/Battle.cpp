@@ -1,4 +1,5 @@
-// Battle construction, the per-tick order of the simulation, spells, mana, the wave clock and rewards.
+// Battle construction, the per-tick order of the simulation, spells at work, mana, the wave clock and
+// rewards.
 #include "battle/Battle.h"
 
 #include <algorithm>
@@ -153,6 +154,7 @@ void Battle::tick(float dt) {
     }
     const BattleRecorder::Scope recorded = _recorder ? _recorder->tick(dt) : BattleRecorder::Scope(nullptr);
     _elapsedTime += dt;
+    _releasePendingShot(dt);
     if (!_multiplayerSynced && _elementCooldown > 0.0f) {
         _elementCooldown -= dt;
         if (_elementCooldown <= 0.0f) {
@@ -357,38 +359,6 @@ void Battle::_blowTornado(BattleEffect& effect, float dt) {
         true, true);
 }
 
-BattleEffect* Battle::runEffect(const std::string& name, int pathway, float position) {
-    const auto recorded =
-        _recordInput(BattleReplay::InputKind::EFFECT, effectNameToIndex(name), pathway, position);
-    auto effect = std::make_unique<BattleEffect>();
-    effect->name = name;
-    effect->id = ++_effectCounter;
-    effect->pathway = pathway;
-    effect->position = position;
-    _runningEffects.push_back(std::move(effect));
-    const int index = effectNameToIndex(name);
-    if (index >= 0) {
-        _effectRechargeTime[index] = _effectBaseRechargeTime[index];
-        _mana -= _effectManaCosts[index];
-        if (_isRecordingUpdates()) {
-            BattleMultiplayerUpdatePackage::EffectUse use;
-            use.pathway = static_cast<uint8_t>(pathway);
-            use.position = position;
-            _updatePackage.setEffectUse(static_cast<uint8_t>(index), use);
-        }
-    }
-    return _runningEffects.back().get();
-}
-
-void Battle::refillMana() {
-    const auto recorded = _recordInput(BattleReplay::InputKind::MANA_REFILL);
-    Player* player = Player::getInstance();
-    if (player->getNumGems() > 0) {
-        _mana = MAX_MANA;
-        player->setNumGems(player->getNumGems() - MANA_REFILL_COSTS);
-    }
-}
-
 void Battle::setRecording(BattleReplay* replay) {
     _recorder = replay ? std::make_unique<BattleRecorder>(*replay) : nullptr;
 }
@@ -406,11 +376,6 @@ void Battle::meetKind(const std::string& kind) {
         _recordInput(BattleReplay::InputKind::KIND_MET, static_cast<int>(known - kinds.begin()));
     Player* player = Player::getInstance();
     if (player->getAchievementStep(kind) == -1) player->setAchievementStep(kind, 0);
-}
-
-BattleRecorder::Scope Battle::_recordInput(BattleReplay::InputKind kind, int index, int pathway,
-                                           float position) {
-    return _recorder ? _recorder->input(kind, index, pathway, position) : BattleRecorder::Scope(nullptr);
 }
 
 const BattleMultiplayerUpdatePackage& Battle::fetchMultiplayerUpdatePackage() {

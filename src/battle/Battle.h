@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "battle/BattleEffect.h"
+#include "battle/BattleInput.h"
 #include "battle/BattleMultiplayerUpdatePackage.h"
 #include "battle/BattleRecorder.h"
 #include "battle/BattleReplay.h"
@@ -20,9 +21,9 @@
 #include "battle/Tower.h"
 
 // The battle scene owns one Battle (two in a two-player game: its own and a mirror of the opponent's),
-// advances it once per frame with tick(dt), polls its event flag and casts spells on the player's
-// request. The battle never sees the scene graph; its only outside partners are the player profile and
-// the store.
+// advances it once per frame with tick(dt), polls its event flag and hands it the player's inputs
+// (BattleInput), which the battle checks itself. The battle never sees the scene graph; its only
+// outside partners are the player profile and the store.
 class Battle {
 public:
     static constexpr int NUM_WAVES = 10;
@@ -33,6 +34,8 @@ public:
     static constexpr int MANA_REFILL_COSTS = 1;
     static constexpr float EFFECT_TORNADO_DURATION = 1.5f;
     static constexpr float EFFECT_RADIUS = 0.12f;
+    // From the tap to the moment the shot leaves the element (the view plays the attack meanwhile).
+    static constexpr float SHOT_DELAY = 0.15f;
 
     static constexpr int NUM_ELEMENTS = 4;
     static constexpr int NUM_TOWERS = 2;
@@ -81,9 +84,18 @@ public:
     void notePause(bool paused);
     // The player has met a monster kind for the first time: its achievement counts from now on.
     void meetKind(const std::string& kind);
-    // The caller checks the recharge time and the mana beforehand. The effect lives until it ends.
-    BattleEffect* runEffect(const std::string& name, int pathway, float position);
-    void refillMana();
+
+    // Whether the battle would take the input now, and if not, why.
+    BattleInput::Refusal check(const BattleInput::Shoot& input) const;
+    BattleInput::Refusal check(const BattleInput::CastSpell& input) const;
+    BattleInput::Refusal check(const BattleInput::RefillMana& input) const;
+    // Takes the input when check accepts it (recorded in the replay, and the spell in the update
+    // package); otherwise changes nothing. An accepted shot leaves SHOT_DELAY later, in tick.
+    BattleInput::Refusal apply(const BattleInput::Shoot& input);
+    BattleInput::Refusal apply(const BattleInput::CastSpell& input);
+    BattleInput::Refusal apply(const BattleInput::RefillMana& input);
+    // The pathway whose shot waits for its delay, or -1.
+    int getPendingShotPathway() const { return _pendingShotPathway; }
 
     template <typename Fn>
     void doForAllElements(Fn&& fn) {
@@ -196,6 +208,7 @@ private:
     void _unfreezeAll(const BattleEffect& effect);
     void _blowTornado(BattleEffect& effect, float dt);
     void _rechargeAndRegenerate(float dt);
+    void _releasePendingShot(float dt);
     void _spawnBoss();
     void _spawnBossEscorts();
     void _advanceWaveClock();
@@ -234,6 +247,8 @@ private:
     int _effectManaCosts[NUM_EFFECTS] = {};
     std::vector<std::unique_ptr<BattleEffect>> _runningEffects;
     int _effectCounter = 0;
+    int _pendingShotPathway = -1;
+    float _pendingShotTime = 0.0f;
     float _elapsedTime = 0.0f;
     int _currentWave = -1;
     int _lastGeneratedWave = -1;

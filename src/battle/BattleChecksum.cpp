@@ -175,6 +175,11 @@ uint64_t BattleChecksum::compute(const Battle& battle) {
         h.add(effect->elapsed);
     }
     h.add(battle._effectCounter);
+    // Hashed only while a shot waits, so that states without one keep their recorded checksums.
+    if (battle._pendingShotPathway != -1) {
+        h.add(battle._pendingShotPathway);
+        h.add(battle._pendingShotTime);
+    }
     h.add(battle._elapsedTime);
     h.add(battle._currentWave);
     h.add(battle._lastGeneratedWave);

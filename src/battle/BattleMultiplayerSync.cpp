@@ -20,7 +20,7 @@ void Battle::multiplayerSync(const Package& package) {
     }
     for (const auto& [element, shot] : package.getElementShots()) {
         if (element < NUM_ELEMENTS) {
-            _elements[element]->shoot(shot.shotId, shot.pierceCount);
+            _elements[element]->_release(shot.shotId, shot.pierceCount);
         }
     }
     for (const auto& [index, health] : package.getElementHealth()) {

@@ -18,7 +18,7 @@
 
 namespace {
 
-const char* const INPUT_NAMES[] = {"shot", "effect", "refill", "pause", "resume", "rand48", "met"};
+const char* const INPUT_NAMES[] = {"shot", "effect", "refill", "pause", "resume", "rand48", "met", "fire"};
 constexpr uint64_t RAND48_MASK = (uint64_t{1} << 48) - 1;
 // The scene clamps a frame to 0.1 s after a stall.
 constexpr float MAX_STEP = 0.1f;
@@ -121,6 +121,7 @@ bool readLine(const std::vector<std::string>& w, BattleReplay& replay) {
     if (!replay.inputs.empty() && input.tick < replay.inputs.back().tick) return false;
     switch (input.kind) {
         case Kind::ELEMENT_SHOT:
+        case Kind::SHOOT:
             if (w.size() != 3 || !readInteger(w[2], 0, Battle::NUM_ELEMENTS - 1, input.index)) return false;
             break;
         case Kind::EFFECT:
@@ -187,7 +188,8 @@ std::string BattleReplay::serialize() const {
     for (const Steps& run : steps) out << "steps " << run.count << " " << hexFloat(run.dt) << "\n";
     for (const Input& input : inputs) {
         out << INPUT_NAMES[static_cast<int>(input.kind)] << " " << input.tick;
-        if (input.kind == InputKind::ELEMENT_SHOT) out << " " << input.index;
+        if (input.kind == InputKind::ELEMENT_SHOT || input.kind == InputKind::SHOOT)
+            out << " " << input.index;
         if (input.kind == InputKind::EFFECT) {
             out << " " << Battle::effectIndexToName(input.index) << " " << input.pathway << " "
                 << hexFloat(input.position);
@@ -210,7 +212,7 @@ std::optional<std::string> BattleReplay::parse(const std::string& text, BattleRe
     if (text.size() > MAX_FILE_SIZE) return "larger than any replay";
     std::istringstream in(text);
     std::string line;
-    if (!std::getline(in, line) || line != FORMAT)
+    if (!std::getline(in, line) || (line != FORMAT && line != FIRST_FORMAT))
         return "not a replay file (it must start with \"" + std::string(FORMAT) + "\")";
     int number = 1;
     bool ended = false;

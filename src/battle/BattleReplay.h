@@ -11,8 +11,10 @@
 // the step of every tick and the player's inputs between ticks. Recording those lets a player hand
 // over a bug, and lets the suite notice any change to the simulation as a changed checksum.
 struct BattleReplay {
-    // First line of every replay file; a different format is refused.
-    static constexpr const char* FORMAT = "pyravel-replay 1";
+    // First line of every replay file written; a different format is refused, except the first one,
+    // whose shots left the element where the file says (before the battle timed the shot delay).
+    static constexpr const char* FORMAT = "pyravel-replay 2";
+    static constexpr const char* FIRST_FORMAT = "pyravel-replay 1";
     // A replay is a few hundred kilobytes at most; anything larger is not one.
     static constexpr size_t MAX_FILE_SIZE = 8 * 1024 * 1024;
     static constexpr uint64_t MAX_TICKS = 10'000'000;
@@ -20,15 +22,17 @@ struct BattleReplay {
     // The game's version: a replay is played only by the build it was recorded with.
     static const char* const BUILD_VERSION;
 
+    // SHOOT: the player fired a pathway (BattleInput::Shoot); its shot leaves after the delay.
+    // ELEMENT_SHOT: a shot left the element at once (only files of the first format hold these).
     // RAND48: the shared generator was drawn from outside the battle and stood at `state`.
     // KIND_MET: the player met a monster kind for the first time (its achievement counts from then on).
-    enum class InputKind { ELEMENT_SHOT, EFFECT, MANA_REFILL, PAUSE, RESUME, RAND48, KIND_MET };
+    enum class InputKind { ELEMENT_SHOT, EFFECT, MANA_REFILL, PAUSE, RESUME, RAND48, KIND_MET, SHOOT };
 
     // Happens after `tick` ticks have run, before the next one.
     struct Input {
         uint64_t tick = 0;
         InputKind kind = InputKind::ELEMENT_SHOT;
-        int index = 0;  // element for a shot, effect for a spell, kind for a kind met
+        int index = 0;  // element for a shot, pathway fired, effect for a spell, kind for a kind met
         int pathway = 0;
         float position = 0.0f;
         uint64_t state = 0;  // RAND48: the generator's 48-bit state

@@ -26,14 +26,18 @@ void seedGenerators(const BattleReplay& replay) {
 void applyInput(Battle& battle, const BattleReplay::Input& input) {
     using Kind = BattleReplay::InputKind;
     switch (input.kind) {
+        case Kind::SHOOT:
+            battle.apply(BattleInput::Shoot{input.index});
+            break;
         case Kind::ELEMENT_SHOT:
-            battle.getElement(input.index)->shoot(-1, -1);
+            // Recorded before the battle timed the shot delay: the shot left here.
+            battle.getElement(input.index)->_release(-1, -1);
             break;
         case Kind::EFFECT:
-            battle.runEffect(Battle::effectIndexToName(input.index), input.pathway, input.position);
+            battle.apply(BattleInput::CastSpell{input.index, input.pathway, input.position});
             break;
         case Kind::MANA_REFILL:
-            battle.refillMana();
+            battle.apply(BattleInput::RefillMana{});
             break;
         case Kind::PAUSE:
         case Kind::RESUME:

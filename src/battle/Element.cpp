@@ -43,13 +43,12 @@ std::string Element::indexToName(int index) {
     return nameindex::nameAt(ELEMENT_NAMES, index);
 }
 
-void Element::shoot(int shotId, int pierceCount) {
+void Element::_release(int shotId, int pierceCount) {
     Shot shot;
     if (_battle->isMultiplayerSynced()) {
         shot.id = shotId;
         shot.pierceCount = pierceCount;
     } else {
-        const auto recorded = _battle->_recordInput(BattleReplay::InputKind::ELEMENT_SHOT, _index);
         shot.id = _shotCounter;
         _shotCounter = (_shotCounter + 1) % NUM_SHOT_IDS;
         shot.pierceCount = _drawPierceCount(_countMonstersOnPathway());

@@ -38,9 +38,6 @@ public:
     static std::string indexToName(int index);
     static float getTileWidth() { return TILE_WIDTH; }
 
-    // The local battle ignores the arguments and draws them; the mirror passes the peer's values.
-    void shoot(int shotId, int pierceCount);
-
     const std::string& getName() const { return _name; }
     int getIndex() const { return _index; }
     int getBaseHealth() const { return _baseHealth; }
@@ -61,6 +58,9 @@ public:
     float getBurnTime() const { return _burnTime; }
     float getBurnDamage() const { return _burnDamage; }
 
+    // The shot leaves now: the battle's own once its delay is over (it ignores the arguments and draws
+    // them), the peer's in the mirror (with the peer's values).
+    void _release(int shotId, int pierceCount);
     void _tick(float dt);
     void _reduceHealth(int amount);
     float _calculateTileDamage(float dt, float position);

@@ -1,5 +1,5 @@
-// The application object the engine calls at launch and when the app goes to or returns from the
-// background.
+// The application object the engine calls at launch, when the app goes to or returns from the
+// background and when its window loses or regains the focus.
 #pragma once
 
 #include <string>
@@ -20,6 +20,9 @@ public:
     virtual bool applicationDidFinishLaunching() = 0;
     virtual void applicationDidEnterBackground() {}
     virtual void applicationWillEnterForeground() {}
+    // Another window took the keyboard: the app is still seen (and keeps running), only not played.
+    virtual void applicationDidLoseFocus() {}
+    virtual void applicationDidGainFocus() {}
 
     Platform getTargetPlatform() const { return Platform::LINUX; }
 

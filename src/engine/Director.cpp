@@ -133,6 +133,11 @@ void Director::mainLoop(float dt) {
     AutoreleasePool::getInstance()->clear();
 }
 
+void Director::drawScene() {
+    if (_renderer && _runningScene) _runningScene->visit(*_renderer, Mat4::IDENTITY, 0);
+    AutoreleasePool::getInstance()->clear();
+}
+
 void Director::startAnimation() {
     if (!_animating) {
         _animating = true;

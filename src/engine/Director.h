@@ -40,6 +40,8 @@ public:
     // drawing through the renderer if one is set, then the autorelease pool is drained.
     // Does nothing while the animation is stopped.
     void mainLoop(float dt);
+    // Draws the running scene without updating it, also while stopped.
+    void drawScene();
     void startAnimation();
     void stopAnimation();
     bool isAnimating() const { return _animating; }

@@ -95,6 +95,7 @@ int main(int argc, char** argv) {
     PlatformBridge::setHost(&host);
     GameApplication application;
     engine::DesktopRunner runner(&application, options);
+    runner.setIconFile(HostOptions::WINDOW_ICON_FILE);
     runner.setTextInputTarget(&host.getDialogs());
     const bool started = runner.start();
     if (started) {

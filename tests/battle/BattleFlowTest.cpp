@@ -126,7 +126,7 @@ TEST_F(BattleFlowTest, LosingPaysCoinsFromTheElementsHealthAndNoGems) {
 
 TEST_F(BattleFlowTest, ManaRegeneratesOnePointEveryTwoSecondsAfterTheFirst) {
     auto battle = emptyBattle(1);
-    battle->runEffect("tornado", 0, 0.8f);
+    cast(*battle, "tornado", 0, 0.8f);
     EXPECT_EQ(battle->getMana(), 75);
     EXPECT_FLOAT_EQ(battle->getEffectRechargeTime("tornado"), 5.0f);
     battle->tick(0.5f);
@@ -144,12 +144,16 @@ TEST_F(BattleFlowTest, ManaRegeneratesOnePointEveryTwoSecondsAfterTheFirst) {
 }
 
 TEST_F(BattleFlowTest, RefillManaCostsOneGemWhenThereIsOne) {
+    using BattleInput::Refusal;
+    player()->setNumGems(5);
     auto battle = emptyBattle(1);
-    battle->runEffect("frost", 1, 0.5f);
-    battle->refillMana();
+    EXPECT_EQ(battle->apply(BattleInput::RefillMana{}), Refusal::MANA_FULL);
+    cast(*battle, "frost", 1, 0.5f);
+    player()->setNumGems(0);
+    EXPECT_EQ(battle->apply(BattleInput::RefillMana{}), Refusal::NOT_ENOUGH_GEMS);
     EXPECT_EQ(battle->getMana(), 75);
     player()->setNumGems(5);
-    battle->refillMana();
+    EXPECT_EQ(battle->apply(BattleInput::RefillMana{}), Refusal::ACCEPTED);
     EXPECT_EQ(battle->getMana(), 100);
     EXPECT_EQ(player()->getNumGems(), 4);
 }
@@ -160,21 +164,27 @@ TEST_F(BattleFlowTest, HealingReachesNeighbouringElementsOnlyNearTheDefenceLine)
     for (int i = 0; i < 4; ++i) {
         BattleTestSeam::setElementHealth(battle->getElement(i), 50);
     }
-    battle->runEffect("healing", 3, 0.3f);  // 0.2 away from the elements: heals nothing
+    cast(*battle, "healing", 3, 0.3f);  // 0.2 away from the elements: heals nothing
     battle->tick(DT);
     EXPECT_EQ(battle->getRunningEffects().size(), 0u);
     EXPECT_EQ(battle->getElement(3)->getHealth(), 50);
-    battle->runEffect("healing", 1, 0.2f);
+    BattleTestSeam::readySpells(*battle);
+    cast(*battle, "healing", 1, 0.2f);
     battle->tick(DT);
     EXPECT_EQ(battle->getElement(0)->getHealth(), 70);
     EXPECT_EQ(battle->getElement(1)->getHealth(), 70);
     EXPECT_EQ(battle->getElement(2)->getHealth(), 70);
     EXPECT_EQ(battle->getElement(3)->getHealth(), 50);
     BattleTestSeam::setElementHealth(battle->getElement(2), 95);
-    battle->runEffect("healing", 2, 0.1f);
+    battle->getElement(1)->_reduceHealth(70);  // destroyed: no spell brings it back
+    BattleTestSeam::readySpells(*battle);
+    cast(*battle, "healing", 2, 0.1f);
     battle->tick(DT);
     EXPECT_EQ(battle->getElement(2)->getHealth(), 100);  // capped at the base health
     EXPECT_EQ(battle->getElement(3)->getHealth(), 70);
+    EXPECT_EQ(battle->getElement(1)->getHealth(), 0);
+    EXPECT_TRUE(battle->getElement(1)->isDestroyed());
+    EXPECT_EQ(battle->getElement(0)->getHealth(), 70) << "two pathways away";
 }
 
 TEST_F(BattleFlowTest, FrostHoldsEveryMonsterInItsAreaUntilItsTimeRunsOut) {
@@ -185,7 +195,7 @@ TEST_F(BattleFlowTest, FrostHoldsEveryMonsterInItsAreaUntilItsTimeRunsOut) {
     Monster* walker = standingMonster(*battle, "leggie", 0, 0.7f);
     BattleTestSeam::setSpeed(walker, 0.05f);  // reaches 0.62 at second 1.6
     Monster* farLane = standingMonster(*battle, "leggie", 3, 0.5f);
-    battle->runEffect("frost", 1, 0.5f);
+    cast(*battle, "frost", 1, 0.5f);
     tickFor(*battle, 0.5f, 0.1f);
     EXPECT_TRUE(inside->isFrozen());
     EXPECT_TRUE(nextLane->isFrozen());
@@ -204,23 +214,27 @@ TEST_F(BattleFlowTest, FrostHoldsEveryMonsterInItsAreaUntilItsTimeRunsOut) {
 }
 
 TEST_F(BattleFlowTest, TornadoDealsItsDamageOverItsLifetimeInWholePoints) {
-    auto battle = emptyBattle(1);  // tornado damage 20
+    auto battle = emptyBattle(1);  // tornado damage 20, reach 0.12 along the pathway and one pathway aside
     Monster* inside = standingMonster(*battle, "leggie", 2, 0.6f);
+    Monster* nextLaneAtTheEdge = standingMonster(*battle, "leggie", 3, 0.71f);
     Monster* camouflaged = standingMonster(*battle, "splash", 1, 0.6f);
     Monster* outside = standingMonster(*battle, "leggie", 2, 0.75f);
-    battle->runEffect("tornado", 2, 0.6f);
+    Monster* twoLanesAway = standingMonster(*battle, "leggie", 0, 0.6f);
+    cast(*battle, "tornado", 2, 0.6f);
     tickFor(*battle, 1.6f);
     ASSERT_TRUE(camouflaged->isCamouflaged());
     EXPECT_NEAR(1000 - inside->getHealth(), 20, 1);
+    EXPECT_NEAR(1000 - nextLaneAtTheEdge->getHealth(), 20, 1);
     EXPECT_EQ(camouflaged->getHealth(), 1000);
     EXPECT_EQ(outside->getHealth(), 1000);
+    EXPECT_EQ(twoLanesAway->getHealth(), 1000);
     EXPECT_TRUE(battle->getRunningEffects().empty());
 }
 
 TEST_F(BattleFlowTest, TornadoCarriesFractionsBetweenTicks) {
     auto battle = emptyBattle(1);
     Monster* inside = standingMonster(*battle, "leggie", 0, 0.5f);
-    BattleEffect* tornado = battle->runEffect("tornado", 0, 0.5f);
+    BattleEffect* tornado = cast(*battle, "tornado", 0, 0.5f);
     const int id = tornado->id;
     battle->tick(0.05f);  // 0.05 x 20 / 1.5 = 0.67: carried, nothing dealt
     ASSERT_EQ(battle->getRunningEffects().size(), 1u);
@@ -240,8 +254,8 @@ TEST_F(BattleFlowTest, LocalMultiplayerBattleRecordsItsEventsUntilFetched) {
     battle.readEventFlag();
     BattleTestSeam::removeAllMonsters(battle);
     Monster* monster = standingMonster(battle, "leggie", 1, 0.3f, 200);
-    battle.getElement("nature")->shoot(-1, -1);
-    battle.runEffect("frost", 2, 0.5f);
+    battle.getElement("nature")->_release(-1, -1);
+    cast(battle, "frost", 2, 0.5f);
     tickFor(battle, 0.4f);
     const BattleMultiplayerUpdatePackage& package = battle.fetchMultiplayerUpdatePackage();
     ASSERT_EQ(package.getElementShots().count(1), 1u);
@@ -273,11 +287,13 @@ TEST_F(BattleFlowTest, SinglePlayerAndMirrorBattlesRecordNothing) {
         battle.readEventFlag();
         BattleTestSeam::removeAllMonsters(battle);
         Monster* monster = standingMonster(battle, "leggie", 1, 0.3f);
-        battle.getElement("nature")->shoot(-1, -1);
-        battle.runEffect("frost", 1, 0.3f);
+        battle.getElement("nature")->_release(-1, -1);
+        const BattleInput::Refusal frost =
+            battle.apply(BattleInput::CastSpell{Battle::effectNameToIndex("frost"), 1, 0.3f});
+        EXPECT_EQ(frost, mirror ? BattleInput::Refusal::MIRROR : BattleInput::Refusal::ACCEPTED);
         battle.getElement("ice")->_reduceHealth(30);
         tickFor(battle, 0.5f);
-        EXPECT_EQ(battle.getRunningEffects().size(), 1u);
+        EXPECT_EQ(battle.getRunningEffects().size(), mirror ? 0u : 1u);
         // The mirror's monsters lose health only by what the peer reports.
         EXPECT_EQ(monster->getHealth() < 1000, !mirror);
         EXPECT_TRUE(battle.fetchMultiplayerUpdatePackage().isEmpty())
@@ -293,11 +309,10 @@ TEST_F(BattleFlowTest, ChecksumTraceRepeatsFromTheSameSeeds) {
         battle.start();
         std::vector<uint64_t> checksums;
         for (int tick = 0; tick < 90 * 60 && !battle.hasFinished(); ++tick) {
-            if (battle.getElementCooldown() == 0.0f) {
-                battle.getElement(tick % 4)->shoot(-1, -1);
-            }
+            // Inputs the battle refuses change nothing, so the bot may try them all.
+            battle.apply(BattleInput::Shoot{tick % 4});
             if (tick % 600 == 300) {
-                battle.runEffect("tornado", tick % 4, 0.4f);
+                battle.apply(BattleInput::CastSpell{Battle::effectNameToIndex("tornado"), tick % 4, 0.4f});
             }
             battle.tick(DT);
             battle.readEventFlag();

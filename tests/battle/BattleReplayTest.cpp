@@ -27,11 +27,11 @@ RecordedBattle playAndRecord(int level) {
     battle.setRecording(&recorded.replay);
     battle.start();
     for (int frame = 0; frame < 2400 && !battle.hasFinished(); ++frame) {
-        if (frame % 37 == 0) battle.getElement(frame % Battle::NUM_ELEMENTS)->shoot(-1, -1);
-        if (frame == 300) battle.runEffect("frost", 1, 0.7f);
-        if (frame == 600) battle.runEffect("tornado", 2, 0.9f);
-        if (frame == 900) battle.runEffect("healing", 0, 0.1f);
-        if (frame == 1000) battle.refillMana();
+        if (frame % 37 == 0) battle.apply(BattleInput::Shoot{frame % Battle::NUM_ELEMENTS});
+        if (frame == 300) cast(battle, "frost", 1, 0.7f);
+        if (frame == 600) cast(battle, "tornado", 2, 0.9f);
+        if (frame == 900) cast(battle, "healing", 0, 0.1f);
+        if (frame == 1000) battle.apply(BattleInput::RefillMana{});
         if (frame % 50 == 7) lrand48();
         if (frame == 120) battle.meetKind("pinkie");
         if (frame == 1200) {
@@ -76,7 +76,7 @@ TEST_F(BattleReplayTest, RecordingHoldsTicksInputsProfileAndSeeds) {
     EXPECT_EQ(find(Kind::EFFECT), (BattleReplay::Input{300, Kind::EFFECT, 1, 1, 0.7f, 0}));
     EXPECT_EQ(find(Kind::MANA_REFILL).tick, 1000u);
     EXPECT_EQ(find(Kind::PAUSE).tick, 1200u);
-    EXPECT_EQ(find(Kind::ELEMENT_SHOT), (BattleReplay::Input{0, Kind::ELEMENT_SHOT, 0, 0, 0.0f, 0}));
+    EXPECT_EQ(find(Kind::SHOOT), (BattleReplay::Input{0, Kind::SHOOT, 0, 0, 0.0f, 0}));
     EXPECT_EQ(find(Kind::KIND_MET).tick, 120u);
     EXPECT_EQ(find(Kind::RAND48).tick, 7u) << "the draw before the eighth tick";
     const size_t noted =
@@ -121,7 +121,7 @@ TEST_F(BattleReplayTest, DamagedFilesAreRefusedWithTheReason) {
         const char* reason;
     } cases[] = {
         {"empty", "", "not a replay file"},
-        {"other format", replaced("pyravel-replay 1", "pyravel-replay 2"), "not a replay file"},
+        {"other format", replaced("pyravel-replay 2", "pyravel-replay 3"), "not a replay file"},
         {"cut short", good.substr(0, good.size() / 2), ""},
         {"no end line", good.substr(0, good.size() - 4), "cut short"},
         {"text after the end", good + "shot 1 1\n", "after the end"},
@@ -131,8 +131,9 @@ TEST_F(BattleReplayTest, DamagedFilesAreRefusedWithTheReason) {
         {"level zero", replaced("level 1\n", "level 0\n"), "not a valid replay line"},
         {"frame longer than the stall clamp", replaced(" 0x1.111112p-6", " 0x1p-1"),
          "not a valid replay line"},
-        {"element out of range", replaced("\nshot 0 0\n", "\nshot 0 4\n"), "not a valid replay line"},
-        {"ticks going back", replaced("\nshot 0 0\n", "\nshot 99999 0\nshot 0 0\n"),
+        {"pathway out of range", replaced("\nfire 0 0\n", "\nfire 0 4\n"), "not a valid replay line"},
+        {"element out of range", replaced("\nfire 0 0\n", "\nshot 0 4\n"), "not a valid replay line"},
+        {"ticks going back", replaced("\nfire 0 0\n", "\nfire 99999 0\nfire 0 0\n"),
          "not a valid replay line"},
         {"input after the last tick", replaced("\nend\n", "\nrefill 5000000\nend\n"), "after the last tick"},
         {"not a number", replaced("srand48 ", "srand48 x"), "not a valid replay line"},

@@ -66,6 +66,12 @@ struct BattleTestSeam {
     static void setNumDestroyedMonsters(Battle& battle, int kills) { battle._numDestroyedMonsters = kills; }
     static void setElapsedTime(Battle& battle, float elapsed) { battle._elapsedTime = elapsed; }
     static float getManaTimer(const Battle& battle) { return battle._manaTimer; }
+    static void setMana(Battle& battle, int mana) { battle._mana = mana; }
+    // Every spell ready again at full mana, so that a test can cast one spell twice in a row.
+    static void readySpells(Battle& battle) {
+        std::fill(std::begin(battle._effectRechargeTime), std::end(battle._effectRechargeTime), 0.0f);
+        battle._mana = Battle::MAX_MANA;
+    }
     static bool isBossEscortPending(const Battle& battle) { return battle._bossEscortPending; }
     static const std::map<int, std::vector<Monster*>>& getWaves(const Battle& battle) {
         return battle._waves;
@@ -81,6 +87,15 @@ inline void tickFor(Battle& battle, float seconds, float dt = DT) {
         battle.tick(dt);
         battle.readEventFlag();
     }
+}
+
+// Casts as the player does, through the battle's input; a refusal fails the test that expected the
+// spell to go.
+inline BattleEffect* cast(Battle& battle, const std::string& spell, int pathway, float position) {
+    const BattleInput::Refusal refusal =
+        battle.apply(BattleInput::CastSpell{Battle::effectNameToIndex(spell), pathway, position});
+    EXPECT_EQ(refusal, BattleInput::Refusal::ACCEPTED) << spell << ": " << BattleInput::describe(refusal);
+    return refusal == BattleInput::Refusal::ACCEPTED ? battle.getRunningEffects().back().get() : nullptr;
 }
 
 // Keeps test monsters in place and alive so that only the behaviour under test acts on them.

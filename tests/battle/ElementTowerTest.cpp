@@ -7,7 +7,7 @@ TEST_F(ElementTest, ShotIdsCycleThroughSixteenAndShareOneCooldown) {
     auto battle = emptyBattle(1);
     Element* ice = battle->getElement("ice");
     for (int i = 0; i < 18; ++i) {
-        ice->shoot(-1, -1);
+        ice->_release(-1, -1);
         EXPECT_EQ(ice->getShots().back().id, i % 16);
     }
     EXPECT_FLOAT_EQ(battle->getElementCooldown(), 3.0f);
@@ -21,7 +21,7 @@ TEST_F(ElementTest, PierceChanceZeroStrikesOneMonster) {
     auto battle = emptyBattle(1);
     Monster* front = standingMonster(*battle, "leggie", 1, 0.4f);
     Monster* back = standingMonster(*battle, "leggie", 1, 0.6f);
-    battle->getElement("nature")->shoot(-1, -1);
+    battle->getElement("nature")->_release(-1, -1);
     EXPECT_EQ(battle->getElement("nature")->getShots().back().pierceCount, 0);
     tickFor(*battle, 1.0f);
     EXPECT_EQ(front->getHealth(), 1000 - 20 * (front->getNumCriticalHits() + 1));
@@ -38,7 +38,7 @@ TEST_F(ElementTest, PierceChanceHundredPassesThroughEveryMonster) {
     standingMonster(*battle, "leggie", 1, 0.5f);  // another pathway does not count
     Element* fire = battle->getElement("fire");
     EXPECT_EQ(fire->getPierceChance(), 100);
-    fire->shoot(-1, -1);
+    fire->_release(-1, -1);
     EXPECT_EQ(fire->getShots().back().pierceCount, 4);
     tickFor(*battle, 1.0f);
     for (Monster* monster : monsters) {
@@ -52,7 +52,7 @@ TEST_F(ElementTest, CriticalHitsDoubleTheDamageAndAreCounted) {
     auto battle = emptyBattle(1);
     BattleTestSeam::setCritChance(battle->getElement("stone"), 100);
     Monster* monster = standingMonster(*battle, "leggie", 3, 0.3f);
-    battle->getElement("stone")->shoot(-1, -1);
+    battle->getElement("stone")->_release(-1, -1);
     tickFor(*battle, 0.5f);
     EXPECT_EQ(monster->getHealth(), 1000 - 40);
     EXPECT_EQ(monster->getNumCriticalHits(), 1);
@@ -64,7 +64,7 @@ TEST_F(ElementTest, WaterWeakensTheFollowingShotsToAQuarter) {
     Monster* water = standingMonster(*battle, "water", 0, 0.2f);
     Element* ice = battle->getElement("ice");
     ASSERT_EQ(ice->getDamage(), 25);
-    ice->shoot(-1, -1);
+    ice->_release(-1, -1);
     tickFor(*battle, 0.2f);
     const int crits = water->getNumCriticalHits();
     EXPECT_EQ(water->getHealth(), 1000 - 25 * (crits + 1));  // the hit on water is at full damage
@@ -72,7 +72,7 @@ TEST_F(ElementTest, WaterWeakensTheFollowingShotsToAQuarter) {
     for (int shot = 0; shot < 3; ++shot) {
         const int before = water->getHealth();
         const int critsBefore = water->getNumCriticalHits();
-        ice->shoot(-1, -1);
+        ice->_release(-1, -1);
         tickFor(*battle, 0.2f);
         const bool critical = water->getNumCriticalHits() > critsBefore;
         const int lost = before - water->getHealth();
@@ -87,7 +87,7 @@ TEST_F(ElementTest, CamouflagedMonstersAreSkippedByShots) {
     Monster* behind = standingMonster(*battle, "leggie", 1, 0.8f);
     tickFor(*battle, DT);
     ASSERT_TRUE(splash->isCamouflaged());
-    battle->getElement("nature")->shoot(-1, -1);
+    battle->getElement("nature")->_release(-1, -1);
     tickFor(*battle, 1.0f);
     EXPECT_EQ(splash->getHealth(), 1000);
     EXPECT_LT(behind->getHealth(), 1000);

@@ -59,9 +59,10 @@ TEST_F(MonsterTest, BossJumpsPathwayAtEachQuarterAndCallsItsEscorts) {
     EXPECT_EQ(boss->getTargetElement()->getIndex(), boss->getPathway());
     EXPECT_TRUE(BattleTestSeam::isBossEscortPending(*battle));
     // While it changes pathway, neither tornadoes nor tiles reach it.
-    battle->runEffect("tornado", boss->getPathway(), boss->getPosition());
+    cast(*battle, "tornado", boss->getPathway(), boss->getPosition());
     BattleTestSeam::setPosition(boss, 0.12f);
-    battle->runEffect("tornado", boss->getPathway(), 0.12f);
+    BattleTestSeam::readySpells(*battle);
+    cast(*battle, "tornado", boss->getPathway(), 0.12f);
 
     // The next tick brings one escort on every other pathway, started at once.
     battle->tick(DT);
@@ -216,8 +217,9 @@ TEST_F(MonsterTest, SukkubusHealsWoundedNeighboursWithinReach) {
     EXPECT_NEAR(near->getHealth(), 20, 1);
     EXPECT_EQ(far->getHealth(), 10);
     EXPECT_EQ(otherLane->getHealth(), 10);
-    BattleTestSeam::setHealth(near, 99, 100);
-    tickFor(*battle, 1.0f, 0.1f);
+    // One tick heals 10 points; only 5 are missing.
+    BattleTestSeam::setHealth(near, 95, 100);
+    tickFor(*battle, 1.0f, 1.0f);
     EXPECT_EQ(near->getHealth(), 100);  // never above the base health
 }
 

@@ -84,7 +84,7 @@ class LiveGame:
 
     LOOK_TIMEOUT = 60.0
 
-    def __init__(self, folder, frames, size="1280x720", extra=()):
+    def __init__(self, folder, frames, size="1280x720", extra=(), lang="en"):
         self.folder = folder
         self.data = os.path.join(folder, "data")
         self.shots = os.path.join(folder, "shots")
@@ -92,7 +92,7 @@ class LiveGame:
         os.makedirs(self.shots, exist_ok=True)
         self.frame = 0  # inputs up to this frame have been sent
         self.stderr = open(os.path.join(folder, "stderr.txt"), "w")
-        command = [GAME, "--headless", "--size", size, "--lang", "en", "--data-dir", self.data,
+        command = [GAME, "--headless", "--size", size, "--lang", lang, "--data-dir", self.data,
                    "--frames", str(frames), "--script", "-", "--screenshot-dir", self.shots] + list(extra)
         self.process = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
                                         stderr=self.stderr, text=True)

@@ -12,11 +12,12 @@ import time
 import unittest
 
 from game_run import GameRun, LiveGame, find_visible, subtree, visible_texts
-from two_player_match import HEIGHT, WIDTH, MatchTrace, defending_taps, judge_ending, judge_exchange
+from two_player_match import HEIGHT, WIDTH, MatchTrace, defending_taps, judge_ending, judge_exchange, judge_rewards
 
 LOBBY = os.environ.get("PYRAVEL_LOBBY", "pyravel-lobby")
 OUT = os.environ.get("PYRAVEL_E2E_OUT", "/tmp/pyravel-e2e-lobby")
 STEP, MAX_FRAME = 10, 6000
+LEVEL = 3
 PANEL, CHOICE = 520, 580
 # A battle left undefended is lost within two minutes of play; looks at the battle are this far apart.
 BATTLE_FRAMES, BATTLE_STEP = 120 * 60, 30
@@ -51,7 +52,7 @@ class LobbyMatch(unittest.TestCase):
         for name in names:
             # Level 3 with every tutorial step done: the panel is open to the player, no guide.
             GameRun(os.path.join(folder, name)).seed_store(
-                {"max_level": 3, "tutorial_progress": 13, "shop_page": "elements"})
+                {"max_level": LEVEL, "tutorial_progress": 13, "shop_page": "elements"})
             game = LiveGame(os.path.join(folder, name), frames=MAX_FRAME + BATTLE_FRAMES + 100,
                             size="%dx%d" % (WIDTH, HEIGHT),
                             extra=["--lobby", "127.0.0.1:%d" % (port or self.port), "--mp-name", name, "--realtime",
@@ -110,6 +111,8 @@ class LobbyMatch(unittest.TestCase):
         shown = [title["text"].strip().lower().rstrip("!") for title in titles]
         self.assertEqual(shown, [figures["results"][name] for name in names], "the popups say what the traces say")
         self.assertEqual(shown[1], "lost")
+        self.assertIsNone(judge_rewards(figures["results"], {name: game.store() for game, name in zip(games, names)},
+                                        LEVEL))
         print(json.dumps(figures))
         return figures
 

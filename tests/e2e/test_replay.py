@@ -39,7 +39,7 @@ class Replay(unittest.TestCase):
         self.assertEqual(self.finished.returncode, 0, self.finished.stderr)
         with open(self.file) as f:
             text = f.read()
-        self.assertIn("\nshot ", text)
+        self.assertIn("\nfire ", text)
         self.assertIn("\npause ", text)
         title = find_visible(self.game.dump(SUMMARY), "end_title_result")["text"].strip().lower()
         expected = "won" if title.startswith("won") else "lost"

@@ -8,7 +8,8 @@ defends (it taps its pathways in turn), the connecting side stands idle, so the 
 Both write a match trace (--mp-trace); this driver reads the traces and checks that both ended,
 that the results agree, and that after every package the receiver's mirror digest equals the
 sender's digest for that package. Faults: the connecting process killed or cut off mid-battle,
-garbage datagrams at the listening process. Prints one JSON line of figures per run.
+garbage datagrams at the listening process, the connecting side's window losing the focus for 20 s
+(another window clicked, the window minimised for a while) mid-battle. Prints one JSON line of figures per run.
 """
 
 import argparse
@@ -42,16 +43,23 @@ AFTER_END = 5
 # Aborted within the silence limit plus the link's own peer timeout, with room for a slow machine.
 ABORT_LIMIT_MS = 25000
 SHOT_EVERY = 60
+# The idle side clicks another window a few seconds into the battle and comes back 20 s later; for
+# a part of that time its window is minimised too.
+FOCUS_LOST_AT = 800
+FOCUS_LOST_FRAMES = 20 * FPS
+HIDDEN_AT, SHOWN_AT = 1000, 1400
 
+STORE_FILE = "com.vorn.pyravel.gamedata"
+STORE_LEVEL = 5
 STORE = """<?xml version="1.0" encoding="UTF-8"?>
 <!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
 <plist version="1.0">
 <dict>
-<key>max_level</key><integer>5</integer>
+<key>max_level</key><integer>%d</integer>
 <key>tutorial_progress</key><integer>13</integer>
 </dict>
 </plist>
-"""
+""" % STORE_LEVEL
 SIGNED_IN = """<?xml version="1.0" encoding="UTF-8"?>
 <!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
 <plist version="1.0">
@@ -82,13 +90,16 @@ def defending_taps(first, last):
     return taps
 
 
-def script(connect_frame, defend):
+def script(connect_frame, defend, focus_lost):
     lines = []
     tap(lines, 60, TITLE_TAP)
     tap(lines, 300, ONLINE_BUTTON)
     tap(lines, connect_frame, TWO_PLAYERS_ENTRY)
     if defend:
         lines += ["%d %s" % line for line in defending_taps(connect_frame + 120, MAX_FRAMES)]
+    if focus_lost:
+        lines += ["%d window focus-lost" % FOCUS_LOST_AT, "%d window hidden" % HIDDEN_AT,
+                  "%d window shown" % SHOWN_AT, "%d window focus-gained" % (FOCUS_LOST_AT + FOCUS_LOST_FRAMES)]
     return "\n".join(lines) + "\n"
 
 
@@ -117,13 +128,13 @@ class MatchTrace:
 
 
 class Side(MatchTrace):
-    def __init__(self, folder, args, name, defend, options):
+    def __init__(self, folder, args, name, defend, options, focus_lost=False):
         self.dir = os.path.join(folder, name)
         MatchTrace.__init__(self, name, os.path.join(self.dir, "trace.txt"))
         self.data = os.path.join(self.dir, "data")
         self.shots = os.path.join(self.dir, "shots")
         os.makedirs(self.data)
-        store = os.path.join(self.data, "com.vorn.pyravel.gamedata")
+        store = os.path.join(self.data, STORE_FILE)
         with open(store, "w") as f:
             f.write(STORE)
         subprocess.run([args.store_tool, "sign", store], check=True, stdout=subprocess.DEVNULL)
@@ -131,7 +142,7 @@ class Side(MatchTrace):
             f.write(SIGNED_IN)
         script_file = os.path.join(self.dir, "script.txt")
         with open(script_file, "w") as f:
-            f.write(script(340 if defend else 400, defend))
+            f.write(script(340 if defend else 400, defend, focus_lost))
         shots = ",".join(str(frame) for frame in range(SHOT_EVERY, MAX_FRAMES, SHOT_EVERY))
         command = [args.pyravel, "--headless", "--realtime", "--size", "%dx%d" % (WIDTH, HEIGHT),
                    "--lang", "en", "--data-dir", self.data, "--frames", str(MAX_FRAMES),
@@ -218,6 +229,28 @@ def judge_ending(traces, figures):
     return None
 
 
+def judge_rewards(results, stores, level):
+    """What each player's store holds after a match played to its end: a win is counted and paid two
+    gems, a loss neither, and no two-player battle changes the level the store had before. Says what
+    is wrong, or None."""
+    for name, result in results.items():
+        store = stores[name]
+        won = 1 if result == "won" else 0
+        held = {"wins": store.get("num_won_mp_battles", 0), "gems": store.get("num_gems", 0),
+                "level": store.get("max_level")}
+        wanted = {"wins": won, "gems": 2 * won, "level": level}
+        if held != wanted:
+            return "%s %s, and the store holds %s instead of %s" % (name, result, held, wanted)
+    return None
+
+
+def stored_entries(store_tool, data):
+    """The store's entries in a game's data folder, as the store tool shows them."""
+    shown = subprocess.run([store_tool, "show", os.path.join(data, STORE_FILE)], capture_output=True,
+                           text=True, check=True)
+    return json.loads(shown.stdout)
+
+
 def send_garbage(port, seed):
     generator = random.Random(seed)
     with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as sender:
@@ -242,7 +275,8 @@ def start_processes(args, attempt):
                                  stdout=subprocess.PIPE, text=True)
         peer_port = int(relay.stdout.readline())
     defender = Side(folder, args, "Anna", True, ["--mp-listen", "--mp-port", str(port)])
-    idle = Side(folder, args, "Bert", False, ["--mp-host", "127.0.0.1", "--mp-port", str(peer_port)])
+    idle = Side(folder, args, "Bert", False, ["--mp-host", "127.0.0.1", "--mp-port", str(peer_port)],
+                args.fault == "focus")
     return relay, [defender, idle], port
 
 
@@ -270,7 +304,7 @@ def main():
     parser.add_argument("--store-tool", required=True)
     parser.add_argument("--relay")
     parser.add_argument("--work", required=True)
-    parser.add_argument("--fault", choices=["none", "kill", "cut", "garbage"], default="none")
+    parser.add_argument("--fault", choices=["none", "kill", "cut", "garbage", "focus"], default="none")
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--loss", type=float, default=0.0)
     parser.add_argument("--delay", type=float, default=0.0)
@@ -312,12 +346,17 @@ def main():
     problem = judge_exchange(sides, figures)
     if problem:
         fail(problem)
-    if args.fault in ("none", "garbage"):
-        problem = judge_ending(sides, figures)
+    if args.fault in ("none", "garbage", "focus"):
+        problem = judge_ending(sides, figures) or judge_rewards(
+            figures["results"], {side.name: stored_entries(args.store_tool, side.data) for side in sides}, STORE_LEVEL)
         if problem:
             fail(problem)
         if statuses != [0, 0]:
             fail("exit statuses %s" % statuses)
+        if args.fault == "focus":
+            figures["idleEndFrame"] = int(ends["Bert"][4])
+            if figures["idleEndFrame"] <= FOCUS_LOST_AT:
+                fail("the idle side's battle ended before its window lost the focus")
     else:
         if figures["results"]["Anna"] != "aborted":
             fail("the defender should end aborted: %s" % figures["results"])

@@ -209,7 +209,6 @@ TEST_F(EventDispatcherTest, RemovalByTypeAndAll) {
 }
 
 TEST_F(EventDispatcherTest, KeyboardListenersGetPressesAndReleasesAndMayStopPropagation) {
-    EXPECT_EQ(static_cast<int>(KeyCode::KEY_BACK), 6);
     auto* first = EventListenerKeyboard::create();
     first->onKeyPressed = [&](KeyCode key, Event*) {
         _log.push_back("first pressed " + std::to_string(int(key)));

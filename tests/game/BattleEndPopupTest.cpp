@@ -81,6 +81,10 @@ protected:
     }
 };
 
+std::string resultName(BattleResult result) {
+    return result == BattleResult::Won ? "Won" : result == BattleResult::Lost ? "Lost" : "Aborted";
+}
+
 struct ResultCase {
     BattleResult result;
     const char* title;
@@ -170,7 +174,8 @@ INSTANTIATE_TEST_SUITE_P(Results, BattleEndPopupResultTest,
                          ::testing::Values(ResultCase{BattleResult::Won, "won!", GREEN, "level_win"},
                                            ResultCase{BattleResult::Lost, "lost", RED, "level_lose"},
                                            ResultCase{BattleResult::ConnectionLost, "aborted", WHITE,
-                                                      "level_lose"}));
+                                                      "level_lose"}),
+                         [](const auto& info) { return resultName(info.param.result); });
 
 TEST_F(BattleEndPopupTest, TwoPlayerSummaryNamesNoLevel) {
     BattleScene* scene = startBattle(3);
@@ -261,7 +266,12 @@ INSTANTIATE_TEST_SUITE_P(Targets, BattleEndPopupLeaveTest,
                          ::testing::Values(LeaveCase{1, BattleResult::Lost, false, "menu"},
                                            LeaveCase{1, BattleResult::Won, true, "shop"},
                                            LeaveCase{3, BattleResult::Lost, true, "shop"},
-                                           LeaveCase{3, BattleResult::Won, false, "shop"}));
+                                           LeaveCase{3, BattleResult::Won, false, "shop"}),
+                         [](const auto& info) {
+                             const LeaveCase& c = info.param;
+                             return "Level" + std::to_string(c.level) + resultName(c.result) +
+                                    (c.backKey ? "BackKey" : "Ok");
+                         });
 
 TEST_F(BattleEndPopupTest, SpellMarkerFadesWhereItWasWhenTheBattleEndsDuringADrag) {
     if (!_atlases) GTEST_SKIP() << "the spell buttons need their pictures to be touched";

@@ -104,7 +104,8 @@ TEST_P(BattlePauseExitTest, ExitLeavesForTheMenuOnlyFromTheFirstLevel) {
 
 INSTANTIATE_TEST_SUITE_P(Targets, BattlePauseExitTest,
                          ::testing::Values(std::make_pair(1, std::string("menu")),
-                                           std::make_pair(3, std::string("shop"))));
+                                           std::make_pair(3, std::string("shop"))),
+                         [](const auto& info) { return "Level" + std::to_string(info.param.first); });
 
 struct MuteCase {
     const char* button;

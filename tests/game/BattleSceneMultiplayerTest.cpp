@@ -8,12 +8,13 @@
 #include <vector>
 
 #include "BattleSceneTestSupport.h"
+#include "app/GameApplication.h"
 #include "battle/Battle.h"
 #include "battle/BattleMultiplayerUpdatePackage.h"
 #include "engine/ClippingRectangleNode.h"
 #include "engine/Director.h"
-#include "engine/Scheduler.h"
 #include "engine/Scene.h"
+#include "engine/Scheduler.h"
 #include "engine/SystemFontLabel.h"
 #include "platform/PlatformBridge.h"
 #include "player/Player.h"
@@ -170,6 +171,24 @@ TEST_F(BattleSceneMultiplayerTest, ReadyMessagesStartBothBattlesAndUpdatesPlayIn
     EXPECT_EQ(scene->getMultiplayerWindowLayer("effects")->getChildrenCount(), 1u);
 }
 
+TEST_F(BattleSceneMultiplayerTest, NeitherFocusNorHidingTheWindowStopsAMatch) {
+    BattleScene* scene = startMatch();
+    receive("readyToStartBattle");
+    ASSERT_TRUE(scene->getBattle()->hasStarted());
+    GameApplication application;
+    application.applicationDidLoseFocus();
+    application.applicationDidEnterBackground();
+    EXPECT_TRUE(engine::Director::getInstance()->isAnimating()) << "the other player is still playing";
+    const float before = scene->getBattle()->getElapsedTime();
+    const size_t updates = sent("battleUpdate");
+    advance(1.0f);
+    EXPECT_GT(scene->getBattle()->getElapsedTime(), before + 0.9f);
+    EXPECT_GT(sent("battleUpdate"), updates);
+    application.applicationWillEnterForeground();
+    application.applicationDidGainFocus();
+    EXPECT_FALSE(scene->isPaused());
+}
+
 class BattleSceneMultiplayerEndTest : public BattleSceneMultiplayerTest,
                                       public ::testing::WithParamInterface<int> {};
 
@@ -207,6 +226,8 @@ TEST_P(BattleSceneMultiplayerEndTest, EveryEndFinishesTheBattleAndLeavingDisconn
 }
 
 INSTANTIATE_TEST_SUITE_P(Ends, BattleSceneMultiplayerEndTest, ::testing::Values(0, 1, 2),
-                         [](const ::testing::TestParamInfo<int>& info) { return END_NAMES[info.param].first; });
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return END_NAMES[info.param].first;
+                         });
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "engine/Director.h"
 #include "engine/MoveActions.h"
 #include "engine/Sprite.h"
+#include "engine/SpriteFrame.h"
 #include "player/Player.h"
 #include "scenes/battle/BattleHud.h"
 #include "scenes/battle/BattlePausePopup.h"
@@ -141,6 +142,25 @@ TEST_F(BattleSceneTest, TouchOnAPathwayFiresThatElementOnly) {
     EXPECT_FALSE(scene->getElementNode(0)->isPreparingShot());
     EXPECT_NE(scene->getHud()->getCooldownBack()->getActionByTag(BattleHud::TAG_COOLDOWN_SHAKE), nullptr);
     touchUp(300.0f, static_cast<float>(scene->getPathwayPosition(0)));
+}
+
+TEST_F(BattleSceneTest, CooldownFillShrinksTowardsTheStartOfItsTrack) {
+    BattleScene* scene = startBattle(3);
+    engine::Sprite* fill = scene->getHud()->getCooldownFill();
+    const engine::SpriteFrame* frame = fill->getSpriteFrame();
+    ASSERT_NE(frame, nullptr);
+    // The left end of the picture's coloured part, in the frame's coordinates.
+    const float colourStart =
+        (frame->getOriginalSize().width - frame->getRect().size.width) / 2.0f + frame->getOffset().x;
+    auto colourLeft = [&] {
+        return fill->getParent()->convertToNodeSpace(fill->convertToWorldSpace({colourStart, 0})).x;
+    };
+    const float full = colourLeft();
+    touchDown(300.0f, static_cast<float>(scene->getPathwayPosition(2)));
+    touchUp(300.0f, static_cast<float>(scene->getPathwayPosition(2)));
+    for (int frame = 0; frame < 60 && fill->getScaleX() >= 0.2f; ++frame) step();
+    ASSERT_LT(fill->getScaleX(), 0.2f) << "the cooldown has begun";
+    EXPECT_NEAR(colourLeft(), full, 0.5f) << "no stub left of the track";
 }
 
 TEST_F(BattleSceneTest, HeldFingerFiresAgainWhenTheCooldownRunsOut) {
@@ -386,6 +406,16 @@ TEST_F(BattleSceneTest, ReturningFromTheBackgroundPausesARunningBattle) {
     EXPECT_TRUE(scene->isPaused());
 }
 
+TEST_F(BattleSceneTest, LosingTheFocusPausesARunningBattleThatGoesOnBeingDrawn) {
+    BattleScene* scene = startBattle(3);
+    GameApplication application;
+    application.applicationDidLoseFocus();
+    EXPECT_TRUE(scene->isPaused());
+    EXPECT_TRUE(engine::Director::getInstance()->isAnimating()) << "a window without focus is still seen";
+    application.applicationDidGainFocus();
+    EXPECT_TRUE(scene->isPaused()) << "the player resumes when ready";
+}
+
 TEST_F(BattleSceneTest, NewKindIsIntroducedByAHintWhileTheBattleStandsStill) {
     BattleScene* scene = startBattle(8);
     ASSERT_NE(scene->getHintPopup(), nullptr) << "the bomb is new at level 8";
@@ -421,7 +451,7 @@ TEST_F(BattleSceneTest, CastSpellsAreDrawnWhereTheyLandAndLeaveWhenDone) {
         size_t sprites;
     } cases[] = {{2, "tornado", 2}, {0, "healing", 1}, {1, "frost", 1}};
     for (const auto& c : cases) {
-        scene->getBattle()->refillMana();
+        scene->getBattle()->apply(BattleInput::RefillMana{});
         const Vec2 button = scene->getHud()->getSpellButton(c.spell).button->getPosition();
         const float y = static_cast<float>(scene->getPathwayPosition(1));
         touchDown(button.x, button.y);
@@ -448,8 +478,10 @@ TEST_F(BattleSceneTest, FirstBattleIsGuidedStepByStep) {
     Tutorial* tutorial = scene->getTutorial();
     ASSERT_NE(tutorial, nullptr);
     EXPECT_FALSE(scene->getHud()->getSpellButton(0).button->isVisible()) << "the first battle has no spells";
+    releaseBackKey();  // before the first step shows: input waits for it
     advance(BattleScene::TUTORIAL_START_DELAY + 0.1f);
     ASSERT_TRUE(tutorial->isVisible());
+    EXPECT_FALSE(scene->isPaused()) << "no pause popup under the tutorial's bubble";
     EXPECT_EQ(tutorial->getStep(), 0);
     EXPECT_FALSE(scene->getBattle()->hasStarted()) << "the welcome comes before the battle";
 
@@ -493,7 +525,8 @@ TEST_P(BattleSceneReplayTest, FirstBattleIsGuidedWhateverTheStoredProgress) {
     EXPECT_FALSE(scene->getBattle()->hasStarted());
 }
 
-INSTANTIATE_TEST_SUITE_P(StoredProgress, BattleSceneReplayTest, ::testing::Values(4, 8));
+INSTANTIATE_TEST_SUITE_P(StoredProgress, BattleSceneReplayTest, ::testing::Values(4, 8),
+                         [](const auto& info) { return "TutorialProgress" + std::to_string(info.param); });
 
 TEST_F(BattleSceneTest, SecondBattleTeachesTheTornadoOnTheFirstMonster) {
     if (!_atlases) GTEST_SKIP() << "the tutorial needs its pictures";

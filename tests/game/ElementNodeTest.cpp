@@ -118,8 +118,8 @@ TEST_F(ElementNodeTest, EachShotOfTheModelHasASpriteThatGrowsAsItLeaves) {
     ASSERT_NE(view, nullptr);
     const float bodyScale = sprite(view)->getScale();
     Element* element = _battle->getElement("ice");
-    element->shoot(-1, -1);
-    element->shoot(-1, -1);
+    element->_release(-1, -1);
+    element->_release(-1, -1);
     advance(1);
     std::vector<engine::Sprite*> shots = spritesShowing("element_shots", "elements/ice_shot");
     ASSERT_EQ(shots.size(), 2u);
@@ -143,22 +143,25 @@ TEST_F(ElementNodeTest, EachShotOfTheModelHasASpriteThatGrowsAsItLeaves) {
     EXPECT_TRUE(spritesShowing("element_shots", "elements/ice_shot").empty());
 }
 
-TEST_F(ElementNodeTest, TriggeredShotIsReleasedByThePrivateActionManagerOnly) {
+TEST_F(ElementNodeTest, AcceptedShotLeavesAfterTheBattlesDelayWhileTheViewPlaysTheAttack) {
     ElementNode* view = createView("fire");
     ASSERT_NE(view, nullptr);
     Element* element = _battle->getElement("fire");
+    ASSERT_EQ(_battle->apply(BattleInput::Shoot{Element::nameToIndex("fire")}),
+              BattleInput::Refusal::ACCEPTED);
     view->triggerShot();
     EXPECT_TRUE(view->isPreparingShot());
-    // The engine's own action manager leaves battle objects alone.
+    // The engine's own action manager leaves battle objects alone, and the shot waits for the battle.
     for (int i = 0; i < 30; ++i)
         engine::Director::getInstance()->getActionManager()->update(battle_view_test::STEP);
     EXPECT_TRUE(view->isPreparingShot());
     EXPECT_TRUE(element->getShots().empty());
 
-    advance(5, false);
+    advance(5);
     EXPECT_TRUE(view->isPreparingShot());
     EXPECT_TRUE(shows(sprite(view), "elements/fire_attack"));
-    advance(8, false);
+    EXPECT_EQ(timesPlayed("element_shot_fire"), 0);
+    advance(8);
     EXPECT_FALSE(view->isPreparingShot());
     EXPECT_EQ(element->getShots().size(), 1u);
     EXPECT_EQ(timesPlayed("element_shot_fire"), 1);
@@ -167,6 +170,7 @@ TEST_F(ElementNodeTest, TriggeredShotIsReleasedByThePrivateActionManagerOnly) {
     advance(40, false);
     EXPECT_NEAR(sprite(view)->getPositionX(), 0.0f, 1e-3f);
     EXPECT_TRUE(shows(sprite(view), "elements/fire_idle"));
+    EXPECT_EQ(timesPlayed("element_shot_fire"), 1);
 }
 
 TEST_F(ElementNodeTest, DestroyedElementDiesStopsBobbingAndFadesItsBar) {
@@ -175,9 +179,10 @@ TEST_F(ElementNodeTest, DestroyedElementDiesStopsBobbingAndFadesItsBar) {
     Element* element = _battle->getElement("stone");
     advance(30);
     EXPECT_GT(view->getChildByName("body")->getPositionX(), 0.0f);
+    ASSERT_EQ(_battle->apply(BattleInput::Shoot{element->getIndex()}), BattleInput::Refusal::ACCEPTED);
     view->triggerShot();
     element->_reduceHealth(element->getHealth());
-    advance(2);
+    advance(20);
     EXPECT_FALSE(view->isPreparingShot());
     advance(60);
     EXPECT_TRUE(shows(sprite(view), "elements/stone_die"));
@@ -204,7 +209,7 @@ TEST_F(ElementNodeTest, VenomShowsWhileTheElementIsWeakened) {
     Element* element = _battle->getElement("ice");
     // Striking a "water" monster weakens the element for its next shots.
     standingMonster(*_battle, "water", 0, 0.3f);
-    element->shoot(-1, -1);
+    element->_release(-1, -1);
     advance(50);
     ASSERT_TRUE(element->isWeakened());
     auto* venom = static_cast<engine::Sprite*>(view->getChildByName("venom"));
@@ -215,7 +220,7 @@ TEST_F(ElementNodeTest, VenomShowsWhileTheElementIsWeakened) {
     EXPECT_LT(venom->getRotation(), 3.0f);
 
     while (element->isWeakened()) {
-        element->shoot(-1, -1);
+        element->_release(-1, -1);
         advance(30);
     }
     EXPECT_LT(venom->getOpacity(), 255);

@@ -195,8 +195,8 @@ TEST_P(HintPopupContentTest, ShowsTitleAbilityAndTheKindMeetingAnIceElement) {
 INSTANTIATE_TEST_SUITE_P(Kinds, HintPopupContentTest,
                          ::testing::Values(ContentCase{"pinkie", "Small, but very fast!"},
                                            ContentCase{"spike", "Shoots spikes from afar."},
-                                           ContentCase{"bomb",
-                                                       "Explodes at your element\nand destroys it!"}));
+                                           ContentCase{"bomb", "Explodes at your element\nand destroys it!"}),
+                         [](const auto& info) { return std::string(info.param.kind); });
 
 TEST_F(HintPopupTest, AnyOtherHintHasOnlyTheOkButton) {
     open("pinkie", static_cast<Hint>(1));
@@ -273,7 +273,12 @@ TEST_P(HintPopupClosingTest, LocksTheSceneUntilClosedThenCallsBackOnceAndRemoves
 
 INSTANTIATE_TEST_SUITE_P(Closers, HintPopupClosingTest,
                          ::testing::Values(Closer::BUTTON, Closer::BACK_KEY,
-                                           Closer::BACK_KEY_WHILE_BUTTON_WAITS));
+                                           Closer::BACK_KEY_WHILE_BUTTON_WAITS),
+                         [](const auto& info) {
+                             return info.param == Closer::BUTTON     ? "Button"
+                                    : info.param == Closer::BACK_KEY ? "BackKey"
+                                                                     : "EarlyBackKey";
+                         });
 
 struct CycleCase {
     const char* kind;
@@ -325,7 +330,8 @@ TEST_P(HintPopupCycleTest, TheDemoWalksArrivesFadesAndStartsAgainForEver) {
 INSTANTIATE_TEST_SUITE_P(Kinds, HintPopupCycleTest,
                          ::testing::Values(CycleCase{"pinkie", 1.25f, 3.75f},
                                            CycleCase{"leggie", 2.25f, 4.75f},
-                                           CycleCase{"bomb", 2.25f, 3.95f}));
+                                           CycleCase{"bomb", 2.25f, 3.95f}),
+                         [](const auto& info) { return std::string(info.param.kind); });
 
 struct SoundCase {
     const char* kind;
@@ -374,7 +380,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SoundCase{"water", {"element_shot_ice", "monster_water_attack loop"}},
                       SoundCase{"atom",
                                 {"element_shot_ice", "monster_atom_die", "monster_atomsplitter_attack loop"}},
-                      SoundCase{"bomb", {"monster_bomb_die", "element_die_ice"}}));
+                      SoundCase{"bomb", {"monster_bomb_die", "element_die_ice"}}),
+    [](const auto& info) { return std::string(info.param.kind); });
 
 TEST_F(HintPopupTest, ClosingFadesTheLoopedSoundOutAndAReopenedPopupStartsWithoutOne) {
     open("leggie");

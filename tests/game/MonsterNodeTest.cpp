@@ -269,7 +269,7 @@ TEST_F(MonsterNodeTest, ACriticalHitFlashesOnTheBody) {
     Node* body = view->getChildren().at(0);
     Element* element = _battle->getElement(0);
     for (int frame = 0; frame < 6000 && monster->getNumCriticalHits() == 0; ++frame) {
-        if (frame % 12 == 0) element->shoot(-1, -1);
+        if (frame % 12 == 0) element->_release(-1, -1);
         advance(DT);
     }
     ASSERT_GT(monster->getNumCriticalHits(), 0);

@@ -145,7 +145,8 @@ TEST_P(ShopSceneLayoutTest, HudRowsFollowTheFormulasAndOnlineFeaturesWaitForLeve
     EXPECT_TRUE(shop->getRateMeCloseButton()->isLocked());
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, ShopSceneLayoutTest, ::testing::Values(1, 2, 3, 12));
+INSTANTIATE_TEST_SUITE_P(Levels, ShopSceneLayoutTest, ::testing::Values(1, 2, 3, 12),
+                         [](const auto& info) { return "Level" + std::to_string(info.param); });
 
 TEST_F(ShopSceneCase, BackgroundCoversTheScreenFromTheTopLeftAndHovers) {
     engine::Sprite* background = ShopScene::createAndPlaceBackground();

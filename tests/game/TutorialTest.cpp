@@ -80,7 +80,6 @@ const StepCase STEP_CASES[] = {
     {"TowersTipSeen", Kind::SHOP, 8, {}, false, 12, TutorialSteps::FINISHED},
     {"PierceHint", Kind::SHOP, 18, {}, false, 12, 12},
     {"PierceHintSeen", Kind::SHOP, 18, {}, false, 13, TutorialSteps::FINISHED},
-    {"OtherScene", Kind::OTHER, 1, {}, false, 0, TutorialSteps::FINISHED},
 };
 
 INSTANTIATE_TEST_SUITE_P(TutorialProfiles, TutorialStepTableTest, ::testing::ValuesIn(STEP_CASES),

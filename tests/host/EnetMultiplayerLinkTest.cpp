@@ -204,11 +204,12 @@ TEST_F(EnetMultiplayerLinkTest, MalformedFramesAreDroppedAndTheLinkGoesOn) {
     constexpr int FLOOD = 200;
     for (int i = 0; i < FLOOD; ++i) peer.send(truncated);
     peer.send(frame(MessageFrame::Kind::MESSAGE, "battleInit", std::string("\x01\x02\x03\x04", 4)));
+    // All of it went in order on one reliable channel: once the last message is in, the link has
+    // handled every packet before it.
     ASSERT_TRUE(waitFor([&] {
         peer.service();
         return !_events.named("mpReceiveMessage").empty();
     }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(
         _events.events(),
         (std::vector<SentEvent>{{"mpConnected", "success", "Mallory", ""},

@@ -26,7 +26,12 @@ TEST(LobbyServerTest, QuickMatchPairsTheNearestLevelAndRelaysOnlyBetweenThePair)
     for (size_t i = 0; i < payload.size(); ++i) payload[i] = static_cast<char>(i * 7);
     near.relay(payload);
     EXPECT_EQ(newcomer.relayed(), payload);
-    EXPECT_TRUE(far.hearsNothing(200));
+    // The lobby answers far in order: asked again, its refusal is the first thing far hears, so no
+    // relay reached it before.
+    far.ask(MessageKind::QUICK_MATCH);
+    const auto answer = far.expect(MessageKind::REFUSED);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->number, uint16_t(RefusalReason::BUSY));
 }
 
 TEST(LobbyServerTest, APrivateRoomCodeJoinsOnceAndOnlyWithTheRightCode) {

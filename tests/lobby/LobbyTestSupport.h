@@ -77,12 +77,6 @@ public:
         const auto message = expect(lobby::MessageKind::RELAY, waitMs);
         return message ? std::string(message->data.begin(), message->data.end()) : std::string();
     }
-    // True when nothing arrives within waitMs.
-    bool hearsNothing(int waitMs) {
-        const auto message = client.receive(waitMs);
-        EXPECT_FALSE(message) << name << " heard kind " << (message ? int(message->kind) : 0);
-        return !message;
-    }
     // True once the lobby ended the connection (within waitMs). The others are serviced meanwhile, so
     // that their connections stay alive, and must hear nothing.
     bool isLetGo(int waitMs = WAIT_MS, const std::vector<TestPlayer*>& others = {}) {

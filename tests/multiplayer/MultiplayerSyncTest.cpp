@@ -72,7 +72,7 @@ TEST_F(MultiplayerSyncTest, ReplaysElementHealthAndMonsterStatesInTheMirror) {
     BattleTestSeam::setElementHealth(nature, 35);
     Monster* atom = BattleTestSeam::addMonster(*mirror, "atom", 2, 0.6f);
     Monster* frozen = mirror->getMonstersOfCurrentWave().front();
-    mirror->getElement("fire")->shoot(9, 0);
+    mirror->getElement("fire")->_release(9, 0);
 
     Package package;
     // The peer healed: the mirror's element rises to the peer's value; out-of-range values are clamped.

@@ -54,24 +54,21 @@ private:
     LoopbackMultiplayerLink::Endpoint& _endpoint;
 };
 
-// Fires the element whose pathway holds the nearest monster in reach, whenever the cooldown allows.
+// Fires the element whose pathway holds the nearest monster in reach, whenever the battle takes it.
 inline void firingBot(Battle& battle) {
-    if (battle.getElementCooldown() > 0.0f) {
-        return;
-    }
-    Element* chosen = nullptr;
+    int chosen = -1;
     float nearest = 1.0f;
     battle.doForAllMonsters(
         [&](Monster* monster) {
-            Element* element = battle.getElement(monster->getPathway());
-            if (monster->getPosition() <= nearest && !monster->isCamouflaged() && !element->isDestroyed()) {
+            if (monster->getPosition() <= nearest && !monster->isCamouflaged() &&
+                battle.check(BattleInput::Shoot{monster->getPathway()}) == BattleInput::Refusal::ACCEPTED) {
                 nearest = monster->getPosition();
-                chosen = element;
+                chosen = monster->getPathway();
             }
         },
         true, true);
-    if (chosen != nullptr) {
-        chosen->shoot(-1, -1);
+    if (chosen != -1) {
+        battle.apply(BattleInput::Shoot{chosen});
     }
 }
 
@@ -79,8 +76,9 @@ inline void firingBot(Battle& battle) {
 inline void spellBot(Battle& battle) {
     firingBot(battle);
     for (const char* effect : {"frost", "tornado", "healing"}) {
-        if (battle.getEffectRechargeTime(effect) > 0.0f ||
-            battle.getMana() < battle.getEffectManaCosts(effect)) {
+        const int spell = Battle::effectNameToIndex(effect);
+        if (battle.check(BattleInput::CastSpell{spell, 1, Element::POSITION}) !=
+            BattleInput::Refusal::ACCEPTED) {
             continue;
         }
         const Monster* target = nullptr;
@@ -93,9 +91,9 @@ inline void spellBot(Battle& battle) {
             },
             true, true);
         if (std::string(effect) == "healing") {
-            battle.runEffect(effect, 1, Element::POSITION);
+            battle.apply(BattleInput::CastSpell{spell, 1, Element::POSITION});
         } else if (target != nullptr) {
-            battle.runEffect(effect, target->getPathway(), target->getPosition());
+            battle.apply(BattleInput::CastSpell{spell, target->getPathway(), target->getPosition()});
         }
         return;
     }

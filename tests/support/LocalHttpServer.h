@@ -18,8 +18,9 @@
 #include <vector>
 
 // Serves one request per connection on its own thread and records every request. By default
-// "/status/N" answers status N, "/echo" answers 200 with the method and body and "/slow" waits
-// before answering (for time-outs); a test may give its own handler instead.
+// "/status/N" answers status N, "/echo" answers 200 with the method and body and "/slow" answers
+// only once a minute has passed, unless the client hangs up first (for time-outs and aborts: the
+// server counts those hang-ups); a test may give its own handler instead.
 class LocalHttpServer {
 public:
     struct Request {
@@ -34,7 +35,7 @@ public:
     // Runs on the server's thread.
     using Handler = std::function<Answer(const Request&)>;
 
-    static constexpr auto SLOW_ANSWER_DELAY = std::chrono::milliseconds(3000);
+    static constexpr auto SLOW_ANSWER_DELAY = std::chrono::seconds(60);
 
     LocalHttpServer() : LocalHttpServer(Handler()) {}
     explicit LocalHttpServer(Handler handler) : _handler(std::move(handler)) {
@@ -69,6 +70,8 @@ public:
         std::lock_guard<std::mutex> lock(_mutex);
         return _requests;
     }
+    // How many clients hung up while "/slow" kept them waiting.
+    int slowHangUps() const { return _slowHangUps; }
 
 private:
     static bool _readRequest(int client, std::string& head, std::string& body) {
@@ -122,21 +125,36 @@ private:
             std::lock_guard<std::mutex> lock(_mutex);
             _requests.push_back(request);
         }
+        if (!_handler && request.path == "/slow") {
+            if (_waitForHangUp(client)) {
+                ++_slowHangUps;
+                return;
+            }
+            _write(client, {200, "late"});
+            return;
+        }
         _write(client, _handler ? _handler(request) : _defaultAnswer(request));
     }
 
-    Answer _defaultAnswer(const Request& request) const {
+    // True when the client closed its end before SLOW_ANSWER_DELAY passed (or the server stops).
+    bool _waitForHangUp(int client) const {
+        const auto until = std::chrono::steady_clock::now() + SLOW_ANSWER_DELAY;
+        while (!_stopping && std::chrono::steady_clock::now() < until) {
+            pollfd watched{client, POLLIN | POLLRDHUP, 0};
+            if (poll(&watched, 1, 10) > 0) {
+                char byte;
+                if (recv(client, &byte, 1, MSG_PEEK | MSG_DONTWAIT) <= 0) return true;
+            }
+        }
+        return false;
+    }
+
+    static Answer _defaultAnswer(const Request& request) {
         if (request.path.rfind("/status/", 0) == 0) {
             const int status = std::atoi(request.path.c_str() + 8);
             return {status, "status " + std::to_string(status)};
         }
         if (request.path.rfind("/echo", 0) == 0) return {200, request.method + " " + request.body};
-        if (request.path == "/slow") {
-            const auto until = std::chrono::steady_clock::now() + SLOW_ANSWER_DELAY;
-            while (!_stopping && std::chrono::steady_clock::now() < until)
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            return {200, "late"};
-        }
         return {404, "not found"};
     }
 
@@ -144,6 +162,7 @@ private:
     int _socket = -1;
     int _port = 0;
     std::atomic<bool> _stopping{false};
+    std::atomic<int> _slowHangUps{0};
     std::mutex _mutex;
     std::vector<Request> _requests;
     std::thread _thread;

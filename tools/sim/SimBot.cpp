@@ -13,9 +13,14 @@ bool isTargetable(const Monster* monster) {
     return monster->getPosition() <= 1.0f && !monster->isCamouflaged() && !monster->isChangingPathwayAsBoss();
 }
 
+// The battle would take the spell now (anywhere: the bot chooses the place afterwards).
 bool canCast(const Battle& battle, const std::string& effect) {
-    return battle.getEffectRechargeTime(effect) == 0.0f &&
-           battle.getMana() >= battle.getEffectManaCosts(effect);
+    return battle.check(BattleInput::CastSpell{Battle::effectNameToIndex(effect), 0, Element::POSITION}) ==
+           BattleInput::Refusal::ACCEPTED;
+}
+
+void cast(Battle& battle, const std::string& effect, int pathway, float position) {
+    battle.apply(BattleInput::CastSpell{Battle::effectNameToIndex(effect), pathway, position});
 }
 
 // The pathway and position where a spell of EFFECT_RADIUS reaches the most monsters that pass
@@ -76,23 +81,29 @@ void ActiveBot::act(Battle& battle) {
 }
 
 void ActiveBot::_fire(Battle& battle) {
-    if (battle.getElementCooldown() > 0.0f) {
+    // The pathway whose nearest targetable monster is closest to its element, among those the battle
+    // would fire now.
+    bool open[Battle::NUM_ELEMENTS];
+    bool any = false;
+    for (int pathway = 0; pathway < Battle::NUM_ELEMENTS; ++pathway) {
+        open[pathway] = battle.check(BattleInput::Shoot{pathway}) == BattleInput::Refusal::ACCEPTED;
+        any = any || open[pathway];
+    }
+    if (!any) {
         return;
     }
-    // The pathway whose nearest targetable monster is closest to its element.
-    Element* chosen = nullptr;
+    int chosen = -1;
     float nearest = 2.0f;
     battle.doForAllMonsters(
         [&](Monster* monster) {
-            Element* element = battle.getElement(monster->getPathway());
-            if (isTargetable(monster) && !element->isDestroyed() && monster->getPosition() < nearest) {
+            if (open[monster->getPathway()] && isTargetable(monster) && monster->getPosition() < nearest) {
                 nearest = monster->getPosition();
-                chosen = element;
+                chosen = monster->getPathway();
             }
         },
         true, true);
-    if (chosen != nullptr) {
-        chosen->shoot(-1, -1);
+    if (chosen != -1) {
+        battle.apply(BattleInput::Shoot{chosen});
     }
 }
 
@@ -131,7 +142,7 @@ bool ActiveBot::_tryHealing(Battle& battle) {
     if (bestPathway < 0 || bestGain < bestBase * battle.getHealingRate() / 100) {
         return false;
     }
-    battle.runEffect("healing", bestPathway, Element::POSITION);
+    cast(battle, "healing", bestPathway, Element::POSITION);
     return true;
 }
 
@@ -145,7 +156,7 @@ bool ActiveBot::_tryFrost(Battle& battle) {
     if (spot.count == 0) {
         return false;
     }
-    battle.runEffect("frost", spot.pathway, spot.position);
+    cast(battle, "frost", spot.pathway, spot.position);
     return true;
 }
 
@@ -161,6 +172,6 @@ bool ActiveBot::_tryTornado(Battle& battle) {
     if (spot.count == 0 || (spot.count == 1 && spot.position > 0.35f)) {
         return false;
     }
-    battle.runEffect("tornado", spot.pathway, spot.position);
+    cast(battle, "tornado", spot.pathway, spot.position);
     return true;
 }

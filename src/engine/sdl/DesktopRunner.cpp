@@ -15,6 +15,7 @@
 #include "engine/View.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
+#include "engine/sdl/ScriptKeys.h"
 #include "engine/sdl/SdlAudioEngine.h"
 #include "engine/sdl/SdlInput.h"
 #include "engine/sdl/SdlRenderer.h"
@@ -98,6 +99,7 @@ bool DesktopRunner::start() {
         _options.rememberWindow ? WindowSettings::load(_windowSettingsPath()) : WindowSettings();
     _window = SdlWindow::create(_options, _title, remembered);
     if (!_window) return false;
+    if (!_iconFile.empty()) _window->setIcon(FileUtils::getInstance()->fullPathForFilename(_iconFile));
     if (_textInputTarget) SDL_StartTextInput();
     if (!_options.statsFile.empty()) {
         std::string error;
@@ -137,22 +139,17 @@ bool DesktopRunner::step() {
     if (!_started) return false;
     Director* director = Director::getInstance();
     SDL_Event event;
-    while (SDL_PollEvent(&event)) {
-        if (_isFullscreenToggle(event)) {
-            _window->toggleFullscreen();
-        } else if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_F3 && !event.key.repeat) {
-            director->setDisplayStats(!director->isDisplayStats());
-        } else if (!_deliverTextInput(event)) {
-            _input->handleEvent(event);
-        }
-    }
+    while (SDL_PollEvent(&event)) _dispatch(event);
     if (director->isEnding()) return false;
     if (!director->isAnimating() && !_options.headless) {
+        // Another window moved off this one: without a fresh picture its ghost would stay.
+        if (_exposed) _redraw();
         // In the background: no frames, just wait for the window to come back.
         SDL_WaitEventTimeout(nullptr, IDLE_WAIT_MS);
         _lastTicks = SDL_GetPerformanceCounter();
         return true;
     }
+    _exposed = false;
     const uint64_t frameStart = SDL_GetPerformanceCounter();
     ++_frame;
     _playScript();
@@ -179,6 +176,27 @@ bool DesktopRunner::step() {
         if (wait > 0.001) SDL_Delay(static_cast<Uint32>(wait * 1000.0));
     }
     return !director->isEnding() && (_options.frames <= 0 || _frame < _options.frames);
+}
+
+void DesktopRunner::_dispatch(const SDL_Event& event) {
+    Director* director = Director::getInstance();
+    if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_EXPOSED) _exposed = true;
+    if (_isFullscreenToggle(event)) {
+        _window->toggleFullscreen();
+    } else if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_F3 && !event.key.repeat) {
+        director->setDisplayStats(!director->isDisplayStats());
+    } else if (!_deliverTextInput(event)) {
+        _input->handleEvent(event);
+    }
+}
+
+void DesktopRunner::_redraw() {
+    _exposed = false;
+    _renderer->setRasterising(true);
+    _renderer->beginFrame();
+    Director::getInstance()->drawScene();
+    _renderer->endFrame();
+    _window->present();
 }
 
 void DesktopRunner::shutdown() {
@@ -266,15 +284,21 @@ void DesktopRunner::_playScript() {
         _scriptFailed = true;
         return;
     }
-    View* view = Director::getInstance()->getView();
     for (; _nextScriptEvent < _options.script.size() && _options.script[_nextScriptEvent].frame <= _frame;
          ++_nextScriptEvent) {
         const ScriptEvent& event = _options.script[_nextScriptEvent];
         switch (event.kind) {
-            case ScriptEvent::Kind::KEY_BACK:
-                view->handleKey(KeyCode::KEY_BACK, true);
-                view->handleKey(KeyCode::KEY_BACK, false);
+            case ScriptEvent::Kind::KEY:
+                _scriptKey(ScriptKeys::keyFor(event.text));
                 break;
+            case ScriptEvent::Kind::WINDOW: {
+                SDL_Event window{};
+                window.type = SDL_WINDOWEVENT;
+                window.window.windowID = SDL_GetWindowID(_window->getWindow());
+                window.window.event = static_cast<Uint8>(ScriptKeys::windowEventFor(event.text));
+                _dispatch(window);
+                break;
+            }
             case ScriptEvent::Kind::TAP:
                 if (!_scriptTap(event)) {
                     _scriptFailed = true;
@@ -299,6 +323,19 @@ void DesktopRunner::_playScript() {
                 break;
         }
     }
+}
+
+void DesktopRunner::_scriptKey(SDL_Keycode key) {
+    SDL_Event press{};
+    press.type = SDL_KEYDOWN;
+    press.key.windowID = SDL_GetWindowID(_window->getWindow());
+    press.key.state = SDL_PRESSED;
+    press.key.keysym.sym = key;
+    press.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+    _dispatch(press);
+    press.type = SDL_KEYUP;
+    press.key.state = SDL_RELEASED;
+    _dispatch(press);
 }
 
 bool DesktopRunner::_scriptTap(const ScriptEvent& event) {

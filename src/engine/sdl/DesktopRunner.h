@@ -44,6 +44,9 @@ public:
     bool step();
     void shutdown();
 
+    // A resource file set as the window's icon when the window opens.
+    void setIconFile(std::string path) { _iconFile = std::move(path); }
+
     // Not owned; nullptr sends every key to the View again.
     void setTextInputTarget(TextInputTarget* target);
 
@@ -61,8 +64,14 @@ public:
     static float frameTime(float elapsedSeconds, bool headless);
 
 private:
+    // A polled or scripted event: the runner's own keys, the text field or the engine's input.
+    void _dispatch(const SDL_Event& event);
+    // Draws the scene as it stands, without a frame's update (a stopped game's window uncovered).
+    void _redraw();
     // True when the event went to the active text field.
     bool _deliverTextInput(const SDL_Event& event);
+    // A press and release of the key, as the keyboard would send them.
+    void _scriptKey(SDL_Keycode key);
     void _playScript();
     // A script read from standard input: takes lines until one for a later frame (or the end of the
     // input) shows that this frame's lines are all there. False on a line that cannot be played.
@@ -80,6 +89,7 @@ private:
     Application* _application;
     RunOptions _options;
     std::string _title;
+    std::string _iconFile;
     std::unique_ptr<SdlWindow> _window;
     std::unique_ptr<SdlRenderer> _renderer;
     std::unique_ptr<SdlAudioEngine> _audio;
@@ -91,6 +101,7 @@ private:
     bool _scriptFailed = false;
     bool _scriptInputEnded = false;
     bool _dumpRequested = false;
+    bool _exposed = false;
     FrameStatsLog _statsLog;
     bool _statsFailed = false;
     bool _screenshotFailed = false;

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/sdl/ScriptKeys.h"
+
 namespace engine {
 
 namespace {
@@ -73,9 +75,11 @@ bool _scriptLine(const std::string& line, ScriptEvent& event) {
         event.kind = verb == "dump" ? ScriptEvent::Kind::DUMP : ScriptEvent::Kind::WAIT;
         return !(words >> rest);
     }
-    if (verb == "key") {
-        event.kind = ScriptEvent::Kind::KEY_BACK;
-        return (words >> rest) && rest == "back" && !(words >> rest);
+    if (verb == "key" || verb == "window") {
+        event.kind = verb == "key" ? ScriptEvent::Kind::KEY : ScriptEvent::Kind::WINDOW;
+        if (!(words >> event.text) || (words >> rest)) return false;
+        if (verb == "key") return ScriptKeys::keyFor(event.text) != SDLK_UNKNOWN;
+        return ScriptKeys::windowEventFor(event.text) != SDL_WINDOWEVENT_NONE;
     }
     if (verb == "touch-down") {
         event.kind = ScriptEvent::Kind::TOUCH_DOWN;
@@ -198,9 +202,10 @@ std::string RunOptions::usage(const std::string& program) {
            "  --frames N              stop after N frames\n"
            "  --script FILE           timed inputs, one per line: FRAME touch-down|touch-move|touch-up ID X "
            "Y\n"
-           "                          (design coordinates), FRAME key back or FRAME tap NAME (the centre\n"
-           "                          of the first visible node of that name), FRAME dump (the scene as "
-           "JSON\n"
+           "                          (design coordinates), FRAME key NAME (back, 1, q, space, f1, left),\n"
+           "                          FRAME window focus-lost|focus-gained|\n"
+           "                          hidden|shown, FRAME tap NAME (the centre of the first visible\n"
+           "                          node of that name), FRAME dump (the scene as JSON\n"
            "                          after that frame), FRAME type TEXT (into the dialog's text field) or\n"
            "                          FRAME wait; - reads the script from standard\n"
            "                          input as it is written\n"

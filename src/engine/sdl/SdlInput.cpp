@@ -105,6 +105,14 @@ bool SdlInput::handleEvent(const SDL_Event& event) {
                 case SDL_WINDOWEVENT_FOCUS_GAINED:
                     _focus(true);
                     return true;
+                case SDL_WINDOWEVENT_HIDDEN:
+                case SDL_WINDOWEVENT_MINIMIZED:
+                    _visibility(false);
+                    return true;
+                case SDL_WINDOWEVENT_SHOWN:
+                case SDL_WINDOWEVENT_RESTORED:
+                    _visibility(true);
+                    return true;
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                     _frameResized();
                     return true;
@@ -134,9 +142,22 @@ void SdlInput::_touch(int phase, intptr_t id, float x, float y) {
 }
 
 void SdlInput::_focus(bool gained) {
-    if (gained == !_inBackground) return;
-    _inBackground = !gained;
+    if (gained == _focused) return;
+    _focused = gained;
     if (!gained) {
+        // The button is let go in the other window: this one never hears of it.
+        _mouseDown = false;
+        _view->cancelAllTouches();
+        if (_application) _application->applicationDidLoseFocus();
+    } else if (_application) {
+        _application->applicationDidGainFocus();
+    }
+}
+
+void SdlInput::_visibility(bool shown) {
+    if (shown == !_inBackground) return;
+    _inBackground = !shown;
+    if (!shown) {
         _mouseDown = false;
         _view->cancelAllTouches();
         if (_application) _application->applicationDidEnterBackground();

@@ -1,6 +1,8 @@
 // The desktop window and its SDL renderer, or their offscreen stand-ins when headless.
 #include "engine/sdl/SdlWindow.h"
 
+#include <SDL_image.h>
+
 #include <algorithm>
 
 #include "engine/Image.h"
@@ -116,6 +118,17 @@ WindowSettings SdlWindow::getSettings() const {
         SDL_GetWindowSize(_window, &settings.width, &settings.height);
     }
     return settings;
+}
+
+bool SdlWindow::setIcon(const std::string& path) {
+    SDL_Surface* icon = IMG_Load(path.c_str());
+    if (!icon) {
+        log("video: cannot read the window icon %s: %s", path.c_str(), IMG_GetError());
+        return false;
+    }
+    SDL_SetWindowIcon(_window, icon);
+    SDL_FreeSurface(icon);
+    return true;
 }
 
 bool SdlWindow::saveScreenshot(const std::string& path) const {

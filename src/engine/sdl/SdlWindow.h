@@ -46,6 +46,9 @@ public:
     // The state to remember: fullscreen or not, and the size the window has when it is not.
     WindowSettings getSettings() const;
     void present() { SDL_RenderPresent(_renderer); }
+    // The picture the window manager shows in the title bar and the task switcher; false (logged)
+    // when the file cannot be read.
+    bool setIcon(const std::string& path);
     // Reads back what was drawn since the last present and writes it as PNG.
     bool saveScreenshot(const std::string& path) const;
 

@@ -17,6 +17,8 @@ public:
     static constexpr const char* DEFAULT_PLAYER_NAME = "Player";
     // The file the asset pipeline writes last, so a folder holding it holds all the game's files.
     static constexpr const char* RESOURCE_MARKER = "manifest.json";
+    // The desktop icon at a size window managers like, copied into the resources by the build.
+    static constexpr const char* WINDOW_ICON_FILE = "graphics/window_icon.png";
     static constexpr const char* STORE_PAGE_VARIABLE = "PYRAVEL_STORE_PAGE_URL";
     static constexpr const char* DEFAULT_STORE_PAGE = "https://www.vorn-games.example/pyravel/";
 

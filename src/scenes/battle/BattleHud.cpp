@@ -7,6 +7,7 @@
 
 #include "battle/Battle.h"
 #include "engine/Sprite.h"
+#include "engine/SpriteFrame.h"
 #include "platform/PlatformBridge.h"
 #include "player/Player.h"
 #include "scenes/battle/BattleHudStyle.h"
@@ -224,6 +225,12 @@ void BattleHud::_buildManaButton(std::function<void()> onMana) {
     _scene->addChild(_manaButton, 1);
 }
 
+float BattleHud::_fillColourStart(const Sprite* fill) {
+    const engine::SpriteFrame* frame = fill->getSpriteFrame();
+    if (!frame) return 0.0f;
+    return (frame->getOriginalSize().width - frame->getRect().size.width) / 2.0f + frame->getOffset().x;
+}
+
 void BattleHud::_buildCooldownDisplay() {
     const float unit = static_cast<float>(U);
     _cooldownHolder = Node::create();
@@ -240,10 +247,12 @@ void BattleHud::_buildCooldownDisplay() {
     inner->addChild(_cooldownBack);
 
     _cooldownFill = FrameSprite::create("battle_ui/cooldown_fill");
-    _cooldownFill->setAnchorPoint(Vec2(0.0f, 0.5f));
-    // The fill starts where the track inside the frame starts.
-    _cooldownFill->setPosition((content.width - _cooldownFill->getContentSize().width) / 2.0f,
-                               content.height / 2.0f);
+    // The fill shrinks towards the left end of its coloured part (the picture has a clear margin):
+    // shrunk towards the margin instead, a short bar would stick out left of the track.
+    const Size& fillSize = _cooldownFill->getContentSize();
+    const float fillStart = _fillColourStart(_cooldownFill);
+    _cooldownFill->setAnchorPoint(Vec2(fillSize.width > 0.0f ? fillStart / fillSize.width : 0.0f, 0.5f));
+    _cooldownFill->setPosition((content.width - fillSize.width) / 2.0f + fillStart, content.height / 2.0f);
     _cooldownBack->addChild(_cooldownFill);
     Sprite* front = FrameSprite::create("battle_ui/cooldown_front");
     front->setPosition(content.width / 2.0f, content.height / 2.0f);

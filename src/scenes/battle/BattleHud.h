@@ -113,6 +113,8 @@ private:
     void _buildSpellButton(int index);
     void _buildManaButton(std::function<void()> onMana);
     void _buildCooldownDisplay();
+    // Where the coloured part of the cooldown fill starts in its picture, in content units.
+    static float _fillColourStart(const engine::Sprite* fill);
 
     void _refreshProgress(const Battle& battle);
     void _refreshCooldown(const Battle& battle);

@@ -161,7 +161,8 @@ Node* BattleScene::getMultiplayerWindowLayer(const std::string& name) const {
     return layer == _multiplayerWindowLayers.end() ? nullptr : layer->second;
 }
 
-void BattleScene::_createBattleObjectViews(Battle* battle, Node* objects, std::array<ElementNode*, 4>& elements,
+void BattleScene::_createBattleObjectViews(Battle* battle, Node* objects,
+                                           std::array<ElementNode*, 4>& elements,
                                            std::array<TowerNode*, 2>& towers) {
     for (int i = 0; i < NUM_PATHWAYS; ++i) {
         Element* element = battle->getElement(Element::indexToName(i));
@@ -196,9 +197,10 @@ void BattleScene::onEnter() {
     Scene::onEnter();
     _multiplayerLink.registerConnectionCallback(
         [this](bool connected, const std::string&) { _onMultiplayerConnected(connected); });
-    _multiplayerLink.registerMessageReceiver([this](const std::string& name, const std::vector<uint8_t>& bytes) {
-        _onReceivedMultiplayerMessage(name, bytes);
-    });
+    _multiplayerLink.registerMessageReceiver(
+        [this](const std::string& name, const std::vector<uint8_t>& bytes) {
+            _onReceivedMultiplayerMessage(name, bytes);
+        });
     _touchListener = SceneInput::addDisabledTouchListener(
         TOUCH_PRIORITY,
         [this](engine::Touch* touch, engine::Event* event) { return _onTouchBegan(touch, event); },
@@ -230,17 +232,25 @@ void BattleScene::onExit() {
 }
 
 void BattleScene::_startAfterEntering() {
-    if (_tutorial) {
-        runAction(engine::Sequence::create(engine::DelayTime::create(TUTORIAL_START_DELAY),
-                                           engine::CallFunc::create([this] { _startTutorialStep(); }),
-                                           nullptr));
-    } else {
+    scheduleUpdate();
+    if (!_tutorial) {
         _startBattle();
+        _enableInput();
+        return;
     }
+    // Input waits for the first step: a key pressed before it would act under the tutorial's bubble.
+    runAction(engine::Sequence::create(engine::DelayTime::create(TUTORIAL_START_DELAY),
+                                       engine::CallFunc::create([this] {
+                                           _startTutorialStep();
+                                           _enableInput();
+                                       }),
+                                       nullptr));
+}
+
+void BattleScene::_enableInput() {
     _touchListener->setEnabled(true);
     _keyboardListener->setEnabled(true);
     Util::setLockOnAllDescendantButtons(this, false, LOCK_SCENE_START);
-    scheduleUpdate();
 }
 
 void BattleScene::_startBattle() {
@@ -290,7 +300,8 @@ void BattleScene::update(float dt) {
 void BattleScene::_handleEventFlag(int eventFlag) {
     switch (eventFlag) {
         case Battle::EVENT_WAVE_STARTED:
-            _addMonsterNodes(_battle.get(), getLayer("objects"), _battle->getMonstersOfCurrentWave().size(), 0);
+            _addMonsterNodes(_battle.get(), getLayer("objects"), _battle->getMonstersOfCurrentWave().size(),
+                             0);
             break;
         case Battle::EVENT_BOSS_APPEARED:
             _addMonsterNodes(_battle.get(), getLayer("objects"), 1, BOSS_Z_ORDER);
@@ -319,7 +330,8 @@ void BattleScene::_addMonsterNodes(Battle* battle, Node* objects, size_t fromEnd
     const std::vector<Monster*>& monsters = battle->getMonstersOfCurrentWave();
     const size_t first = monsters.size() > fromEnd ? monsters.size() - fromEnd : 0;
     for (size_t i = first; i < monsters.size(); ++i) {
-        if (MonsterNode* view = MonsterNode::create(battle, monsters[i], this)) objects->addChild(view, zOrder);
+        if (MonsterNode* view = MonsterNode::create(battle, monsters[i], this))
+            objects->addChild(view, zOrder);
     }
 }
 
@@ -331,10 +343,18 @@ void BattleScene::onLeavingTransition() {
     _hud->onLeavingTransition();
 }
 
+void BattleScene::onApplicationLostFocus() {
+    if (_multiplayer || _paused || !_canPauseOnItsOwn()) return;
+    _displayPausePopup();
+}
+
+bool BattleScene::_canPauseOnItsOwn() const {
+    return _keyboardListener && _keyboardListener->isEnabled() && !_isEndPopupShown() && !_hintPopup &&
+           !_isTutorialShown();
+}
+
 void BattleScene::onApplicationBackFromBackground() {
-    if (!_keyboardListener || !_keyboardListener->isEnabled() || _isEndPopupShown() || _hintPopup ||
-        _isTutorialShown())
-        return;
+    if (!_canPauseOnItsOwn()) return;
     if (_paused) {
         SoundEngine::pauseSounds(false);
     } else if (!_multiplayer) {

@@ -90,6 +90,8 @@ public:
     void onLeavingTransition();
     // The application came back from the background: pause a running battle.
     void onApplicationBackFromBackground();
+    // The window lost the focus: a running one-player battle pauses (a two-player one goes on).
+    void onApplicationLostFocus();
 
     // The player's own battle.
     Battle* getBattle() const { return _battle.get(); }
@@ -125,12 +127,14 @@ private:
 
     bool _init();
     void _createLayers(engine::Node* parent, std::map<std::string, engine::Node*>& layers);
-    void _createBattleObjectViews(Battle* battle, engine::Node* objects, std::array<ElementNode*, 4>& elements,
-                                  std::array<TowerNode*, 2>& towers);
+    void _createBattleObjectViews(Battle* battle, engine::Node* objects,
+                                  std::array<ElementNode*, 4>& elements, std::array<TowerNode*, 2>& towers);
     void _createEffectAreaMarker();
     void _loadEffectAnimations();
     void _startBattle();
     void _startAfterEntering();
+    // Touches, keys and the scene's buttons answer from now on.
+    void _enableInput();
 
     void _handleEventFlag(int eventFlag);
     void _addMonsterNodes(Battle* battle, engine::Node* objects, size_t fromEnd, int zOrder);
@@ -169,11 +173,15 @@ private:
     // Draws a cast spell on the own battlefield, or with mirror in the opponent miniature.
     void _showEffectAnimation(const std::string& name, int pathway, float position, bool mirror);
     void _showOrHideEffectAreaMarker(const engine::Vec2& point, const engine::Vec2& previous);
-    bool _isAnyElementNodePreparingShot() const;
-    bool _canFireElement(int pathway) const;
+    // Hands the battle a shot at the pathway and plays the attack when it takes it; a tap on a
+    // cooling element shakes the cooldown.
+    void _shootPathway(int pathway, bool tapped);
     void _createPopups();
     void _onManaButton();
     void _onPauseButton();
+    // A running battle with nothing in front of it (end popup, hint, tutorial) that the game may
+    // pause when its player is away.
+    bool _canPauseOnItsOwn() const;
     // Paused, or the popup still on its way in or out.
     bool _isPausePopupShown() const;
     void _displayPausePopup();

@@ -66,23 +66,18 @@ void BattleScene::_showOrHideEffectAreaMarker(const Vec2& point, const Vec2& pre
     _effectAreaMarker->setPosition(point);
 }
 
-bool BattleScene::_isAnyElementNodePreparingShot() const {
-    for (const ElementNode* node : _elementNodes) {
-        if (node->isPreparingShot()) return true;
+void BattleScene::_shootPathway(int pathway, bool tapped) {
+    const BattleInput::Refusal refusal = _battle->apply(BattleInput::Shoot{pathway});
+    if (refusal == BattleInput::Refusal::ACCEPTED) {
+        _elementNodes[static_cast<size_t>(pathway)]->triggerShot();
+    } else if (refusal == BattleInput::Refusal::COOLING_DOWN && tapped) {
+        _hud->shakeCooldown(true);
     }
-    return false;
-}
-
-bool BattleScene::_canFireElement(int pathway) const {
-    return pathway != -1 && !_battle->getElement(pathway)->isDestroyed() && !_isAnyElementNodePreparingShot();
 }
 
 void BattleScene::_fireHeldElementShot() {
-    if (!_touchDown[0] || _selectedEffect != -1 || _battle->getElementCooldown() != 0.0f ||
-        _isEndPopupShown() || _tutorial)
-        return;
-    const int pathway = _getPathwayOnTouchLocation(_touchPosition[0], false);
-    if (_canFireElement(pathway)) _elementNodes[static_cast<size_t>(pathway)]->triggerShot();
+    if (!_touchDown[0] || _selectedEffect != -1 || _isEndPopupShown() || _tutorial) return;
+    _shootPathway(_getPathwayOnTouchLocation(_touchPosition[0], false), false);
 }
 
 bool BattleScene::_onTouchBegan(engine::Touch* touch, engine::Event*) {
@@ -119,28 +114,20 @@ bool BattleScene::_onTouchBegan(engine::Touch* touch, engine::Event*) {
 }
 
 bool BattleScene::_onSpellButtonTouched(int index, const Vec2& point) {
-    const std::string name = Battle::effectIndexToName(index);
-    const bool recharging = _battle->getEffectRechargeTime(name) > 0.0f;
-    const bool affordable = _battle->getMana() >= _battle->getEffectManaCosts(name);
-    if (recharging) _hud->shakeSpellButton(index);
-    if (!affordable) {
-        _hud->shakeManaHolder(true);
-        return false;
-    }
-    if (recharging) return false;
+    // Where the spell goes is known when the finger lifts; until then any pathway stands for it.
+    const BattleInput::Refusal refusal = _battle->check(BattleInput::CastSpell{index, 0, Element::POSITION});
+    // The button shows its recharge whatever else refuses the spell.
+    if (_battle->getEffectRechargeTime(Battle::effectIndexToName(index)) > 0.0f)
+        _hud->shakeSpellButton(index);
+    if (refusal == BattleInput::Refusal::NOT_ENOUGH_MANA) _hud->shakeManaHolder(true);
+    if (refusal != BattleInput::Refusal::ACCEPTED) return false;
     _selectedEffect = index;
     _showOrHideEffectAreaMarker(point, Vec2());
     return true;
 }
 
 void BattleScene::_touchPathway(const Vec2& point) {
-    const int pathway = _getPathwayOnTouchLocation(point, false);
-    if (!_canFireElement(pathway)) return;
-    if (_battle->getElementCooldown() == 0.0f) {
-        _elementNodes[static_cast<size_t>(pathway)]->triggerShot();
-    } else {
-        _hud->shakeCooldown(true);
-    }
+    _shootPathway(_getPathwayOnTouchLocation(point, false), true);
 }
 
 void BattleScene::_onTouchMoved(engine::Touch* touch, engine::Event*) {
@@ -182,9 +169,10 @@ void BattleScene::_castSelectedEffect(const Vec2& point) {
     const float position =
         (point.x - static_cast<float>(_pathwayHeight) / 2.0f) / static_cast<float>(SCREEN_WIDTH);
     if (!_isTutorialCastAllowed(pathway, position)) return;
-    const BattleEffect* effect =
-        _battle->runEffect(Battle::effectIndexToName(_selectedEffect), pathway, position);
-    if (effect) _showEffectAnimation(effect->name, effect->pathway, effect->position, false);
+    if (_battle->apply(BattleInput::CastSpell{_selectedEffect, pathway, position}) ==
+        BattleInput::Refusal::ACCEPTED) {
+        _showEffectAnimation(Battle::effectIndexToName(_selectedEffect), pathway, position, false);
+    }
 }
 
 void BattleScene::_onKeyReleased(engine::KeyCode key, engine::Event*) {

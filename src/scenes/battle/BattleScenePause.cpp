@@ -1,6 +1,5 @@
 // BattleScene: the pause popup, pausing, resuming and leaving, and the HUD's button callbacks.
 #include "battle/Battle.h"
-#include "player/Player.h"
 #include "scenes/battle/BattleEndPopup.h"
 #include "scenes/battle/BattleHud.h"
 #include "scenes/battle/BattleHudStyle.h"
@@ -81,12 +80,10 @@ void BattleScene::_onPauseButton() {
 }
 
 void BattleScene::_onManaButton() {
-    if (!_battle->hasStarted()) return;
-    if (_battle->getMana() <= Battle::MAX_MANA - 1 &&
-        Player::getInstance()->getNumGems() >= Battle::MANA_REFILL_COSTS) {
-        _battle->refillMana();
+    const BattleInput::Refusal refusal = _battle->apply(BattleInput::RefillMana{});
+    if (refusal == BattleInput::Refusal::ACCEPTED) {
         SoundEngine::playSound("mana_refill", false, false, false);
-    } else {
+    } else if (refusal != BattleInput::Refusal::NOT_RUNNING) {
         _hud->shakeManaHolder(false);
     }
 }

@@ -56,7 +56,7 @@ void BattleScene::_startTutorialStep() {
             done = [this] { _startBattle(); };
             break;
         case 1:
-            done = [this] { _elementNodes[1]->triggerShot(); };
+            done = [this] { _shootPathway(1, false); };
             break;
         case 2:
             _hud->getCooldownHolder()->setLocalZOrder(RAISED_Z_ORDER);

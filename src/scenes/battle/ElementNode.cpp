@@ -27,7 +27,6 @@ constexpr int TAG_HEALTH = 2;
 
 constexpr float BODY_HEIGHT = 1.04f;
 constexpr float ANIMATION_FPS = 15.0f;
-constexpr float SHOT_DELAY = 0.15f;
 
 float bobbingPeriod(const std::string& name) {
     if (name == "ice") return 1.6f;
@@ -213,11 +212,26 @@ void ElementNode::_createTiles() {
     layer->addChild(tiles);
 }
 
+bool ElementNode::isPreparingShot() const {
+    return _battle->getPendingShotPathway() == _element->getIndex();
+}
+
 void ElementNode::update(float) {
     _frameParity = 1 - _frameParity;
+    _soundNewShot();
     _updateShots();
     if (_frameParity == 0) _updateHealth();
     _updateWeakened();
+}
+
+void ElementNode::_soundNewShot() {
+    const auto& shots = _element->getShots();
+    // Shots are appended, and a cooldown lies between two: a new last id is a new shot.
+    const int newest = shots.empty() ? _newestShotId : shots.back().id;
+    if (newest == _newestShotId) return;
+    _newestShotId = newest;
+    // The mirror's shots are only animated.
+    if (_isOwn()) SoundEngine::playSound("element_shot_" + _element->getName(), false, false, false);
 }
 
 void ElementNode::_updateShots() {
@@ -277,7 +291,6 @@ void ElementNode::_showDestruction() {
     }
     ActionUtil::replaceAction(_body, TAG_BOBBING, EaseSineInOut::create(MoveTo::create(0.3f, Vec2())));
     if (_healthBack) _healthBack->runAction(FadeTo::create(0.5f, 0));
-    _preparingShot = false;
     if (!_battle->hasFinished() && _isOwn()) {
         SoundEngine::playSound("element_die_" + _element->getName(), false, false, false);
     }
@@ -308,11 +321,10 @@ void ElementNode::_updateWeakened() {
 }
 
 void ElementNode::triggerShot() {
-    _preparingShot = true;
     Animation* attack = _getAnimation("attack");
     const float width = getContentSize().width;
-    auto* recoil = Sequence::create(DelayTime::create(_isOwn() ? SHOT_DELAY : 0.0f),
-                                    CallFunc::create([this] { _releaseShot(); }),
+    // The own battle's shot leaves after the battle's delay; the mirror's arrives already fired.
+    auto* recoil = Sequence::create(DelayTime::create(_isOwn() ? Battle::SHOT_DELAY : 0.0f),
                                     EaseSineOut::create(MoveTo::create(0.1f, Vec2(-0.15f * width, 0.0f))),
                                     EaseSineInOut::create(MoveTo::create(0.4f, Vec2())));
     FiniteTimeAction* shot =
@@ -320,12 +332,4 @@ void ElementNode::triggerShot() {
                : static_cast<FiniteTimeAction*>(recoil);
     ActionUtil::replaceAction(_sprite, TAG_ANIMATION,
                               Sequence::create(shot, CallFunc::create([this] { _runIdleAnimation(); })));
-}
-
-void ElementNode::_releaseShot() {
-    _preparingShot = false;
-    // The mirror's shots arrive with the opponent's updates; here they are only animated.
-    if (!_isOwn()) return;
-    _element->shoot(-1, -1);
-    SoundEngine::playSound("element_shot_" + _element->getName(), false, false, false);
 }

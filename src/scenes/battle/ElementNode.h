@@ -17,9 +17,9 @@ class BattleScene;
 class Element;
 
 // Draws an element at the left end of its pathway and keeps the picture in step with the model,
-// which it reads every frame: the health bar follows the health, shot sprites follow the element's
-// shots, the venom shows while the element is weakened. It also fires the element when the scene
-// asks (triggerShot). Everything runs on the scene's battle-objects action manager and scheduler so
+// which it reads every frame: the health bar follows the health, shot sprites (and their sound) follow
+// the element's shots, the venom shows while the element is weakened. It plays the attack when the
+// scene has fired the element (triggerShot). Everything runs on the scene's battle-objects action manager and scheduler so
 // that it stands still while the battle is paused. Its parts are named ("body", "sprite",
 // "health_back", "health_bar", "venom") for tests and tools.
 class ElementNode : public engine::Node {
@@ -29,10 +29,10 @@ public:
 
     void update(float dt) override;
 
-    // Plays the attack and releases a shot part-way through it.
+    // Plays the attack, recoiling when the battle's shot leaves.
     void triggerShot();
-    // From triggerShot until the shot is released or the element is destroyed.
-    bool isPreparingShot() const { return _preparingShot; }
+    // While the battle's shot from this element waits for its delay.
+    bool isPreparingShot() const;
 
 private:
     ElementNode() = default;
@@ -51,8 +51,8 @@ private:
     // Null when the sprite sheets have no frames for it.
     engine::Animation* _getAnimation(const std::string& name) const;
     void _runIdleAnimation();
-    void _releaseShot();
 
+    void _soundNewShot();
     void _updateShots();
     void _updateHealth();
     void _updateWeakened();
@@ -65,7 +65,8 @@ private:
     int _frameParity = 0;
     int _health = 0;
     bool _weakened = false;
-    bool _preparingShot = false;
+    // The id of the newest shot seen, -1 before the first.
+    int _newestShotId = -1;
 
     engine::Node* _body = nullptr;
     engine::Sprite* _sprite = nullptr;

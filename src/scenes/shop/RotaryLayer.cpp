@@ -138,7 +138,7 @@ void RotaryLayer::_addArrowButtons() {
         const bool left = direction > 0;
         engine::Sprite* image = FrameSprite::create("shop_ui/button_pagination");
         const float imageWidth = image->getContentSize().width;
-        if (imageWidth > 0.0f) image->setScale(0.065f * screenWidth() / imageWidth);
+        if (imageWidth > 0.0f) image->setScale(shop_style::pageArrowWidth() / imageWidth);
         image->setFlippedX(!left);
         vorn::Button* button = vorn::Button::create(
             [this, direction] {
@@ -149,7 +149,7 @@ void RotaryLayer::_addArrowButtons() {
             createButtonContent(image), vorn::Button::createScalePressBehaviour(PRESS_DURATION, PRESS_SCALE),
             BUTTON_PRIORITY);
         button->setAllowMultitouchCheck([this] { return _scene->isHelpShown(); });
-        const float x = 0.75f * button->getContentSize().width;
+        const float x = shop_style::pageArrowInset();
         button->setPosition(left ? x : screenWidth() - x, screenHeight() / 2.0f);
         addChild(button);
         _buttons.push_back(button);

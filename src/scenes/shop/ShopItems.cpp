@@ -111,7 +111,12 @@ Node* ShopItems::_createPage(const std::string& page) {
     Node* pageNode = createHolder();
     pageNode->setName(page);
     engine::Sprite* picture = FrameSprite::createScaled("shop_ui/page_preview_" + page, 0.75f * height);
-    picture->setPosition(0.2f * width, -0.05f * height);
+    const float pictureX = 0.2f * width;
+    // On a narrow screen (4:3) the picture would reach under the right page arrow: it shrinks.
+    const float room = 2.0f * (shop_style::maxPagePictureRight() - width / 2.0f - pictureX);
+    const float pictureWidth = vorn::getNodeWorldWidth(picture);
+    if (pictureWidth > room && room > 0.0f) picture->setScale(picture->getScale() * room / pictureWidth);
+    picture->setPosition(pictureX, -0.05f * height);
     pageNode->addChild(picture);
 
     const std::vector<std::string>& attributes = ShopPageTable::getAttributes(page);
@@ -131,6 +136,8 @@ Node* ShopItems::_createPagePreview(const std::string& page) {
     const float height = std::min(0.85f * static_cast<float>(SCREEN_WIDTH) / ShopPageTable::NUM_PAGES,
                                   1.25f * shop_style::hudSize());
     Node* preview = createHolder();
+    // Scripted runs turn to a page by tapping its preview.
+    preview->setName(std::string(PAGE_PREVIEW_NAME_PREFIX) + page);
     engine::Sprite* picture = FrameSprite::createScaled("shop_ui/page_preview_" + page, height);
     preview->addChild(picture);
     preview->setContentSize(
@@ -223,11 +230,14 @@ Node* ShopItems::_createItemBox(const std::string& key, const std::string& attri
     textbox->setScale(boxScale);
     textbox->setPositionX(0.5f * boxWidth);
     helpLayer->addChild(textbox);
-    vorn::Text* helpText =
-        shop_style::createLabel(PlatformBridge::getLocaleString(ShopPageTable::getHelpTextKey(key)),
-                                0.195f * itemSize, engine::Color3B::WHITE, -0.2f);
+    vorn::Text* helpText = shop_style::createLabel("", 0.195f * itemSize, engine::Color3B::WHITE, -0.2f);
     helpText->setAlignment(-1);
     helpText->setPositionX(0.29f * boxWidth);
+    // From where the text starts to the plate's right end, less a margin as wide as the left one.
+    // (The layer itself waits at zero width, so the plate is measured in the layer's units.)
+    const float helpRoom = textbox->getContentSize().width * textbox->getScaleX() - 0.35f * boxWidth;
+    shop_style::wrapToWidth(helpText, PlatformBridge::getLocaleString(ShopPageTable::getHelpTextKey(key)),
+                            helpRoom);
     helpLayer->addChild(helpText);
     container->addChild(helpLayer);
     parts["helpLayer"] = helpLayer;

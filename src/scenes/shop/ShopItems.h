@@ -33,6 +33,8 @@ public:
     static constexpr int UPGRADE_BUTTON_PRIORITY = 4;
     // An upgrade button's node name is this followed by its item key; scripted runs tap it.
     static constexpr const char* UPGRADE_BUTTON_NAME_PREFIX = "upgrade_";
+    // A page preview is named after its page: "page_elements", "page_effect_frost", ...
+    static constexpr const char* PAGE_PREVIEW_NAME_PREFIX = "page_";
 
     explicit ShopItems(ShopSceneInterface* scene);
     ~ShopItems();

@@ -276,6 +276,7 @@ void ShopScene::_addHelpButton() {
     ActionUtil::bindWobbleAnimation(content, 2.0f, 0.95f);
     // The help is up while the finger rests on the button; the tap itself does nothing.
     _helpButton = _createButton([] {}, content, 1.1f);
+    _helpButton->setName(HELP_BUTTON_NAME);
     _helpButton->registerOnHoverAndOnUnhover([this] { _items->showHelpLayers(); },
                                              [this] { _items->hideHelpLayers(); });
     _helpButton->setPosition(2.0f * unit() + size.width / 2.0f, 2.0f * unit() + size.height / 2.0f);

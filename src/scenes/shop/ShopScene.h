@@ -44,6 +44,8 @@ public:
     static constexpr int NUM_TEXTURES = 4;
     // Node names that scripted runs tap.
     static constexpr const char* BATTLE_BUTTON_NAME = "battle";
+    // The help button: its texts are up while a finger rests on it.
+    static constexpr const char* HELP_BUTTON_NAME = "help";
     static constexpr const char* GAME_SERVICES_BUTTON_NAME = "gameServices";
 
     // Lock ids held on the scene's buttons. The others in use: 1 a complete item's upgrade button,

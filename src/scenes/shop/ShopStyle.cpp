@@ -2,6 +2,7 @@
 #include "scenes/shop/ShopStyle.h"
 
 #include <algorithm>
+#include <sstream>
 
 #include "engine/Node.h"
 #include "vorn/ScreenUnits.h"
@@ -36,6 +37,43 @@ vorn::Text* createLabel(const std::string& text, float size, const engine::Color
 
 void fitToWidth(engine::Node* node, float contentWidth, float maxWidth, float scale) {
     node->setScale(contentWidth * scale > maxWidth ? maxWidth / contentWidth : scale);
+}
+
+void wrapToWidth(vorn::Text* label, const std::string& text, float maxWidth) {
+    auto width = [label](const std::string& candidate) {
+        label->setText(candidate);
+        return label->getContentSize().width;
+    };
+    if (width(text) > maxWidth) {
+        // Too wide as written: the words flow again, as many on a line as fit.
+        std::istringstream words(text);
+        std::string word, current, flowed;
+        while (words >> word) {
+            const std::string longer = current.empty() ? word : current + " " + word;
+            if (!current.empty() && width(longer) > maxWidth) {
+                flowed += current + "\n";
+                current = word;
+            } else {
+                current = longer;
+            }
+        }
+        label->setText(flowed + current);
+    }
+    // A single word wider than the room still has to fit.
+    fitToWidth(label, label->getContentSize().width, maxWidth);
+}
+
+float pageArrowWidth() {
+    return 0.065f * static_cast<float>(SCREEN_WIDTH);
+}
+
+float pageArrowInset() {
+    return 0.75f * pageArrowWidth();
+}
+
+float maxPagePictureRight() {
+    const float gap = 0.25f * pageArrowWidth();
+    return static_cast<float>(SCREEN_WIDTH) - pageArrowInset() - pageArrowWidth() / 2.0f - gap;
 }
 
 }  // namespace shop_style

@@ -1,7 +1,9 @@
 // The libcurl HTTP client against a local server: status, body, time-out, main-thread delivery.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -92,13 +94,17 @@ TEST_F(CurlHttpClientTest, ReportsStatusAndBody) {
 }
 
 TEST_F(CurlHttpClientTest, AnswerWaitsForTheNextFrame) {
-    auto client = makeClient();
+    std::atomic<bool> posted{false};
+    CurlHttpClient client([&](std::function<void()> call) {
+        _scheduler->performFunctionInMainThread(std::move(call));
+        posted = true;
+    });
     bool called = false;
-    client->get(_server.url("/status/200"), [&](const HttpRequest&, const HttpResponse&) { called = true; });
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (_server.requests().empty() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    client.get(_server.url("/status/200"), [&](const HttpRequest&, const HttpResponse&) { called = true; });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!posted && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_TRUE(posted) << "the answer never arrived";
     EXPECT_FALSE(called) << "the callback ran outside the main thread's frame";
     while (!called && std::chrono::steady_clock::now() < deadline) {
         _scheduler->update(0.0f);
@@ -127,11 +133,15 @@ TEST_F(CurlHttpClientTest, ShutdownAbortsTransferInFlight) {
     bool called = false;
     auto client = makeClient();
     client->get(_server.url("/slow"), [&](const HttpRequest&, const HttpResponse&) { called = true; });
-    while (_server.requests().empty()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    const auto start = std::chrono::steady_clock::now();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (_server.requests().empty() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_FALSE(_server.requests().empty());
+    // The server would answer only after a minute: the client hangs up, it does not wait.
     client.reset();
-    // The server answers after three seconds; an aborted transfer ends long before.
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2500));
+    while (_server.slowHangUps() == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(_server.slowHangUps(), 1);
     _scheduler->update(0.0f);
     EXPECT_FALSE(called);
 }

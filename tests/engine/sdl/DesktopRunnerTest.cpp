@@ -24,6 +24,7 @@
 #include "engine/sdl/AudioEngine.h"
 #include "engine/sdl/DesktopRunner.h"
 #include "engine/sdl/SdlAudioEngine.h"
+#include "engine/sdl/SdlRenderer.h"
 #include "engine/sdl/SdlWindow.h"
 #include "engine/sdl/WindowSettings.h"
 
@@ -68,6 +69,8 @@ public:
     }
     void applicationDidEnterBackground() override { events.push_back("background"); }
     void applicationWillEnterForeground() override { events.push_back("foreground"); }
+    void applicationDidLoseFocus() override { events.push_back("focus lost"); }
+    void applicationDidGainFocus() override { events.push_back("focus gained"); }
 
     void record(const char* what, Touch* touch) {
         events.push_back(std::string(what) + " " + std::to_string(touch->getId()) + " " +
@@ -105,8 +108,9 @@ TEST(DesktopRunnerTest, ScriptedRunWritesScreenshots) {
     std::string error;
     RunOptions options = headless(6);
     ASSERT_TRUE(RunOptions::parseScript(
-        "2 touch-down 3 50 40\n3 touch-move 3 60 45\n4 touch-up 3 60 45\n5 key back\n", options.script,
-        error));
+        "2 touch-down 3 50 40\n3 touch-move 3 60 45\n4 touch-up 3 60 45\n5 key back\n5 key q\n"
+        "5 window focus-lost\n6 window hidden\n6 window shown\n6 window focus-gained\n",
+        options.script, error));
     options.screenshotFrames = {1, 6};
     options.screenshotDir = (dir / "shots").string();
     options.language = "de";
@@ -118,7 +122,9 @@ TEST(DesktopRunnerTest, ScriptedRunWritesScreenshots) {
     EXPECT_EQ(runner.run(), 0);
     EXPECT_EQ(runner.getFrame(), 6);
     EXPECT_EQ(application.events,
-              (std::vector<std::string>{"down 0 50 40", "move 0 60 45", "up 0 60 45", "key 6"}));
+              (std::vector<std::string>{"down 0 50 40", "move 0 60 45", "up 0 60 45", "key 6",
+                                        "key " + std::to_string(int(KeyCode::KEY_Q)), "focus lost",
+                                        "background", "foreground", "focus gained"}));
     ASSERT_FALSE(application.frameTimes.empty());
     for (float dt : application.frameTimes) EXPECT_FLOAT_EQ(dt, RunOptions::HEADLESS_STEP);
     EXPECT_EQ(application.language, "de");
@@ -262,9 +268,15 @@ TEST(DesktopRunnerTest, WindowEventsReachInputAndLifeCycle) {
     focus.window.windowID = window;
     focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
     push(focus);
-    push(focus);  // a second loss is no second background
+    push(focus);  // a second loss is no second one
     focus.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
     push(focus);
+    // Only a hidden or minimised window is in the background.
+    for (auto event : {SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_HIDDEN, SDL_WINDOWEVENT_RESTORED,
+                       SDL_WINDOWEVENT_SHOWN}) {
+        focus.window.event = static_cast<Uint8>(event);
+        push(focus);
+    }
     // A press that SDL made up from a finger is dropped; the real mouse is touch 0.
     SDL_Event mouse{};
     mouse.type = SDL_MOUSEBUTTONDOWN;
@@ -297,9 +309,9 @@ TEST(DesktopRunnerTest, WindowEventsReachInputAndLifeCycle) {
     EXPECT_TRUE(runner.step());
     EXPECT_EQ(Director::getInstance()->getView()->getFrameSize(), Size(600, 300))
         << "a resized window resizes the frame";
-    EXPECT_EQ(application.events,
-              (std::vector<std::string>{"background", "foreground", "down 0 50 75", "down 1 150 75",
-                                        "up 1 150 75", "up 0 50 75", "key 6", "key 6"}));
+    EXPECT_EQ(application.events, (std::vector<std::string>{"focus lost", "focus gained", "background",
+                                                            "foreground", "down 0 50 75", "down 1 150 75",
+                                                            "up 1 150 75", "up 0 50 75", "key 6", "key 6"}));
 
     SDL_Event quit{};
     quit.type = SDL_QUIT;
@@ -309,6 +321,53 @@ TEST(DesktopRunnerTest, WindowEventsReachInputAndLifeCycle) {
     runner.shutdown();
     EXPECT_EQ(dynamic_cast<SdlAudioEngine*>(AudioEngine::getInstance()), nullptr)
         << "the silent engine is back";
+}
+
+// Counts how often the scene is drawn.
+class DrawCounter : public Node {
+public:
+    void draw(Renderer&, const Mat4&, uint32_t) override { ++draws; }
+    int draws = 0;
+};
+
+TEST(DesktopRunnerTest, StoppedGameRedrawsOnlyWhenItsWindowIsUncovered) {
+    Director::purge();
+    RecordingApplication application;
+    // A window's run (on the test's offscreen driver): headless runs draw every frame anyway.
+    RunOptions windowed = headless(0);
+    windowed.headless = false;
+    DesktopRunner runner(&application, windowed);
+    ASSERT_TRUE(runner.start());
+    ASSERT_TRUE(runner.step());
+    auto* counter = new DrawCounter();
+    counter->autorelease();
+    Director::getInstance()->getRunningScene()->addChild(counter);
+    Director::getInstance()->stopAnimation();
+    ASSERT_TRUE(runner.step());
+    EXPECT_EQ(counter->draws, 0) << "nothing drawn while stopped";
+    SDL_Event exposed{};
+    exposed.type = SDL_WINDOWEVENT;
+    exposed.window.windowID = SDL_GetWindowID(runner.getWindow()->getWindow());
+    exposed.window.event = SDL_WINDOWEVENT_EXPOSED;
+    push(exposed);
+    // SDL may hand the event over a frame later.
+    for (int frame = 0; frame < 10 && counter->draws == 0; ++frame) ASSERT_TRUE(runner.step());
+    EXPECT_EQ(counter->draws, 1) << "the uncovered window is drawn again, once";
+    ASSERT_TRUE(runner.step());
+    EXPECT_EQ(counter->draws, 1);
+    runner.shutdown();
+}
+
+TEST(DesktopRunnerTest, WindowTakesTheGamesIconAndSurvivesAMissingOne) {
+    Director::purge();
+    RecordingApplication application;
+    DesktopRunner runner(&application, headless(1));
+    ASSERT_TRUE(runner.start());
+    EXPECT_TRUE(runner.getWindow()->setIcon(PYRAVEL_BINARY_DIR "/Resources/graphics/window_icon.png"))
+        << "the build puts the icon among the game's files";
+    EXPECT_FALSE(runner.getWindow()->setIcon(PYRAVEL_BINARY_DIR "/no-such-icon.png"));
+    EXPECT_FALSE(runner.step()) << "the one frame runs";
+    runner.shutdown();
 }
 
 TEST(DesktopRunnerTest, FailedLaunchEndsWithStatusOne) {

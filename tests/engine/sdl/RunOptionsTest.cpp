@@ -26,9 +26,17 @@ TEST(RunOptionsTest, ReadsEveryOption) {
                              "20 tap  ok button \n25 type  3 ABC de \n";
     RunOptions options;
     std::string error;
-    ASSERT_TRUE(parse({"--size", "800x600", "--dpi", "320", "--lang", "de", "--data-dir", "/tmp/d",
-                       "--fullscreen", "--headless", "--realtime", "--frames", "90", "--script", script.c_str(),
-                       "--screenshot-at", "60,5", "--dump-scene-at", "7,3", "--screenshot-dir", "/tmp/s"},
+    ASSERT_TRUE(parse({"--size",       "800x600",
+                       "--dpi",        "320",
+                       "--lang",       "de",
+                       "--data-dir",   "/tmp/d",
+                       "--fullscreen", "--headless",
+                       "--realtime",   "--frames",
+                       "90",           "--script",
+                       script.c_str(), "--screenshot-at",
+                       "60,5",         "--dump-scene-at",
+                       "7,3",          "--screenshot-dir",
+                       "/tmp/s"},
                       options, error))
         << error;
     EXPECT_EQ(options.width, 800);
@@ -49,7 +57,7 @@ TEST(RunOptionsTest, ReadsEveryOption) {
     ASSERT_EQ(options.script.size(), 5u);
     EXPECT_EQ(options.script[0].kind, ScriptEvent::Kind::TOUCH_DOWN);
     EXPECT_FLOAT_EQ(options.script[0].x, 10.5f);
-    EXPECT_EQ(options.script[1].kind, ScriptEvent::Kind::KEY_BACK);
+    EXPECT_EQ(options.script[1].kind, ScriptEvent::Kind::KEY);
     EXPECT_EQ(options.script[2].kind, ScriptEvent::Kind::TAP);
     EXPECT_EQ(options.script[2].nodeName, "ok button") << "the rest of the line, trimmed";
     EXPECT_EQ(options.script[3].kind, ScriptEvent::Kind::TYPE);
@@ -97,7 +105,8 @@ TEST(RunOptionsTest, TakesLanguageCodesWithARegionAndDensitiesAtTheBounds) {
 TEST(RunOptionsTest, ScriptLinesMustBeComplete) {
     for (const char* line :
          {"10 touch-down 0 1", "x key back", "10 key front", "10 touch-tap 0 1 2", "0 key back",
-          "10 touch-up -1 1 2", "10 touch-up 0 1 2 3", "10 tap", "10 tap  \t"}) {
+          "10 touch-up -1 1 2", "10 touch-up 0 1 2 3", "10 tap", "10 tap  \t", "10 key", "10 key q w",
+          "10 window", "10 window blurred", "10 window shown now"}) {
         std::vector<ScriptEvent> events;
         std::string error;
         EXPECT_FALSE(RunOptions::parseScript(line, events, error)) << line;

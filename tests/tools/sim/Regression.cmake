@@ -17,6 +17,6 @@ expect_output(play_level12_srand48_7.json play --level 12 --bot active --srand48
 
 # The whole battle state after its last tick, not only the result.
 execute_process(COMMAND ${SIM} play --level 12 --bot active --srand48 7 --checksums OUTPUT_VARIABLE out)
-if(NOT out MATCHES "\"a309e22c72f23d6f\"\\]}")
+if(NOT out MATCHES "\"2ab20fa73c4def90\"\\]}")
   message(FATAL_ERROR "the final state checksum of the recorded battle changed")
 endif()
