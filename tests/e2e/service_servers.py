@@ -49,7 +49,7 @@ class Postgres:
         return "postgresql://pyravel@127.0.0.1:%d/postgres" % self.port
 
     def ready(self):
-        return subprocess.run([self.bin + "/pg_isready", "-h", "127.0.0.1", "-p", str(self.port)],
+        return subprocess.run([self.bin + "/pg_isready", "-h", "127.0.0.1", "-p", str(self.port), "-U", "pyravel"],
                               stdout=subprocess.DEVNULL).returncode == 0
 
     def start(self):

@@ -11,6 +11,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/Utf8.h"
 #include "lobby/protocol/ServiceCall.h"
+#include "scenes/shop/LeaderboardPopup.h"
 
 using desktop::OnlineServicesLink;
 using lobby::ServiceCall;
@@ -213,7 +214,10 @@ void GameServicesFlow::_showLinkCode() {
 
 void GameServicesFlow::uploadScore(int score) {
     _local.submitScore(score);
-    if (_link && isSignedIn()) _outbox.recordLevel(score);
+    if (!_link || !isSignedIn() || score <= _outbox.content().level) return;
+    _outbox.recordLevel(score);
+    // The board should know at once, so that the player finds the level there.
+    sync();
 }
 
 void GameServicesFlow::uploadAchievement(const std::string& id, int value) {
@@ -230,7 +234,11 @@ void GameServicesFlow::wonBattle() {
 }
 
 void GameServicesFlow::sync() {
-    if (!_link || _syncing || !isSignedIn()) return;
+    if (!_link || !isSignedIn()) return;
+    if (_syncing) {
+        _syncAgain = true;
+        return;
+    }
     const ServicesOutbox::Content sent = _outbox.content();
     if (!_account) {
         if (!sent.wantsAccount) return;
@@ -295,6 +303,10 @@ void GameServicesFlow::sync() {
         ++at;
         if (sent.savedGame && at < answers.size() && decided(answers[at])) done.savedGame = sent.savedGame;
         _outbox.sent(done);
+        if (_syncAgain) {
+            _syncAgain = false;
+            sync();
+        }
     });
 }
 
@@ -307,29 +319,32 @@ void GameServicesFlow::_showRows(const std::string& titleKey, const std::string&
     _dialogs.show(std::move(dialog));
 }
 
+void GameServicesFlow::_sendLeaderboard(const std::string& rows, const std::string& ownRank, bool offline) {
+    // The game draws the board; the login state then ends its wait, as when a platform's screen closes.
+    _sink(LeaderboardPopup::EVENT, rows, ownRank, offline ? "offline" : "");
+    _reportState();
+}
+
 void GameServicesFlow::showLeaderboard() {
+    const std::string localRow = "1\t" + _playerName + "\t" + std::to_string(_local.getBestScore()) + "\n";
     if (!_account) {
-        _showRows("host_leaderboard_title",
-                  "1.  " + _playerName + "  " + std::to_string(_local.getBestScore()));
+        _sendLeaderboard(localRow, "1", _link != nullptr);
         return;
     }
+    // What waits in the outbox goes first: batches run in order.
+    sync();
     _busy(true);
-    _run({{ServiceCall::LEADERBOARD, {}, {}}}, [this](const Answers& answers) {
+    _run({{ServiceCall::LEADERBOARD, {}, {}}}, [this, localRow](const Answers& answers) {
         _busy(false);
         if (answers.empty() || !answers.front().ok() || answers.front().fields.empty()) {
-            _showRows("host_leaderboard_title", _text("host_services_offline") + "\n\n1.  " + _playerName +
-                                                    "  " + std::to_string(_local.getBestScore()));
+            _sendLeaderboard(localRow, "1", true);
             return;
         }
         const auto& fields = answers.front().fields;
-        const std::string own = fields[0];
-        std::string text;
-        for (size_t i = 1; i + 2 < fields.size(); i += 3) {
-            const bool mine = fields[i] == own;
-            text += (text.empty() ? "" : "\n") + std::string(mine ? "> " : "") + fields[i] + ".  " +
-                    fields[i + 1] + "  " + fields[i + 2];
-        }
-        _showRows("host_leaderboard_title", text.empty() ? "-" : text);
+        std::string rows;
+        for (size_t i = 1; i + 2 < fields.size(); i += 3)
+            rows += fields[i] + "\t" + fields[i + 1] + "\t" + fields[i + 2] + "\n";
+        _sendLeaderboard(rows, fields[0], false);
     });
 }
 

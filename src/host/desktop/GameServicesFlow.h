@@ -66,6 +66,7 @@ private:
     void _loadSnapshot(const std::string& id);
     void _showLocalSnapshots(int maxLevel, const std::string& storeText);
     void _showRows(const std::string& titleKey, const std::string& text);
+    void _sendLeaderboard(const std::string& rows, const std::string& ownRank, bool offline);
     // A batch signed in with this device's account; a refused secret signs the device out.
     void _run(std::vector<desktop::OnlineServicesLink::Request> requests,
               std::function<void(const Answers&)> done);
@@ -81,5 +82,6 @@ private:
     std::optional<ServiceAccount::Keys> _account;
     bool _accountLoaded = false;
     bool _syncing = false;
+    bool _syncAgain = false;
     std::chrono::steady_clock::time_point _lastBattle = std::chrono::steady_clock::now();
 };
