@@ -50,8 +50,8 @@ TEST_F(GameServicesTest, ScoresAndAchievementsKeepTheirBestValues) {
               (std::map<std::string, int>{{"all", 3}, {"leggie", 1}}));
 
     next->showAchievements();
-    EXPECT_EQ(next->getDialogs().current()->text, "all: 3\nleggie: 1");
-    next->getDialogs().press(0);
+    EXPECT_EQ(_events.named("receivedAccountAchievements"),
+              (std::vector<SentEvent>{{"receivedAccountAchievements", "all\t3\nleggie\t1\n", "", ""}}));
     _host->showLeaderboard();
     // The game draws the board from the rows; the state that follows ends the game's wait.
     const auto boards = _events.named("receivedLeaderboard");

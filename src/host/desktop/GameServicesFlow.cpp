@@ -11,6 +11,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/Utf8.h"
 #include "lobby/protocol/ServiceCall.h"
+#include "scenes/shop/AchievementsPopup.h"
 #include "scenes/shop/LeaderboardPopup.h"
 
 using desktop::OnlineServicesLink;
@@ -310,15 +311,6 @@ void GameServicesFlow::sync() {
     });
 }
 
-void GameServicesFlow::_showRows(const std::string& titleKey, const std::string& text) {
-    HostDialog dialog;
-    dialog.title = _text(titleKey);
-    dialog.text = text;
-    dialog.buttons.push_back({_text("host_close"), [this](const std::string&) { _reportState(); }});
-    dialog.cancelButton = 0;
-    _dialogs.show(std::move(dialog));
-}
-
 void GameServicesFlow::_sendLeaderboard(const std::string& rows, const std::string& ownRank, bool offline) {
     // The game draws the board; the login state then ends its wait, as when a platform's screen closes.
     _sink(LeaderboardPopup::EVENT, rows, ownRank, offline ? "offline" : "");
@@ -348,11 +340,35 @@ void GameServicesFlow::showLeaderboard() {
     });
 }
 
+void GameServicesFlow::_sendAchievements(const std::map<std::string, int>& values, bool offline) {
+    std::string lines;
+    for (const auto& [id, value] : values) lines += id + "\t" + std::to_string(value) + "\n";
+    // The game shows them in its achievements list; the login state then ends its wait.
+    _sink(AchievementsPopup::ACCOUNT_EVENT, lines, offline ? "offline" : "", "");
+    _reportState();
+}
+
 void GameServicesFlow::showAchievements() {
-    std::string text;
-    for (const auto& [id, value] : _local.getAchievements())
-        text += (text.empty() ? "" : "\n") + id + ": " + std::to_string(value);
-    _showRows("host_achievements_title", text.empty() ? "-" : text);
+    if (!_account) {
+        _sendAchievements(_local.getAchievements(), _link != nullptr);
+        return;
+    }
+    sync();
+    _busy(true);
+    _run({{ServiceCall::REPORT_ACHIEVEMENTS, {}, {}}}, [this](const Answers& answers) {
+        _busy(false);
+        if (answers.empty() || !answers.front().ok()) {
+            _sendAchievements(_local.getAchievements(), true);
+            return;
+        }
+        std::map<std::string, int> values = _local.getAchievements();
+        const auto& fields = answers.front().fields;
+        for (size_t i = 0; i + 1 < fields.size(); i += 2) {
+            const auto value = lobby::ServiceFields::number(fields[i + 1], 1000000000);
+            if (value) values[fields[i]] = std::max(values[fields[i]], static_cast<int>(*value));
+        }
+        _sendAchievements(values, false);
+    });
 }
 
 void GameServicesFlow::showSnapshots(int maxLevel, const std::string& storeText) {

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -65,7 +66,7 @@ private:
     void _saveSnapshot(int maxLevel, const std::string& storeText);
     void _loadSnapshot(const std::string& id);
     void _showLocalSnapshots(int maxLevel, const std::string& storeText);
-    void _showRows(const std::string& titleKey, const std::string& text);
+    void _sendAchievements(const std::map<std::string, int>& values, bool offline);
     void _sendLeaderboard(const std::string& rows, const std::string& ownRank, bool offline);
     // A batch signed in with this device's account; a refused secret signs the device out.
     void _run(std::vector<desktop::OnlineServicesLink::Request> requests,

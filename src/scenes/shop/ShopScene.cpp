@@ -338,6 +338,11 @@ void ShopScene::_subscribeToHostEvents() {
                                        note == "offline");
         }));
     _hostEventSubscriptions.push_back(PlatformBridge::addEventHandler(
+        AchievementsPopup::ACCOUNT_EVENT,
+        [this](const std::string& lines, const std::string& note, const std::string&) {
+            _achievementsPopup->showAccountValues(lines, note == "offline");
+        }));
+    _hostEventSubscriptions.push_back(PlatformBridge::addEventHandler(
         "loadedSnapshot", [this](const std::string&, const std::string&, const std::string&) {
             onLoadedSnapshot();
             PlatformBridge::showMessage(PlatformBridge::getLocaleString("system_snapshot_restore_success"));
