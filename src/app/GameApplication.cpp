@@ -56,7 +56,8 @@ bool GameApplication::applicationDidFinishLaunching() {
     GameScenes::registerAll();
 
     // Without its texts the game shows blank labels: a damaged table ends the start instead.
-    const std::string localeText = engine::FileUtils::getInstance()->getStringFromFile(LOCALE_FILE);
+    const std::string localeText =
+        engine::FileUtils::getInstance()->getStringFromFile(LOCALE_FILE, LocaleTable::MAX_BYTES);
     std::vector<Util::CSVRow> rows;
     Util::parseCSV(localeText, rows);
     const std::string damage = LocaleTable::findDamage(localeText, rows);

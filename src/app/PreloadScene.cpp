@@ -68,11 +68,12 @@ void PreloadScene::_loadResources(float /*dt*/) {
     const int coins = vorn::Storage::read(Player::NUM_COINS_KEY, engine::Variant(-1)).asInt();
     PlatformBridge::initTuneTracker(PlatformBridge::getTrackerUserId(), coins != -1);
 
-    // Backgrounds have no alpha; fonts are small enough for 4 bits per channel.
+    // Backgrounds have no alpha; fonts are small enough for 4 bits per channel. The menu shows
+    // neither background, so they are decoded when their scene first draws them.
     engine::TextureCache* textures = engine::Director::getInstance()->getTextureCache();
     Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGB888);
-    textures->addImage("graphics/bg_shop.jpg");
-    textures->addImage("graphics/bg_battle.jpg");
+    textures->addImageOnFirstUse("graphics/bg_shop.jpg");
+    textures->addImageOnFirstUse("graphics/bg_battle.jpg");
     Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGBA8888);
     MemoryHelper::addFrameList("graphics/" + GFX_QUALITY + "/general_1.plist");
     MemoryHelper::addFrameList("graphics/general_noscale_1.plist");

@@ -6,12 +6,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 
 #include "battle/Battle.h"
+#include "engine/base/RegularFile.h"
 #include "player/AchievementData.h"
 #include "player/Player.h"
 #include "player/PlayerAttributeTable.h"
@@ -52,14 +50,23 @@ bool readInteger(const std::string& word, Int minimum, Int maximum, Int& value) 
     return true;
 }
 
-bool isProfileKey(const std::string& key) {
+// The values a profile entry can take in a battle the game plays: a replay with anything else was
+// not recorded by the game, and the battle's arithmetic on it could overflow.
+struct ProfileBounds {
+    int minimum;
+    int maximum;
+};
+
+std::optional<ProfileBounds> profileBoundsOf(const std::string& key) {
     const auto& attributes = PlayerAttributeTable::getNames();
-    if (std::find(attributes.begin(), attributes.end(), key) != attributes.end()) return true;
-    if (key == Player::NUM_GEMS_KEY || key == BOSS_HEALTH_KEY) return true;
+    if (std::find(attributes.begin(), attributes.end(), key) != attributes.end())
+        return ProfileBounds{1, 1000};
+    if (key == Player::NUM_GEMS_KEY || key == BOSS_HEALTH_KEY) return ProfileBounds{0, 1'000'000'000};
     const std::string prefix = Player::ACHIEVEMENTS_KEY_PREFIX;
-    if (key.rfind(prefix, 0) != 0) return false;
+    if (key.rfind(prefix, 0) != 0) return std::nullopt;
     const auto& kinds = AchievementData::MONSTER_KINDS;
-    return std::find(kinds.begin(), kinds.end(), key.substr(prefix.size())) != kinds.end();
+    if (std::find(kinds.begin(), kinds.end(), key.substr(prefix.size())) == kinds.end()) return std::nullopt;
+    return ProfileBounds{-1, AchievementData::MAX_STEP};
 }
 
 std::vector<std::string> wordsOf(const std::string& line) {
@@ -77,12 +84,13 @@ bool readLine(const std::vector<std::string>& w, BattleReplay& replay) {
         replay.version = w[1];
         return true;
     }
-    if (key == "level" && w.size() == 2) return readInteger(w[1], 1, 100000, replay.level);
+    if (key == "level" && w.size() == 2) return readInteger(w[1], 1, Player::HIGHEST_LEVEL, replay.level);
     if (key == "srand48" && w.size() == 2) return readInteger(w[1], 0L, 0xFFFFFFFFL, replay.srand48Seed);
     if (key == "general" && w.size() == 2) return readInteger(w[1], 0U, 0xFFFFFFFFU, replay.generalSeed);
     if (key == "profile" && w.size() == 3) {
         int value = 0;
-        if (!isProfileKey(w[1]) || !readInteger(w[2], -1000000000, 1000000000, value)) return false;
+        const std::optional<ProfileBounds> bounds = profileBoundsOf(w[1]);
+        if (!bounds || !readInteger(w[2], bounds->minimum, bounds->maximum, value)) return false;
         replay.profile.emplace_back(w[1], value);
         return true;
     }
@@ -236,15 +244,10 @@ std::optional<std::string> BattleReplay::parse(const std::string& text, BattleRe
 }
 
 std::optional<std::string> BattleReplay::readFile(const std::string& path, std::string& text) {
-    std::error_code failed;
-    if (!std::filesystem::is_regular_file(path, failed)) return "not a regular file";
-    const auto size = std::filesystem::file_size(path, failed);
-    if (failed) return "cannot read it: " + failed.message();
-    if (size > MAX_FILE_SIZE) return "larger than any replay";
-    std::ifstream in(path, std::ios::binary);
-    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad() || !in.is_open()) return "cannot read it";
-    if (text.size() > MAX_FILE_SIZE) return "larger than any replay";
+    engine::RegularFile::Contents file = engine::RegularFile::read(path, MAX_FILE_SIZE);
+    if (file.state == engine::RegularFile::State::MISSING) return "no such file";
+    if (file.state == engine::RegularFile::State::DAMAGED) return file.problem;
+    text = std::move(file.bytes);
     return std::nullopt;
 }
 

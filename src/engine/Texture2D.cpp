@@ -5,6 +5,8 @@
 #include <new>
 
 #include "engine/Image.h"
+#include "engine/ImageHeader.h"
+#include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
 
 namespace engine {
@@ -37,12 +39,13 @@ uint16_t load16(const std::vector<uint8_t>& data, size_t pixel) {
 
 std::vector<uint8_t> convertFromRGBA(const uint8_t* rgba, size_t pixels, Texture2D::PixelFormat format) {
     using PixelFormat = Texture2D::PixelFormat;
+    // The common case, the atlases: one copy instead of a loop over pixels.
+    if (format == PixelFormat::RGBA8888) return std::vector<uint8_t>(rgba, rgba + pixels * 4);
     std::vector<uint8_t> data(pixels * Texture2D::getBitsPerPixel(format) / 8);
     for (size_t i = 0; i < pixels; ++i) {
         const uint8_t* p = rgba + i * 4;
         switch (format) {
-            case PixelFormat::RGBA8888:
-                std::memcpy(data.data() + i * 4, p, 4);
+            case PixelFormat::RGBA8888:  // copied whole above
                 break;
             case PixelFormat::RGB888:
                 std::memcpy(data.data() + i * 3, p, 3);
@@ -60,6 +63,17 @@ std::vector<uint8_t> convertFromRGBA(const uint8_t* rgba, size_t pixels, Texture
         }
     }
     return data;
+}
+
+// Whether the pixels read back as fully opaque in the given format.
+bool allOpaque(const uint8_t* rgba, size_t pixels, Texture2D::PixelFormat format) {
+    using PixelFormat = Texture2D::PixelFormat;
+    if (format == PixelFormat::RGB888 || format == PixelFormat::RGB565) return true;
+    // RGBA4444 keeps the high four bits: 240 and above read back as 255.
+    const uint8_t threshold = format == PixelFormat::RGBA4444 ? 0xf0 : 0xff;
+    for (size_t i = 0; i < pixels; ++i)
+        if (rgba[i * 4 + 3] < threshold) return false;
+    return true;
 }
 
 }  // namespace
@@ -108,6 +122,10 @@ size_t Texture2D::getLiveTextureCount() {
     return _liveTextures().size();
 }
 
+std::vector<const Texture2D*> Texture2D::getLiveTextures() {
+    return {_liveTextures().begin(), _liveTextures().end()};
+}
+
 size_t Texture2D::getLiveTextureMemorySize() {
     size_t bytes = 0;
     for (const Texture2D* texture : _liveTextures()) bytes += texture->getMemorySize();
@@ -137,6 +155,10 @@ void Texture2D::_reset() {
     setRendererData(nullptr, nullptr);
     _data.clear();
     _renderTarget = false;
+    _opaque = false;
+    _opaqueKnown = false;
+    _sourceFile.clear();
+    _decodeFailed = false;
 }
 
 bool Texture2D::initWithImage(const Image& image) {
@@ -156,8 +178,51 @@ bool Texture2D::initWithRGBA(const uint8_t* pixels, int width, int height, Pixel
     _width = width;
     _height = height;
     _format = format;
-    _data = convertFromRGBA(pixels, static_cast<size_t>(width) * static_cast<size_t>(height), format);
+    const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+    _data = convertFromRGBA(pixels, count, format);
+    _opaque = allOpaque(pixels, count, format);
+    _opaqueKnown = true;
     return true;
+}
+
+bool Texture2D::initWithImageFile(const std::string& fullPath, PixelFormat format, bool onFirstUse) {
+    if (!onFirstUse) {
+        Image image;
+        if (!image.initWithImageFile(fullPath) || !initWithImage(image, format)) return false;
+        _sourceFile = fullPath;
+        return true;
+    }
+    const std::vector<uint8_t> bytes = FileUtils::getInstance()->getDataFromFile(fullPath);
+    const std::optional<ImageHeader> header = ImageHeader::read(bytes.data(), bytes.size());
+    if (!header || header->width <= 0 || header->height <= 0) {
+        log("Texture2D: %s is not a picture", fullPath.c_str());
+        return false;
+    }
+    _reset();
+    _width = header->width;
+    _height = header->height;
+    _format = format;
+    _sourceFile = fullPath;
+    return true;
+}
+
+void Texture2D::_decodeFile() {
+    Image image;
+    if (!image.initWithImageFile(_sourceFile) || image.getWidth() != _width || image.getHeight() != _height) {
+        log("Texture2D: cannot decode %s", _sourceFile.c_str());
+        _decodeFailed = true;
+        return;
+    }
+    const size_t count = static_cast<size_t>(_width) * static_cast<size_t>(_height);
+    _data = convertFromRGBA(image.getData().data(), count, _format);
+    _opaque = allOpaque(image.getData().data(), count, _format);
+    _opaqueKnown = true;
+}
+
+void Texture2D::releaseFilePixels() {
+    if (_sourceFile.empty()) return;
+    _data.clear();
+    _data.shrink_to_fit();
 }
 
 bool Texture2D::initAsRenderTarget(int width, int height) {
@@ -174,6 +239,7 @@ bool Texture2D::initAsRenderTarget(int width, int height) {
 }
 
 std::vector<uint8_t> Texture2D::getRGBAData() const {
+    _decodePending();
     const size_t pixels = _data.size() * 8 / getBitsPerPixel(_format);
     std::vector<uint8_t> rgba(pixels * 4);
     for (size_t i = 0; i < pixels; ++i) {

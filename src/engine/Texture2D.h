@@ -38,6 +38,8 @@ public:
     // whether unloading a group really frees its memory (main thread only, like all textures).
     static size_t getLiveTextureCount();
     static size_t getLiveTextureMemorySize();
+    // The live textures themselves, in no particular order (benchmarks and diagnostics).
+    static std::vector<const Texture2D*> getLiveTextures();
 
     // An empty texture; one of the init functions gives it pixels.
     Texture2D();
@@ -52,6 +54,18 @@ public:
     bool initWithRGBA(const uint8_t* pixels, int width, int height,
                       PixelFormat format = PixelFormat::RGBA8888);
     bool initAsRenderTarget(int width, int height);
+    // A picture file in the given format. Its pixels can always be read again from the file, so
+    // the renderer may drop them once it holds its own copy (releaseFilePixels). onFirstUse
+    // decodes nothing now: the size comes from the file's header, the pixels when first drawn or
+    // read. False when the file is not a picture; a file that fails to decode later leaves the
+    // texture without pixels (and logs it).
+    bool initWithImageFile(const std::string& fullPath, PixelFormat format, bool onFirstUse);
+    // Whether the pixels are in memory now: not before a file's first use, nor after the renderer
+    // released them.
+    bool isDecoded() const { return !_data.empty(); }
+    // Frees the pixels of a texture made from a file (they are decoded again if read again);
+    // others keep theirs.
+    void releaseFilePixels();
 
     int getPixelsWide() const { return _width; }
     int getPixelsHigh() const { return _height; }
@@ -60,11 +74,20 @@ public:
     Size getContentSizeInPixels() const { return getContentSize(); }
     PixelFormat getPixelFormat() const { return _format; }
     bool hasAlpha() const { return _format == PixelFormat::RGBA8888 || _format == PixelFormat::RGBA4444; }
+    // Every pixel fully opaque (always so for formats without alpha; never for render targets):
+    // drawn over anything, blending such a texture changes nothing, so the renderer may copy it.
+    bool isOpaque() const {
+        if (!_opaqueKnown) _decodePending();
+        return _opaque;
+    }
     bool hasPremultipliedAlpha() const { return false; }
     bool isRenderTarget() const { return _renderTarget; }
 
     // Pixels in the texture's own format (empty for render targets).
-    const std::vector<uint8_t>& getData() const { return _data; }
+    const std::vector<uint8_t>& getData() const {
+        _decodePending();
+        return _data;
+    }
     // The pixels as they look after the format's loss of precision, as 8-bit RGBA.
     std::vector<uint8_t> getRGBAData() const;
     // Bytes the pixels take in the texture's format (what the device would hold).
@@ -86,6 +109,12 @@ public:
 
 private:
     void _reset();
+    // Pixels are part of the texture's value, so decoding them late keeps the getters const.
+    void _decodePending() const {
+        if (_data.empty() && !_sourceFile.empty() && !_decodeFailed)
+            const_cast<Texture2D*>(this)->_decodeFile();
+    }
+    void _decodeFile();
 
     static PixelFormat _defaultAlphaPixelFormat;
     // Never destroyed, so that textures released during the process's exit still find it.
@@ -95,6 +124,10 @@ private:
     int _height = 0;
     PixelFormat _format = PixelFormat::RGBA8888;
     bool _renderTarget = false;
+    bool _opaque = false;
+    bool _opaqueKnown = false;
+    std::string _sourceFile;  // where the pixels can be read again; empty for generated ones
+    bool _decodeFailed = false;
     bool _antiAliased = true;
     std::vector<uint8_t> _data;
     std::string _path;

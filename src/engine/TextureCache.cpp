@@ -6,7 +6,6 @@
 #include <new>
 #include <vector>
 
-#include "engine/Image.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
 #include "engine/base/MissingLookups.h"
@@ -23,6 +22,14 @@ std::string TextureCache::_resolveKey(const std::string& key) const {
 }
 
 Texture2D* TextureCache::addImage(const std::string& path) {
+    return _addImage(path, false);
+}
+
+Texture2D* TextureCache::addImageOnFirstUse(const std::string& path) {
+    return _addImage(path, true);
+}
+
+Texture2D* TextureCache::_addImage(const std::string& path, bool onFirstUse) {
     const std::string fullPath = FileUtils::getInstance()->fullPathForFilename(path);
     if (fullPath.empty()) {
         log("TextureCache: cannot find \"%s\"", path.c_str());
@@ -31,13 +38,11 @@ Texture2D* TextureCache::addImage(const std::string& path) {
     }
     if (auto it = _textures.find(fullPath); it != _textures.end()) return it->second;
 
-    Image image;
-    if (!image.initWithImageFile(fullPath)) {
-        MissingLookups::count(MissingLookups::Kind::TEXTURE);
-        return nullptr;
-    }
     auto* texture = new (std::nothrow) Texture2D();
-    if (!texture || !texture->initWithImage(image)) {
+    const bool made =
+        texture && texture->initWithImageFile(fullPath, Texture2D::getDefaultAlphaPixelFormat(), onFirstUse);
+    if (!made) {
+        MissingLookups::count(MissingLookups::Kind::TEXTURE);
         delete texture;
         return nullptr;
     }

@@ -24,6 +24,10 @@ public:
     // resolved through FileUtils; the key is the full path. nullptr (and a log line) when the file
     // is missing or not a picture.
     Texture2D* addImage(const std::string& path);
+    // The same, but a new texture is decoded only when first drawn or read (the file's header
+    // gives its size now): for pictures that may not be shown soon, such as another scene's
+    // background. The default alpha pixel format applies as for addImage.
+    Texture2D* addImageOnFirstUse(const std::string& path);
     // Puts a texture made elsewhere under a key (replacing what was there).
     void addTexture(Texture2D* texture, const std::string& key);
     // By full path, or by a relative path that resolves to a cached full path.
@@ -45,6 +49,7 @@ public:
 
 private:
     std::string _resolveKey(const std::string& key) const;
+    Texture2D* _addImage(const std::string& path, bool onFirstUse);
 
     std::unordered_map<std::string, Texture2D*> _textures;
 };

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/GameApplication.h"
+#include "engine/base/AtomicFileWriter.h"
 #include "engine/base/DataDirectoryLock.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/RandomHelper.h"
@@ -14,11 +15,14 @@
 #include "engine/sdl/RunOptions.h"
 #include "host/desktop/DesktopHost.h"
 #include "host/desktop/HostOptions.h"
+#include "host/desktop/LinkSettings.h"
 #include "host/desktop/ReplayCommand.h"
 #include "multiplayer/MultiplayerTrace.h"
 #include "platform/PlatformBridge.h"
 #include "scenes/battle/BattleRecording.h"
+#include "scenes/menu/MenuScene.h"
 #include "vorn/Init.h"
+#include "vorn/storage/Storage.h"
 
 namespace {
 
@@ -66,6 +70,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "pyravel: %s\n", error.c_str());
         return 1;
     }
+    // Only now: before the lock is held, another game's write may be under way.
+    engine::AtomicFileWriter::removeLeftovers(dataDirectory);
+    vorn::Storage::setWriteGuard([&dataDirectoryLock] {
+        std::string lost;
+        if (dataDirectoryLock.confirm(lost)) return true;
+        if (!lost.empty()) std::fprintf(stderr, "pyravel: %s\n", lost.c_str());
+        return false;
+    });
     const std::string resourceRoot =
         hostOptions.chooseResourceRoot(std::getenv(HostOptions::RESOURCE_ROOT_VARIABLE), programFolder());
     if (resourceRoot.empty()) {
@@ -74,7 +86,15 @@ int main(int argc, char** argv) {
         return 1;
     }
     engine::FileUtils::getInstance()->setResourceRoot(resourceRoot);
-    hostOptions.storePage = HostOptions::chooseStorePage(std::getenv(HostOptions::STORE_PAGE_VARIABLE));
+    // The host opens only the texts below the resource root it was given, and web addresses.
+    hostOptions.resourceRoot = resourceRoot;
+    const LinkSettings links = LinkSettings::load(
+        (std::filesystem::path(dataDirectory) / LinkSettings::FILE_NAME).string(), resourceRoot,
+        engine::RunOptions::languageFromLocale(
+            options.language.empty() ? engine::RunOptions::languageFromEnvironment() : options.language));
+    MenuScene::setLinkAddresses(links.menu);
+    hostOptions.storePage =
+        HostOptions::chooseStorePage(std::getenv(HostOptions::STORE_PAGE_VARIABLE), links.storePage);
     if (!BattleRecording::setPath(hostOptions.recordFile, error)) {
         std::fprintf(stderr, "pyravel: %s\n", error.c_str());
         return 1;

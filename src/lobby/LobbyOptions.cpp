@@ -12,6 +12,27 @@ bool _integer(const std::string& text, long minimum, long maximum, long& value) 
     return error == std::errc() && end == text.data() + text.size() && value >= minimum && value <= maximum;
 }
 
+// The bounds no option changes, as the defaults hold them.
+std::string _fixedBounds() {
+    const LobbyServerLimits limits;
+    const auto kib = [](size_t bytes) { return std::to_string(bytes / 1024) + " KiB"; };
+    const auto& budget = limits.sendBudget;
+    const auto& handshakes = limits.handshakes;
+    return "Fixed bounds: a relayed message holds at most " + std::to_string(LobbyMessage::MAX_DATA_SIZE) +
+           " bytes. A player whose unread\n"
+           "messages stay above " +
+           kib(budget.perPeerBytes) + " for " + std::to_string(budget.overForMs / 1000) + " s, or reach " +
+           kib(2 * budget.perPeerBytes) +
+           ", is let go (its partner's match\n"
+           "ends); all unread messages together stay below " +
+           kib(budget.totalBytes) + ". Connects not completed: " + std::to_string(handshakes.perSource) +
+           " per source\n(address and port), " + std::to_string(handshakes.perAddress) + " per address and " +
+           std::to_string(handshakes.total) + " in all, each let go after " +
+           std::to_string(handshakes.deadlineMs / 1000) +
+           " s. Every packet carries ENet's\n"
+           "checksum.\n";
+}
+
 }  // namespace
 
 std::string LobbyOptions::usage() {
@@ -32,6 +53,8 @@ std::string LobbyOptions::usage() {
            "  --hello-timeout S     let a client go that has not said hello after S seconds (default 5)\n"
            "  --rate N              messages per second a client may send on average (default 30)\n"
            "  --help                show this text\n"
+           "\n" +
+           _fixedBounds() +
            "\n"
            "Prints \"listening on PORT\" once it serves.\n";
 }

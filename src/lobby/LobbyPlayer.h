@@ -27,9 +27,10 @@ struct LobbyNote {
     enum class Kind : uint8_t { MATCHED = 'M', RELAY = 'R', LEFT = 'L', INVITED = 'I' };
 
     Kind kind = Kind::RELAY;
-    std::string target;         // the id of the player the note is for
-    LobbyPlayer from;           // MATCHED: the opponent; RELAY, LEFT: the partner; INVITED: the inviter
-    uint16_t number = 0;        // MATCHED: seat; LEFT: the LeaveReason; INVITED: open invitations
+    std::string target;  // the id of the player the note is for
+    LobbyPlayer from;    // MATCHED: the opponent; RELAY, LEFT: the partner; INVITED: the inviter
+    // MATCHED: seat; LEFT: the LeaveReason; INVITED: open invitations; RELAY: how it is delivered
+    uint16_t number = 0;
     std::vector<uint8_t> data;  // RELAY: the game's message
 
     std::string serialize() const;

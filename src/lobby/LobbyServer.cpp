@@ -5,6 +5,7 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "engine/base/Log.h"
@@ -26,7 +27,9 @@ LobbyServer::LobbyServer(MatchBoard& board, std::string process, LobbyServerLimi
       _matchmaker(
           board, std::move(process),
           [this](const std::string& playerId, const LobbyMessage& message) { _sendTo(playerId, message); }),
-      _board(board) {}
+      _board(board),
+      _handshakes(limits.handshakes),
+      _budget(limits.sendBudget) {}
 
 LobbyServer::~LobbyServer() {
     if (_host) enet_host_destroy(_host);
@@ -37,10 +40,15 @@ bool LobbyServer::open(const std::string& bindAddress, int port) {
     ENetAddress address{};
     address.port = static_cast<enet_uint16>(port);
     if (enet_address_set_host_ip(&address, bindAddress.c_str()) != 0) return false;
-    _host = enet_host_create(&address, _limits.maxClients, 1, 0, 0);
+    _host = enet_host_create(&address, _limits.maxClients, LOBBY_CHANNELS, 0, 0);
     if (!_host) return false;
     _host->maximumPacketSize = LobbyMessage::MAX_SIZE;
-    _host->maximumWaitingData = 4 * LobbyMessage::MAX_SIZE;
+    checksumPackets(_host);
+    // At least what a client may have in flight (ENet's largest window): below that, ENet drops
+    // part of an honest burst and the client's link stalls.
+    _host->maximumWaitingData = ENET_PROTOCOL_MAXIMUM_WINDOW_SIZE + 4 * LobbyMessage::MAX_SIZE;
+    _handshakes.attach(_host);
+    _budget.attach(_host);
     enet_socket_set_option(_host->socket, ENET_SOCKOPT_RCVBUF, SOCKET_BUFFER_BYTES);
     enet_socket_set_option(_host->socket, ENET_SOCKOPT_SNDBUF, SOCKET_BUFFER_BYTES);
     ENetAddress bound{};
@@ -80,7 +88,9 @@ void LobbyServer::step(int waitMs) {
         result = enet_host_check_events(_host, &event);
     }
     _matchmaker.poll();
+    _handshakes.expire();
     _expireClients();
+    _letGoSlowReaders();
     enet_host_flush(_host);
 }
 
@@ -88,6 +98,7 @@ void LobbyServer::_connected(ENetPeer* peer) {
     const Clock::time_point now = Clock::now();
     enet_peer_timeout(peer, 0, static_cast<enet_uint32>(_limits.peerTimeoutMs / 2),
                       static_cast<enet_uint32>(_limits.peerTimeoutMs));
+    keepUnreliablePackets(peer);
     Client client;
     client.peer = peer;
     client.connection = _nextConnection++;
@@ -166,10 +177,21 @@ void LobbyServer::_sendTo(const std::string& playerId, const LobbyMessage& messa
 }
 
 void LobbyServer::_sendToPeer(ENetPeer* peer, const LobbyMessage& message) {
-    const std::vector<uint8_t> bytes = message.encode();
-    if (bytes.empty()) return;
-    ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE);
-    if (packet && enet_peer_send(peer, 0, packet) < 0) enet_packet_destroy(packet);
+    const LobbyPacket sent = lobbyPacket(peer, message);
+    if (sent.packet &&
+        _budget.send(peer, sent.channel, sent.packet, Clock::now()) == SendBudget::Outcome::LET_GO)
+        _slowReaders.push_back(peer);
+}
+
+void LobbyServer::_letGoSlowReaders() {
+    for (ENetPeer* peer : std::exchange(_slowReaders, {})) {
+        if (!_clients.count(peer)) continue;
+        ++_droppedSinceLog;
+        _lastDropReason = "reads too slowly";
+        // Its partner learns the match is over; what waits for the reader goes with it, unsent.
+        _gone(peer, LeaveReason::TIMED_OUT);
+        enet_peer_disconnect_now(peer, LobbyClient::READS_TOO_SLOWLY);
+    }
 }
 
 void LobbyServer::_expireClients() {
@@ -183,6 +205,7 @@ void LobbyServer::_expireClients() {
                           now - client.connectedAt > std::chrono::milliseconds(_limits.helloTimeoutMs);
         const bool silent = now - client.lastHeard > std::chrono::milliseconds(_limits.idleTimeoutMs);
         if (late || silent) expired.push_back(peer);
+        if (!late && !silent && _budget.isStuck(peer, now)) _slowReaders.push_back(peer);
         helloLate += late;
     }
     // One line a round, however many go: a crowd of hostile clients must not flood the log.

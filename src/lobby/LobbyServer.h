@@ -7,9 +7,12 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "lobby/Matchmaker.h"
+#include "lobby/SendBudget.h"
 #include "lobby/ServiceHook.h"
+#include "lobby/protocol/HandshakeGuard.h"
 
 typedef struct _ENetHost ENetHost;
 typedef struct _ENetPeer ENetPeer;
@@ -28,6 +31,10 @@ struct LobbyServerLimits {
     // Token bucket per client: this many messages at once, refilled at this rate.
     double messageBurst = 60;
     double messagesPerSecond = 30;
+    // Connects begun and never completed, per source, per address and in all (see HandshakeGuard).
+    HandshakeGuard::Limits handshakes;
+    // What may wait for a player that reads slowly (see SendBudget).
+    SendBudget::Limits sendBudget;
 };
 
 // Everything a client sends is bounded before it costs anything: ENet drops packets above the
@@ -77,11 +84,16 @@ private:
     void _sendTo(const std::string& playerId, const LobbyMessage& message);
     void _sendToPeer(ENetPeer* peer, const LobbyMessage& message);
     void _expireClients();
+    void _letGoSlowReaders();
 
     LobbyServerLimits _limits;
     Matchmaker _matchmaker;
     MatchBoard& _board;
     ENetHost* _host = nullptr;
+    HandshakeGuard _handshakes;
+    SendBudget _budget;
+    // Readers the budget gave up on this round, let go once the round's work is done.
+    std::vector<ENetPeer*> _slowReaders;
     int _port = 0;
     std::unordered_map<ENetPeer*, Client> _clients;
     std::unordered_map<std::string, ENetPeer*> _peersByPlayer;

@@ -104,6 +104,7 @@ bool Matchmaker::handle(const std::string& playerId, const LobbyMessage& message
             LobbyNote note;
             note.kind = LobbyNote::Kind::RELAY;
             note.from = player.self;
+            note.number = message.number;
             note.data = message.data;
             _post(*player.partner, std::move(note));
             return true;
@@ -214,7 +215,9 @@ void Matchmaker::_deliver(const LobbyNote& note) {
                   LobbyMessage::make(MessageKind::MATCHED, 0, note.from.name, note.from.level));
             break;
         case LobbyNote::Kind::RELAY:
-            if (fromPartner) _send(player.self.id, LobbyMessage::relay(note.data));
+            if (fromPartner)
+                _send(player.self.id,
+                      LobbyMessage::relay(note.data, note.number != LobbyMessage::RELAY_SEQUENCED));
             break;
         case LobbyNote::Kind::LEFT:
             if (fromPartner) _endMatch(player, static_cast<LeaveReason>(note.number));

@@ -15,6 +15,11 @@ public:
     virtual void setLoadingAnimationVisible(bool /*visible*/, int /*kind*/) {}
     virtual void openStorePage() {}
     virtual void openUrl(const std::string& /*address*/) {}
+    // A host whose player quits from the game's menu (a desktop's) has the menu offer a quit button.
+    virtual bool offersQuit() const { return false; }
+    // The player asked to quit from the menu. True when the host asks first and ends the game
+    // itself; false (a phone's host) lets the game end at once.
+    virtual bool confirmQuit() { return false; }
     // Answered by the event "keyboardInput" carrying the tag and the entered text.
     virtual void requestKeyboardInput(const std::string& /*tag*/) {}
     // Answered by the event "storageCorruptionSupportFeedback".

@@ -36,6 +36,14 @@ void PlatformBridge::openStorePage() {
     if (_host) _host->openStorePage();
 }
 
+bool PlatformBridge::offersQuit() {
+    return _host && _host->offersQuit();
+}
+
+bool PlatformBridge::confirmQuit() {
+    return _host && _host->confirmQuit();
+}
+
 void PlatformBridge::openUrl(const std::string& address) {
     if (_host) _host->openUrl(address);
 }

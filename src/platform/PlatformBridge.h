@@ -77,6 +77,8 @@ public:
     static void setLoadingAnimationVisible(bool visible, int kind);
     static void openStorePage();
     static void openUrl(const std::string& address);
+    static bool offersQuit();
+    static bool confirmQuit();
     static void requestKeyboardInput(const std::string& tag);
     static void showStorageCorruptionSupportFeedback(const std::string& word);
     static void playVideoAd(bool withSound);

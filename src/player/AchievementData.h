@@ -18,4 +18,7 @@ public:
     // Name of the combined counter.
     static constexpr const char* ALL = "all";
     static constexpr int NUM_TIERS = 3;
+    // The most kills of one kind a counter holds (a stored count above it is read as this), so that
+    // the sum over all kinds stays within an int.
+    static constexpr int MAX_STEP = 10'000'000;
 };

@@ -1,6 +1,8 @@
 // Player: construction from the store, the write-through setters and the attributes.
 #include "player/Player.h"
 
+#include <algorithm>
+
 #include "engine/base/Log.h"
 #include "engine/base/Variant.h"
 #include "player/AchievementData.h"
@@ -15,8 +17,14 @@ constexpr int DEFAULT_NUM_COINS = 100;
 constexpr int DEFAULT_NUM_GEMS = 0;
 constexpr int LOCKED_STEP = -1;
 
+// A store signed with a tool may hold any int; the level and the kill counters feed arithmetic
+// that would overflow beyond what the game itself ever writes, so they are clamped here.
 int readInt(const std::string& key, int defaultValue) {
-    return vorn::Storage::read(key, engine::Variant(defaultValue)).asInt();
+    const int value = vorn::Storage::read(key, engine::Variant(defaultValue)).asInt();
+    if (key == Player::MAX_LEVEL_KEY) return std::clamp(value, 1, Player::HIGHEST_LEVEL);
+    if (key.rfind(Player::ACHIEVEMENTS_KEY_PREFIX, 0) == 0)
+        return std::clamp(value, LOCKED_STEP, AchievementData::MAX_STEP);
+    return value;
 }
 
 void writeInt(const std::string& key, int value) {

@@ -22,6 +22,11 @@ public:
     static constexpr const char* NUM_WON_MP_BATTLES_KEY = "num_won_mp_battles";
     static constexpr const char* ACHIEVEMENTS_KEY_PREFIX = "achievements_";
 
+    // The highest level a profile or a replay may hold: far beyond any level played, low enough
+    // that every figure the battle derives from the level stays within an int. A stored level
+    // above it (a store edited and signed with a tool) is read as this.
+    static constexpr int HIGHEST_LEVEL = 100000;
+
     // Created on first use from the store.
     static Player* getInstance();
     // Drops the profile (shutdown, or a replaced store); the next getInstance reads the store again.

@@ -1,6 +1,7 @@
 // Turns the rows of the locale table file into the text map for the player's language.
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <string>
 #include <vector>
@@ -12,6 +13,9 @@
 class LocaleTable {
 public:
     LocaleTable() = delete;
+
+    // The table holds a few hundred short texts per language; a larger file is not the table.
+    static constexpr size_t MAX_BYTES = 4 * 1024 * 1024;
 
     // The first two characters of the engine's language code, ASCII letters lower-cased; "en"
     // when the table's first row has no column of that name.

@@ -1,5 +1,6 @@
 // Replays: recording a battle's ticks and inputs, the file form and its damage, and exact playback.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -129,6 +130,17 @@ TEST_F(BattleReplayTest, DamagedFilesAreRefusedWithTheReason) {
          "no version"},
         {"unknown profile key", replaced("profile num_gems", "profile max_level"), "not a valid replay line"},
         {"level zero", replaced("level 1\n", "level 0\n"), "not a valid replay line"},
+        {"level beyond the highest",
+         replaced("level 1\n", "level " + std::to_string(Player::HIGHEST_LEVEL + 1) + "\n"),
+         "not a valid replay line"},
+        {"kill count beyond any profile",
+         replaced("profile achievements_atom -1", "profile achievements_atom 1000000000"),
+         "not a valid replay line"},
+        {"kill count below locked", replaced("profile achievements_atom -1", "profile achievements_atom -2"),
+         "not a valid replay line"},
+        {"gems below zero", replaced("profile num_gems 0", "profile num_gems -1"), "not a valid replay line"},
+        {"attribute level zero", replaced("profile element_ice_damage 1", "profile element_ice_damage 0"),
+         "not a valid replay line"},
         {"frame longer than the stall clamp", replaced(" 0x1.111112p-6", " 0x1p-1"),
          "not a valid replay line"},
         {"pathway out of range", replaced("\nfire 0 0\n", "\nfire 0 4\n"), "not a valid replay line"},
@@ -153,18 +165,33 @@ TEST_F(BattleReplayTest, DamagedFilesAreRefusedWithTheReason) {
     }
 }
 
-TEST_F(BattleReplayTest, ReadingAFileRefusesDirectoriesAndHugeFiles) {
+TEST_F(BattleReplayTest, ReadingAFileRefusesDirectoriesPipesDevicesAndHugeFiles) {
     TemporaryDirectory directory;
     const std::string folder = directory.path().string();
-    std::string text;
-    EXPECT_EQ(BattleReplay::readFile(folder, text), "not a regular file");
-    EXPECT_EQ(BattleReplay::readFile(folder + "/missing", text), "not a regular file");
+    const std::string pipe = folder + "/pipe.replay";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const std::string zeros = folder + "/zeros.replay";
+    std::filesystem::create_symlink("/dev/zero", zeros);
     const std::string huge = folder + "/huge.replay";
     std::ofstream{huge}.close();
     std::filesystem::resize_file(huge, BattleReplay::MAX_FILE_SIZE + 1);
-    EXPECT_EQ(BattleReplay::readFile(huge, text), "larger than any replay");
+    const struct {
+        std::string path;
+        const char* reason;
+    } refused[] = {
+        {folder, "not a regular file"}, {folder + "/missing", "no such file"},
+        {pipe, "not a regular file"},   {zeros, "not a regular file"},
+        {huge, "larger than"},
+    };
+    for (const auto& c : refused) {
+        std::string text;
+        const std::optional<std::string> error = BattleReplay::readFile(c.path, text);
+        ASSERT_TRUE(error.has_value()) << c.path;
+        EXPECT_NE(error->find(c.reason), std::string::npos) << c.path << ": " << *error;
+    }
     const std::string small = folder + "/small.replay";
     std::ofstream(small) << "pyravel-replay 1\n";
+    std::string text;
     EXPECT_EQ(BattleReplay::readFile(small, text), std::nullopt);
     EXPECT_EQ(text, "pyravel-replay 1\n");
 }

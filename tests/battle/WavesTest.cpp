@@ -1,5 +1,6 @@
 // Wave sizes, rank splits, pathway spreading, guided openings, monster kinds and the lrand48 sequence.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <set>
 #include <tuple>
@@ -88,6 +89,24 @@ TEST_F(WaveGenerationTest, EveryWaveHasTheLevelsSizeRanksAndSpreadPathways) {
             // As even as possible: no pathway has two more than another.
             const auto [low, high] = std::minmax_element(std::begin(perPathway), std::end(perPathway));
             EXPECT_LE(*high - *low, 1);
+        }
+    }
+}
+
+TEST_F(WaveGenerationTest, AStoredLevelBeyondAnyPlayedBuildsMonstersWithPositiveFigures) {
+    // A store signed with a tool after its level was set to the largest int.
+    store(Player::MAX_LEVEL_KEY, INT_MAX);
+    Player::destroyInstance();
+    const int level = player()->getMaxLevel();
+    ASSERT_EQ(level, Player::HIGHEST_LEVEL);
+    Battle battle(level, false);
+    const Monster* boss = BattleTestSeam::addBoss(battle, 0);
+    EXPECT_GT(boss->getBaseHealth(), 0);
+    EXPECT_GT(boss->getDamage(), 0);
+    for (const auto& [key, monsters] : BattleTestSeam::getWaves(battle)) {
+        for (const Monster* monster : monsters) {
+            EXPECT_GT(monster->getBaseHealth(), 0) << monster->getName();
+            EXPECT_GT(monster->getDamage(), 0) << monster->getName();
         }
     }
 }

@@ -1,7 +1,7 @@
 """Every label of the real game fits its plate, in English and German, on a 16:9 and a 4:3 screen,
 and the shop's page arrows stay clear of the page between them.
 
-A player walks the scenes and popups (title, shop with every page and its help texts, the
+A player walks the scenes and popups (title and its quit question, shop with every page and its help texts, the
 game-services panel, a battle with its new-monster hint and its pause popup) while the test reads
 the scene dump at each stop. A label's plate is the smallest picture drawn before it that holds
 the label's centre (the screen when none does); a label running past its plate, or over another
@@ -155,6 +155,11 @@ def walk_shop(folder, lang, size):
     walk = Walk(folder, lang, size, {"max_level": 60, "tutorial_progress": 13, "num_coins": 500})
     walk.wait(2 * SETTLE)
     nodes = walk.look("title")
+    if walk.tap("quit", nodes):
+        walk.look("quit question")
+        walk.game.send(walk.frame, "key back")
+        walk.wait()
+        nodes = walk.look("title again")
     if walk.tap("startLabel", nodes):
         nodes = walk.look("shop")
         pages = [n["name"] for n in nodes if n["visible"] and n["name"].startswith("page_")]

@@ -112,3 +112,40 @@ TEST_F(TextureCacheTest, RemovalReleasesOnlyTheCachesReference) {
     cache.removeAllTextures();
     EXPECT_EQ(cache.getTextureCount(), 0u);
 }
+
+TEST_F(TextureCacheTest, PicturesForLaterAreDecodedOnFirstUse) {
+    Texture2D::setDefaultAlphaPixelFormat(PixelFormat::RGB888);
+    Texture2D* later = cache.addImageOnFirstUse("graphics/bg.jpg");
+    Texture2D::setDefaultAlphaPixelFormat(PixelFormat::RGBA8888);
+    ASSERT_NE(later, nullptr);
+    EXPECT_FALSE(later->isDecoded());
+    EXPECT_EQ(later->getContentSize(), engine::Size(20, 10)) << "the size comes from the header";
+    EXPECT_EQ(later->getPixelFormat(), PixelFormat::RGB888);
+    EXPECT_EQ(cache.addImage("graphics/bg.jpg"), later) << "one texture per file, decoded or not";
+    EXPECT_FALSE(later->isDecoded());
+
+    // The first read decodes: the same pixels an eager load gives.
+    TextureCache eager;
+    Texture2D::setDefaultAlphaPixelFormat(PixelFormat::RGB888);
+    Texture2D* now = eager.addImage("graphics/bg.jpg");
+    Texture2D::setDefaultAlphaPixelFormat(PixelFormat::RGBA8888);
+    ASSERT_NE(now, nullptr);
+    EXPECT_EQ(later->getData(), now->getData());
+    EXPECT_TRUE(later->isDecoded());
+    EXPECT_TRUE(later->isOpaque());
+
+    // Pixels from a file can be dropped (the renderer keeps its own copy) and are read again.
+    const std::vector<uint8_t> pixels = now->getData();
+    now->releaseFilePixels();
+    EXPECT_FALSE(now->isDecoded());
+    EXPECT_TRUE(now->isOpaque());
+    EXPECT_FALSE(now->isDecoded()) << "known without decoding again";
+    EXPECT_EQ(now->getData(), pixels);
+    Texture2D generated;
+    ASSERT_TRUE(generated.initWithRGBA(pixels.data(), 2, 2, PixelFormat::RGBA8888));
+    generated.releaseFilePixels();
+    EXPECT_TRUE(generated.isDecoded()) << "generated pixels exist nowhere else";
+
+    EXPECT_EQ(cache.addImageOnFirstUse("graphics/text.png"), nullptr) << "no header, no texture";
+    EXPECT_EQ(cache.addImageOnFirstUse("graphics/none.png"), nullptr);
+}

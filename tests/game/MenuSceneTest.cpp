@@ -375,6 +375,25 @@ TEST_F(MenuSceneTest, BackKeyQuitsAfterTheInputDelayAndLeavingDropsTheListeners)
     EXPECT_EQ(Director::getInstance()->getEventDispatcher()->getListenerCount(), 0u);
 }
 
+TEST_F(MenuSceneTest, OnADesktopQuittingAsksTheHostAndTheCornerHasAQuitButton) {
+    _host.asksBeforeQuitting = true;
+    MenuScene* menu = enterMenu();
+    ASSERT_NE(menu, nullptr);
+    step(framesFor(2.5f));
+    releaseKey(engine::KeyCode::KEY_BACK);
+    EXPECT_EQ(_host.callsOf("confirmQuit").size(), 1u);
+    EXPECT_FALSE(Director::getInstance()->isEnding()) << "the host asks first";
+
+    ASSERT_EQ(menu->getCornerButtons().size(), 1u);
+    vorn::Button* quit = menu->getCornerButtons().front();
+    EXPECT_EQ(quit->getName(), MenuScene::QUIT_BUTTON_NAME);
+    const engine::Vec2 centre = quit->getParent()->convertToWorldSpace(quit->getPosition());
+    EXPECT_GT(centre.y, 0.8f * static_cast<float>(SCREEN_HEIGHT)) << "in the top corner";
+    tap(centre.x, centre.y);
+    EXPECT_EQ(_host.callsOf("confirmQuit").size(), 2u);
+    EXPECT_FALSE(Util::isReplacingScene()) << "the button swallows its tap";
+}
+
 TEST_F(MenuSceneTest, LinksOpenTheirConfiguredPagesWithoutStartingTheGame) {
     MenuLinkAddresses addresses;
     addresses.generalTerms = "https://terms.test/";

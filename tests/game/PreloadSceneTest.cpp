@@ -1,6 +1,7 @@
 // The preload scene headless: splash, the loading steps with their pixel formats, the menu, the support
 // start.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include "support/FailingFileSystemCalls.h"
 #include "support/LocalHttpServer.h"
 #include "vorn/storage/Storage.h"
+#include "vorn/storage/StoreFile.h"
 
 using engine::Director;
 using PixelFormat = engine::Texture2D::PixelFormat;
@@ -107,6 +109,9 @@ TEST_F(PreloadSceneTest, LoadsSharedAtlasesInTheirFormatsAndEntersTheMenu) {
     }
     EXPECT_TRUE(engine::SpriteFrameCache::getInstance()->hasSpriteFrame("default/66"));
     EXPECT_EQ(engine::Texture2D::getDefaultAlphaPixelFormat(), PixelFormat::RGBA8888);
+    // The menu shows neither background: they wait in the cache to be decoded when first drawn.
+    EXPECT_FALSE(cached("graphics/bg_shop.jpg")->isDecoded());
+    EXPECT_FALSE(cached("graphics/bg_battle.jpg")->isDecoded());
     EXPECT_EQ(cached("graphics/splash_logo.png"), nullptr);
     EXPECT_FALSE(_audio.preloaded.empty()) << "the sound engine was started";
     EXPECT_EQ(enteredScenes(), (std::vector<std::string>{"menu"}));
@@ -171,8 +176,13 @@ TEST_F(PreloadSceneTest, DamagedOrUnreadableStoreStartsTheSupportFlowAndKeepsIts
     const std::string good = vorn::Storage::readRaw();
     std::string binary;
     for (int i = 0; i < 600; ++i) binary += static_cast<char>((i * 151 + 7) % 256);
+    // A valid signed store, padded between its elements beyond any size the game writes.
+    const size_t lastEntry = good.rfind("</dict>");
+    const std::string huge =
+        good.substr(0, lastEntry) + std::string(vorn::StoreFile::MAX_BYTES, ' ') + good.substr(lastEntry);
     const std::string path = _store.storeFile().string();
-    enum class Kind { TEXT, DIRECTORY, UNREADABLE };
+    // LINK: a link to the case's text as a path (a disk not mounted, a device).
+    enum class Kind { TEXT, DIRECTORY, UNREADABLE, PIPE, LINK };
     const struct {
         const char* name;
         Kind kind;
@@ -184,14 +194,22 @@ TEST_F(PreloadSceneTest, DamagedOrUnreadableStoreStartsTheSupportFlowAndKeepsIts
         {"not XML", Kind::TEXT, "num_coins=1234\n"},
         {"wrong root type", Kind::TEXT, "<plist version=\"1.0\"><array><integer>1</integer></array></plist>"},
         {"binary garbage", Kind::TEXT, binary},
+        {"larger than any store", Kind::TEXT, huge},
         {"a directory in its place", Kind::DIRECTORY, ""},
         {"unreadable", Kind::UNREADABLE, good},
+        {"a named pipe", Kind::PIPE, ""},
+        {"a link to a disk that is not mounted", Kind::LINK, "/nonexistent-disk/pyravel/store.gamedata"},
+        {"a link to an endless device", Kind::LINK, "/dev/zero"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove_all(path);
         if (c.kind == Kind::DIRECTORY) {
             std::filesystem::create_directory(path);
+        } else if (c.kind == Kind::PIPE) {
+            ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+        } else if (c.kind == Kind::LINK) {
+            std::filesystem::create_symlink(c.text, path);
         } else {
             std::ofstream(path, std::ios::binary) << c.text;
         }
@@ -211,14 +229,20 @@ TEST_F(PreloadSceneTest, DamagedOrUnreadableStoreStartsTheSupportFlowAndKeepsIts
         EXPECT_EQ(_host.callsOf("requestKeyboardInput"),
                   (std::vector<HostCall>{{"requestKeyboardInput", {"storageCorruption"}}}));
         EXPECT_EQ(_host.callsOf("initTuneTracker").at(0).args.at(1), "false");
+        const std::filesystem::file_status status = std::filesystem::symlink_status(path);
         if (c.kind == Kind::DIRECTORY) {
-            EXPECT_TRUE(std::filesystem::is_directory(path));
+            EXPECT_TRUE(std::filesystem::is_directory(status));
+        } else if (c.kind == Kind::PIPE) {
+            EXPECT_TRUE(std::filesystem::is_fifo(status));
+        } else if (c.kind == Kind::LINK) {
+            ASSERT_TRUE(std::filesystem::is_symlink(status));
+            EXPECT_EQ(std::filesystem::read_symlink(path), c.text);
         } else {
             std::filesystem::permissions(
                 path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
             std::ifstream in(path, std::ios::binary);
-            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()),
-                      c.text);
+            EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()) ==
+                        c.text);
         }
     }
     std::filesystem::remove_all(path);

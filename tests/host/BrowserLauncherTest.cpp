@@ -5,7 +5,9 @@
 #include <thread>
 
 #include "HostFixture.h"
+#include "engine/base/FileUtils.h"
 #include "host/desktop/BrowserLauncher.h"
+#include "host/desktop/LinkSettings.h"
 
 namespace {
 
@@ -50,20 +52,62 @@ TEST_F(OpenUrlTest, HostStartsTheOpenerOnlyForWebAddresses) {
 }
 
 TEST_F(OpenUrlTest, StorePageOpensTheConfiguredAddressThroughTheSameChecks) {
-    _host->openStorePage();
+    _host->openStorePage();  // none configured: nothing opens
     HostOptions configured;
-    configured.storePage = HostOptions::chooseStorePage("https://shop.example.org/pyravel");
+    configured.storePage =
+        HostOptions::chooseStorePage("https://shop.example.org/pyravel", "https://a.test/");
     _extraHosts.push_back(makeHost(configured));
     _extraHosts.back()->openStorePage();
     HostOptions unsafe;
-    unsafe.storePage = HostOptions::chooseStorePage("file:///etc/passwd");
+    unsafe.storePage = HostOptions::chooseStorePage("file:///etc/passwd", "");
     _extraHosts.push_back(makeHost(unsafe));
     _extraHosts.back()->openStorePage();
     EXPECT_EQ(_commands,
-              (std::vector<std::vector<std::string>>{{"xdg-open", HostOptions::DEFAULT_STORE_PAGE},
-                                                     {"xdg-open", "https://shop.example.org/pyravel"}}));
-    EXPECT_EQ(HostOptions::chooseStorePage(nullptr), HostOptions::DEFAULT_STORE_PAGE);
-    EXPECT_EQ(HostOptions::chooseStorePage(""), HostOptions::DEFAULT_STORE_PAGE);
+              (std::vector<std::vector<std::string>>{{"xdg-open", "https://shop.example.org/pyravel"}}));
+    EXPECT_EQ(HostOptions::chooseStorePage(nullptr, "https://a.test/"), "https://a.test/");
+    EXPECT_EQ(HostOptions::chooseStorePage("", "https://a.test/"), "https://a.test/");
+}
+
+// The game's files as the build leaves them.
+const std::string BUILT_RESOURCES = PYRAVEL_BINARY_DIR "/Resources";
+
+TEST(LinkSettingsTest, TheShippedTextsInThePlayersLanguageUnlessTheSettingsNameWebAddresses) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "pyravel-link-settings";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::string settings = (dir / LinkSettings::FILE_NAME).string();
+
+    const LinkSettings german = LinkSettings::load(settings, BUILT_RESOURCES, "de");
+    const std::string texts = "file://" + std::filesystem::canonical(BUILT_RESOURCES + "/texts").string();
+    EXPECT_EQ(german.menu.generalTerms, texts + "/general_terms.de.html");
+    EXPECT_EQ(german.menu.legal, texts + "/legal.de.html");
+    EXPECT_EQ(german.menu.privacy, texts + "/privacy.de.html");
+    EXPECT_EQ(german.storePage, texts + "/store_page.de.html");
+    EXPECT_EQ(LinkSettings::load(settings, BUILT_RESOURCES, "fr").menu.legal, texts + "/legal.en.html")
+        << "a language without texts reads the English ones";
+
+    engine::FileUtils::getInstance()->writeValueMapToFile({{"privacy", "https://pyravel.test/privacy"},
+                                                           {"legal", "javascript:alert(1)"},
+                                                           {"store_page", "https://shop.test/pyravel"}},
+                                                          settings);
+    const LinkSettings configured = LinkSettings::load(settings, BUILT_RESOURCES, "en");
+    EXPECT_EQ(configured.menu.privacy, "https://pyravel.test/privacy");
+    EXPECT_EQ(configured.menu.legal, texts + "/legal.en.html") << "not a web address: ignored";
+    EXPECT_EQ(configured.storePage, "https://shop.test/pyravel");
+    std::filesystem::remove_all(dir);
+}
+
+TEST_F(OpenUrlTest, TheShippedTextsOpenFromTheirFilesButNoOtherFileDoes) {
+    HostOptions options;
+    options.resourceRoot = BUILT_RESOURCES;
+    _extraHosts.push_back(makeHost(options));
+    const std::string privacy = LinkSettings::shippedText(BUILT_RESOURCES, "privacy", "en");
+    ASSERT_FALSE(privacy.empty());
+    for (const std::string& address :
+         {privacy, "file://" + BUILT_RESOURCES + "/texts/../manifest.json", std::string("file:///etc/passwd"),
+          "file://" + BUILT_RESOURCES + "/texts/missing.en.html"})
+        _extraHosts.back()->openUrl(address);
+    EXPECT_EQ(_commands, (std::vector<std::vector<std::string>>{{"xdg-open", privacy}}));
 }
 
 }  // namespace

@@ -46,6 +46,23 @@ TEST_F(DialogsTest, MessageIsModalOnTheRunningSceneUntilItsButtonIsTapped) {
     EXPECT_EQ(_gameKeys, 1);
 }
 
+TEST_F(DialogsTest, QuittingAsksOnceAndOnlyQuitEndsTheGame) {
+    EXPECT_TRUE(_host->offersQuit());
+    EXPECT_TRUE(_host->confirmQuit()) << "the host asks: the game must not end by itself";
+    EXPECT_TRUE(_host->confirmQuit());
+    frames(1);
+    ASSERT_NE(dialogs().current(), nullptr);
+    EXPECT_EQ(dialogs().current()->buttons.size(), 2u);
+    key(KeyCode::KEY_BACK);  // the back key is Cancel
+    EXPECT_EQ(dialogs().current(), nullptr) << "asked once, closed once";
+    EXPECT_FALSE(director()->isEnding());
+
+    EXPECT_TRUE(_host->confirmQuit());
+    frames(1);
+    tapButton(0);
+    EXPECT_TRUE(director()->isEnding());
+}
+
 TEST_F(DialogsTest, DialogsQueueAndSurviveASceneChange) {
     _host->showMessage("first");
     _host->showMessage("second");

@@ -8,6 +8,8 @@
 #include "HostFixture.h"
 #include "engine/base/Log.h"
 #include "host/desktop/MessageFrame.h"
+#include "lobby/protocol/LobbyClient.h"
+#include "support/EnetForgery.h"
 #include "util/Base64.h"
 
 namespace {
@@ -132,6 +134,7 @@ class RawPeer {
 public:
     explicit RawPeer(int port) {
         _host = enet_host_create(nullptr, 1, 1, 0, 0);
+        lobby::checksumPackets(_host);
         ENetAddress address{};
         enet_address_set_host(&address, "127.0.0.1");
         address.port = static_cast<enet_uint16>(port);
@@ -155,10 +158,15 @@ public:
         ENetEvent event;
         while (enet_host_service(_host, &event, 0) > 0) {
             if (event.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(event.packet);
+            if (event.type == ENET_EVENT_TYPE_DISCONNECT) _disconnected = true;
         }
     }
+    bool isDisconnected() const { return _disconnected; }
+    ENetHost* host() const { return _host; }
+    const ENetPeer& peer() const { return *_peer; }
 
 private:
+    bool _disconnected = false;
     ENetHost* _host = nullptr;
     ENetPeer* _peer = nullptr;
 };
@@ -262,31 +270,6 @@ private:
     ENetSocket _socket;
 };
 
-// The first datagram of an ENet connection, from a sender that never completes it.
-std::vector<uint8_t> forgedConnect(enet_uint32 connectId) {
-    ENetProtocolHeader header{};
-    header.peerID =
-        ENET_HOST_TO_NET_16(int{ENET_PROTOCOL_MAXIMUM_PEER_ID} | int{ENET_PROTOCOL_HEADER_FLAG_SENT_TIME});
-    header.sentTime = ENET_HOST_TO_NET_16(1);
-    ENetProtocolConnect connect{};
-    connect.header.command = int{ENET_PROTOCOL_COMMAND_CONNECT} | int{ENET_PROTOCOL_COMMAND_FLAG_ACKNOWLEDGE};
-    connect.header.channelID = 0xFF;
-    connect.header.reliableSequenceNumber = ENET_HOST_TO_NET_16(1);
-    connect.incomingSessionID = 0xFF;
-    connect.outgoingSessionID = 0xFF;
-    connect.mtu = ENET_HOST_TO_NET_32(1400);
-    connect.windowSize = ENET_HOST_TO_NET_32(ENET_PROTOCOL_MAXIMUM_WINDOW_SIZE);
-    connect.channelCount = ENET_HOST_TO_NET_32(1);
-    connect.packetThrottleInterval = ENET_HOST_TO_NET_32(ENET_PEER_PACKET_THROTTLE_INTERVAL);
-    connect.packetThrottleAcceleration = ENET_HOST_TO_NET_32(ENET_PEER_PACKET_THROTTLE_ACCELERATION);
-    connect.packetThrottleDeceleration = ENET_HOST_TO_NET_32(ENET_PEER_PACKET_THROTTLE_DECELERATION);
-    connect.connectID = connectId;
-    std::vector<uint8_t> bytes(sizeof header + sizeof connect);
-    std::memcpy(bytes.data(), &header, sizeof header);
-    std::memcpy(bytes.data() + sizeof header, &connect, sizeof connect);
-    return bytes;
-}
-
 class HostileNetworkTest : public EnetMultiplayerLinkTest {
 protected:
     void connect(desktop::EnetMultiplayerLink& listening, desktop::EnetMultiplayerLink& connecting,
@@ -315,8 +298,8 @@ TEST_F(HostileNetworkTest, DatagramsFromAnyoneNeitherEndTheLinkNorTheMatch) {
         std::vector<uint8_t>(65000, 0x00),  // larger than ENet reads
         {0x00},
         {0x80, 0x00, 0x01},  // shorter than a header
-        forgedConnect(1),
-        forgedConnect(2),  // the only slot is taken
+        enetforgery::connect(1, true),
+        enetforgery::connect(2, true),  // the only slot is taken
     };
     for (int i = 0; i < 300; ++i) {
         std::vector<uint8_t> bytes(random() % 1500);
@@ -344,11 +327,35 @@ TEST_F(HostileNetworkTest, AnUnansweredConnectFreesTheOnlySlotSoon) {
     desktop::EnetMultiplayerLink connecting(_peerEvents.sink(), "Björn");
     ASSERT_TRUE(listening.listen(0));
     UdpSender stranger;
-    stranger.send(listening.getLocalPort(), forgedConnect(7));
+    stranger.send(listening.getLocalPort(), enetforgery::connect(7, true));
     ASSERT_TRUE(stranger.answered()) << "the listening side took the forged connect into its slot";
 
     // The real peer gets in well before its own connect times out.
     connect(listening, connecting, desktop::EnetMultiplayerLink::CONNECT_TIMEOUT_MS - 1000);
+}
+
+// A sender that knows the peer's address, port and connection fields forges disconnects from them
+// (here from the peer's own socket): without the random connect id in the sum, the match goes on.
+TEST_F(HostileNetworkTest, ForgedDisconnectsDoNotEndTheMatch) {
+    desktop::EnetMultiplayerLink link(_events.sink(), "Anna");
+    ASSERT_TRUE(link.listen(0));
+    RawPeer peer(link.getLocalPort());
+    ASSERT_TRUE(peer.waitForConnection());
+    peer.send(MessageFrame::hello("Mallory").encode());
+    ASSERT_TRUE(waitFor([&] {
+        peer.service();
+        return link.getState() == desktop::EnetMultiplayerLink::State::CONNECTED;
+    }));
+    for (const auto& forged : enetforgery::disconnectsFor(peer.peer()))
+        ASSERT_TRUE(enetforgery::send(peer.host()->socket, peer.peer().address, forged));
+    peer.send(MessageFrame::message("battleUpdate", {9}).encode());
+    ASSERT_TRUE(waitFor([&] {
+        peer.service();
+        return !_events.named("mpReceiveMessage").empty();
+    }));
+    EXPECT_EQ(link.getState(), desktop::EnetMultiplayerLink::State::CONNECTED);
+    EXPECT_EQ(_events.named("mpConnected").size(), 1u) << "nothing but the success";
+    EXPECT_FALSE(peer.isDisconnected());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "HostFixture.h"
+#include "host/desktop/MessageFrame.h"
 #include "lobby/LobbyTestSupport.h"
 #include "util/Base64.h"
 
@@ -15,10 +16,15 @@ protected:
     void SetUp() override {
         HostFixture::SetUp();
         ASSERT_TRUE(_lobby.isServing());
-        for (const char* key : {"host_lobby_searching", "host_lobby_room_code", "host_lobby_opponent_found",
-                                "host_lobby_unreachable", "host_lobby_refused_4", "host_lobby_choose",
-                                "host_lobby_choose_friendly"})
+        for (const char* key : {"host_lobby_searching", "host_lobby_room_code", "host_lobby_unreachable",
+                                "host_lobby_refused_4", "host_lobby_choose", "host_lobby_choose_friendly",
+                                "host_lobby_battle_begins"})
             LOCALE[key] = key;
+        // Texts with the other player's name in them.
+        for (const char* key :
+             {"host_lobby_opponent_found", "host_lobby_invitation_accepted", "host_lobby_invited_by",
+              "host_lobby_inviting", "host_lobby_joining", "host_lobby_your_name"})
+            LOCALE[key] = std::string(key) + " %";
     }
 
     std::unique_ptr<DesktopHost> lobbyHost(const std::string& name, EventRecorder* recorder, int port = 0) {
@@ -74,7 +80,8 @@ std::unique_ptr<DesktopHost> LobbyMatchTest::quickMatch() {
 TEST_F(LobbyMatchTest, QuickMatchConnectsBothAndCarriesTheGamesMessages) {
     auto other = quickMatch();
     ASSERT_FALSE(HasFailure());
-    EXPECT_TRUE(showsDialog(*_host, "host_lobby_opponent_found\nBjörn"));
+    EXPECT_TRUE(showsDialog(*_host, "host_lobby_opponent_found Björn\nhost_lobby_battle_begins"));
+    EXPECT_TRUE(_host->getDialogs().current()->buttons.empty()) << "nothing to press: the battle is coming";
 
     const std::string seed = Base64::encode(std::string("\xfa\x00\x00\x00", 4));
     other->sendMpMessageWithData("battleInit", seed);
@@ -83,6 +90,11 @@ TEST_F(LobbyMatchTest, QuickMatchConnectsBothAndCarriesTheGamesMessages) {
         return has(_events, {"mpReceiveMessage", "battleInit", seed, ""}) &&
                has(_otherEvents, {"mpReceiveMessage", "readyToStartBattle", "", ""});
     }));
+    EXPECT_NE(_host->getDialogs().current(), nullptr) << "ready, but the battle has not begun";
+    // Both ready: the battle runs and sends its first update, and the dialog goes by itself.
+    _host->sendMpMessageWithData("battleUpdate", Base64::encode("x"));
+    frames(1);
+    EXPECT_EQ(_host->getDialogs().current(), nullptr);
 
     // The game ends the connection: the other side hears "disconnected" and may play again.
     _host->disconnectMp();
@@ -101,6 +113,32 @@ TEST_F(LobbyMatchTest, TheLastMessageOfAGameThatEndsAtOnceStillArrives) {
     const auto events = _otherEvents.events();
     EXPECT_LT(std::find(events.begin(), events.end(), SentEvent{"mpReceiveMessage", "battleLost", "", ""}),
               std::find(events.begin(), events.end(), SentEvent{"mpConnected", "disconnected", "", ""}));
+}
+
+// As on the direct link, the updates the game repeats go unreliably (in order), so on a lossy line a
+// lost one holds up none behind it; "battleLost", sent once, goes reliably.
+TEST_F(LobbyMatchTest, BattleUpdatesGoUnreliablyThroughTheLobbyAndBattleLostReliably) {
+    lobbytest::TestPlayer partner;
+    ASSERT_TRUE(partner.join(_lobby.port(), "Partner", 3));
+    partner.ask(lobby::MessageKind::QUICK_MATCH);
+    ASSERT_TRUE(partner.expect(lobby::MessageKind::WAITING));
+    _host = lobbyHost("Anna", &_events);
+    _host->connectMp(false, 3);
+    ASSERT_TRUE(showsDialog(*_host, "host_lobby_choose"));
+    _host->getDialogs().press(QUICK_MATCH);
+    ASSERT_TRUE(partner.expect(lobby::MessageKind::MATCHED));
+    ASSERT_TRUE(waitFor([&] { return has(_events, {"mpConnected", "success", "Partner", ""}); }));
+
+    for (const auto& [name, reliable] : {std::pair{"battleUpdate", false}, {"battleLost", true}}) {
+        SCOPED_TRACE(name);
+        _host->sendMpMessageWithData(name, Base64::encode(std::string("\x01\x02", 2)));
+        const auto relayed = partner.expect(lobby::MessageKind::RELAY);
+        ASSERT_TRUE(relayed);
+        const auto frame = MessageFrame::decode(relayed->data.data(), relayed->data.size());
+        ASSERT_TRUE(frame);
+        EXPECT_EQ(frame->name, name);
+        EXPECT_EQ(partner.client.lastArrivedReliably(), reliable);
+    }
 }
 
 TEST_F(LobbyMatchTest, TwoPlayersWhoKeptTheDefaultNameBothPlayAndSeeTheirNames) {
@@ -163,12 +201,16 @@ TEST_F(LobbyMatchTest, AFriendJoinsWithTheRoomCodeAndAnInvitationIsAccepted) {
     other->getDialogs().press(INVITE);
     other->getDialogs().insertText("Anna");
     other->getDialogs().press(0);
+    EXPECT_TRUE(showsDialog(*other, "host_lobby_inviting Anna")) << "not a search for anybody";
     ASSERT_TRUE(waitFor([&] { return has(_events, {"mpInvited", "1", "Björn", ""}); }));
     _host->connectMp(true, 3);
     ASSERT_TRUE(waitFor([&] {
         return has(_events, {"mpConnected", "success", "Björn", ""}) &&
                has(_otherEvents, {"mpConnected", "success", "Anna", ""});
     }));
+    // Each is told who the other is and how they met.
+    EXPECT_TRUE(showsDialog(*_host, "host_lobby_invited_by Björn"));
+    EXPECT_TRUE(showsDialog(*other, "host_lobby_invitation_accepted Anna"));
 }
 
 TEST_F(LobbyMatchTest, AWrongCodeAndAnUnreachableLobbyAreToldAndReportedAsFailures) {

@@ -55,4 +55,31 @@ TEST_F(VideoAdTest, CountdownWaitsBehindAnEarlierDialog) {
     EXPECT_EQ(words(), (std::vector<std::string>{"started", "completed", "ended"}));
 }
 
+TEST_F(VideoAdTest, AFewVideosAnHourThenUnavailableEvenAfterARestart) {
+    double now = 1.8e9;
+    _host->getVideoAd().setClock([&now] { return now; });
+    auto watch = [this] {
+        _events.clear();
+        _host->playVideoAd(true);
+        frames(60 * 5 + 2);
+        return words();
+    };
+    const std::vector<std::string> rewarded{"started", "completed", "ended"};
+    for (int i = 0; i < VideoAdStandIn::MAX_REWARDS_PER_HOUR; ++i) {
+        EXPECT_EQ(watch(), rewarded) << "video " << i + 1;
+        now += 60.0;
+    }
+    EXPECT_EQ(watch(), (std::vector<std::string>{"unavailable"})) << "the hour's videos are used up";
+    EXPECT_EQ(_host->getDialogs().current(), nullptr) << "no countdown for an unavailable video";
+
+    // The times are kept: a new game in the same folder has no fresh hour either.
+    _host = makeHost({});
+    _host->getVideoAd().setClock([&now] { return now; });
+    EXPECT_EQ(watch(), (std::vector<std::string>{"unavailable"}));
+    // Three minutes after the first video: only that one has become an hour old.
+    now += VideoAdStandIn::HOUR_SECONDS - 3 * 60.0 + 1.0;
+    EXPECT_EQ(watch(), rewarded);
+    EXPECT_EQ(watch(), (std::vector<std::string>{"unavailable"}));
+}
+
 }  // namespace

@@ -52,8 +52,15 @@ public:
         client.send(ServiceFields::request(call, fields));
         client.flush();
     }
+    // The answer to the call; the leaderboard's rows, which come in parts before it, follow its fields.
     std::optional<Answer> answer(ServiceCall call) {
-        const auto message = client.receive(lobbytest::WAIT_MS);
+        std::vector<std::string> rows;
+        auto message = client.receive(lobbytest::WAIT_MS);
+        while (message && message->number == uint16_t(ServiceCall::LEADERBOARD_PART)) {
+            const auto part = ServiceFields::decode(message->data);
+            if (part) rows.insert(rows.end(), part->begin(), part->end());
+            message = client.receive(lobbytest::WAIT_MS);
+        }
         EXPECT_TRUE(message) << "no answer to call " << int(call);
         if (!message) return std::nullopt;
         EXPECT_EQ(int(message->kind), int(lobby::MessageKind::SERVICE_ANSWER));
@@ -61,7 +68,9 @@ public:
         const auto fields = ServiceFields::decode(message->data);
         EXPECT_TRUE(fields);
         if (message->number != uint16_t(call) || !fields) return std::nullopt;
-        return Answer{ServiceStatus(message->level), *fields};
+        Answer answer{ServiceStatus(message->level), *fields};
+        answer.fields.insert(answer.fields.end(), rows.begin(), rows.end());
+        return answer;
     }
     Answer ask(ServiceCall call, const std::vector<std::string>& fields = {}) {
         send(call, fields);
@@ -236,6 +245,32 @@ TEST_F(GameServicesTest, ThreeAccountsRankByLevelAndImplausibleReportsAreRefused
               (std::vector<std::string>{"3", "1", "Bob", "30", "2", "Cid", "23", "3", "Ann", "12"}));
 }
 
+TEST_F(GameServicesTest, TheWholeTopHundredArrivesWithThePlayersOwnPlaceBelowIt) {
+    // Names of the longest kind, so that the rows need several messages.
+    for (int k = 0; k < 101; ++k) {
+        Device player(k % 2 ? east->port() : west->port());
+        char name[40];
+        std::snprintf(name, sizeof name, "%03d-%s", k, std::string(28, 'x').c_str());
+        player.createAccount(name);
+        ASSERT_EQ(player.ask(ServiceCall::REPORT_LEVEL, {std::to_string(500 - k), "0", "0"}).status,
+                  ServiceStatus::OK);
+    }
+    Device last(east->port());
+    last.createAccount("Last");
+    last.ask(ServiceCall::REPORT_LEVEL, {"1", "0", "0"});
+    const Answer board = last.ask(ServiceCall::LEADERBOARD);
+    ASSERT_EQ(board.status, ServiceStatus::OK);
+    EXPECT_EQ(board.fields.at(0), "102");
+    // The top hundred, then the player's neighbour above (101) and its own row; nobody is below.
+    ASSERT_EQ(board.fields.size(), 1u + 3u * 102u);
+    EXPECT_EQ(board.fields[1], "1");
+    EXPECT_EQ(board.fields[2], "000-" + std::string(28, 'x'));
+    EXPECT_EQ(board.fields[3 * 100 - 2], "100");
+    EXPECT_EQ(board.fields[3 * 100 + 1], "101");
+    EXPECT_EQ(board.fields[3 * 101 + 1], "102");
+    EXPECT_EQ(board.fields[3 * 101 + 2], "Last");
+}
+
 TEST_F(GameServicesTest, ASaveAcknowledgedRightBeforeTheDatabaseIsKilledIsThereAfterItsRestart) {
     Device desk(east->port());
     const auto [account, secret] = desk.createAccount("Ann");
@@ -260,8 +295,9 @@ TEST_F(GameServicesTest, HostileClientsAreRefusedOrLetGo) {
     const Answer tooLarge = [&] {
         Device device(east->port());
         device.ask(ServiceCall::SIGN_IN, {account, secret});
-        for (int part = 0; part < 5; ++part)
-            device.send(ServiceCall::SAVE_PART, {randomBytes(ServiceLimits::SAVE_PART_BYTES, part)});
+        for (size_t part = 0; part <= ServiceLimits::MAX_SAVE_BYTES / ServiceLimits::SAVE_PART_BYTES; ++part)
+            device.send(ServiceCall::SAVE_PART,
+                        {randomBytes(ServiceLimits::SAVE_PART_BYTES, unsigned(part))});
         EXPECT_EQ(device.answer(ServiceCall::SAVE_PART).value_or(Answer{}).status, ServiceStatus::TOO_LARGE);
         return device.ask(ServiceCall::SAVE, {"3", "desk"});
     }();

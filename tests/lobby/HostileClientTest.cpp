@@ -6,10 +6,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <functional>
 #include <random>
+#include <thread>
 
 #include "lobby/LobbyTestSupport.h"
+#include "support/EnetForgery.h"
 
 using lobby::LobbyMessage;
 using lobby::MessageKind;
@@ -182,4 +185,81 @@ TEST(HostileClientTest, TheClientCapTurnsAwayTheExtraClient) {
     EXPECT_FALSE(extra.client.connect("127.0.0.1", lobby.port(), 1000));
     ASSERT_TRUE(lobbytest::matchQuickly(ann, bob));
     EXPECT_TRUE(lobbytest::relaysBothWays(ann, bob, "full"));
+}
+
+// A sender that knows a player's address, port and ENet connection fields forges disconnects from
+// them (here from the player's own socket); without the connection's random id in the sum the
+// lobby takes none of them, and the match goes on.
+TEST(HostileClientTest, ForgedDisconnectsFromAPlayersAddressAreIgnored) {
+    ServedLobby lobby;
+    TestPlayer ann, bob;
+    ASSERT_TRUE(ann.join(lobby.port(), "Ann", 5));
+    ASSERT_TRUE(bob.join(lobby.port(), "Bob", 5));
+    ASSERT_TRUE(lobbytest::matchQuickly(ann, bob));
+    const ENetPeer& peer = *ann.client.enetPeer();
+    for (const auto& forged : enetforgery::disconnectsFor(peer))
+        ASSERT_TRUE(enetforgery::send(ann.client.enetHost()->socket, peer.address, forged));
+    EXPECT_TRUE(lobbytest::relaysBothWays(ann, bob, "after the forgeries"));
+    EXPECT_TRUE(ann.client.isConnected());
+}
+
+// Forged connects from one socket once held every slot while ENet answered each of them for half a
+// minute; an honest player now joins while such a flood goes on.
+TEST(HostileClientTest, AFloodOfForgedConnectsLeavesRoomForAnHonestPlayer) {
+    lobby::LobbyServerLimits limits;
+    limits.maxClients = 16;
+    ServedLobby lobby(limits);
+    std::atomic<bool> joined{false};
+    std::atomic<int> forged{0};
+    std::thread flood([&] {
+        const ENetSocket socket = enet_socket_create(ENET_SOCKET_TYPE_DATAGRAM);
+        ENetAddress lobbyAddress{};
+        enet_address_set_host_ip(&lobbyAddress, "127.0.0.1");
+        lobbyAddress.port = static_cast<enet_uint16>(lobby.port());
+        // About 5,000 a second, for at most 40 s.
+        for (enet_uint32 id = 1; !joined && id < 200000; ++id) {
+            enetforgery::send(socket, lobbyAddress, enetforgery::connect(id, true, lobby::LOBBY_CHANNELS));
+            ++forged;
+            if (id % 5 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        enet_socket_destroy(socket);
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (forged < 500 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    TestPlayer honest;
+    EXPECT_TRUE(honest.join(lobby.port(), "Honest", 1));
+    joined = true;
+    flood.join();
+}
+
+// A partner relaying as fast as it may to a reader that takes nothing: the lobby holds a bounded
+// amount for the reader, then lets it go, and the partner learns the match is over.
+TEST(HostileClientTest, AReaderThatTakesNothingIsLetGoAndItsPartnersMatchEnds) {
+    lobby::LobbyServerLimits limits;
+    // Neither the rate limit nor ENet's own time-out may end it first.
+    limits.messagesPerSecond = limits.messageBurst = 100000;
+    limits.peerTimeoutMs = 60000;
+    ServedLobby lobby(limits);
+    TestPlayer sender, reader;
+    ASSERT_TRUE(reader.join(lobby.port(), "Reader", 1));
+    ASSERT_TRUE(sender.join(lobby.port(), "Sender", 1));
+    ASSERT_TRUE(lobbytest::matchQuickly(reader, sender));
+    const std::string bulk(lobby::LobbyMessage::MAX_DATA_SIZE, 'x');
+    const size_t relays = 4 * limits.sendBudget.perPeerBytes / bulk.size();
+    // Relays still on their way when the match ends are refused; the notice comes among them.
+    std::optional<lobby::LobbyMessage> left;
+    const auto listen = [&](int waitMs) {
+        const auto message = sender.client.receive(waitMs);
+        if (message && message->kind == MessageKind::PARTNER_LEFT) left = message;
+    };
+    for (size_t i = 0; i < relays && !left; ++i) {
+        sender.relay(bulk);
+        listen(0);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(lobbytest::WAIT_MS);
+    while (!left && std::chrono::steady_clock::now() < deadline) listen(20);
+    ASSERT_TRUE(left);
+    EXPECT_EQ(left->number, uint16_t(lobby::LeaveReason::TIMED_OUT));
+    EXPECT_TRUE(reader.isLetGo(2 * lobbytest::WAIT_MS));
+    EXPECT_TRUE(sender.client.isConnected()) << "the partner stays, free to play again";
 }

@@ -75,6 +75,7 @@ TEST(LobbyMessageTest, MalformedBytesAreRefused) {
         {"room code in lower case", bytes({4, 0, 0, 0, 0, 8}, "abcdefgh")},
         {"room code too short", bytes({4, 0, 0, 0, 0, 7}, "2345678")},
         {"room code as a path", bytes({4, 0, 0, 0, 0, 8}, "../../x/")},
+        {"relay of an unknown delivery", bytes({8, 2, 0, 0, 0, 0}, "x")},
         {"relay above the limit",
          bytes({8, 0, 0, 0, 0, 0}, std::string(LobbyMessage::MAX_DATA_SIZE + 1, 'x'))},
     };

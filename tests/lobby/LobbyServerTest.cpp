@@ -22,7 +22,7 @@ TEST(LobbyServerTest, QuickMatchPairsTheNearestLevelAndRelaysOnlyBetweenThePair)
     ASSERT_TRUE(lobbytest::matchQuickly(near, newcomer));
     EXPECT_TRUE(lobbytest::relaysBothWays(near, newcomer, "1"));
     // Thousands of bytes, any values, arrive as they were sent.
-    std::string payload(5000, '\0');
+    std::string payload(lobby::LobbyMessage::MAX_DATA_SIZE, '\0');
     for (size_t i = 0; i < payload.size(); ++i) payload[i] = static_cast<char>(i * 7);
     near.relay(payload);
     EXPECT_EQ(newcomer.relayed(), payload);
@@ -32,6 +32,22 @@ TEST(LobbyServerTest, QuickMatchPairsTheNearestLevelAndRelaysOnlyBetweenThePair)
     const auto answer = far.expect(MessageKind::REFUSED);
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->number, uint16_t(RefusalReason::BUSY));
+}
+
+// What the game repeats travels unreliably and in order on both legs, so a lost update never holds
+// up the newer ones; what must arrive stays reliable.
+TEST(LobbyServerTest, ARelayedMessageKeepsItsDeliveryOnTheWayToThePartner) {
+    ServedLobby lobby;
+    TestPlayer ann, bob;
+    ASSERT_TRUE(ann.join(lobby.port(), "Ann", 2));
+    ASSERT_TRUE(bob.join(lobby.port(), "Bob", 2));
+    ASSERT_TRUE(lobbytest::matchQuickly(ann, bob));
+    for (const bool reliable : {false, true, false}) {
+        SCOPED_TRACE(reliable ? "reliable" : "sequenced");
+        ann.relay("update", reliable);
+        EXPECT_EQ(bob.relayed(), "update");
+        EXPECT_EQ(bob.client.lastArrivedReliably(), reliable);
+    }
 }
 
 TEST(LobbyServerTest, APrivateRoomCodeJoinsOnceAndOnlyWithTheRightCode) {

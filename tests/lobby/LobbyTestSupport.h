@@ -59,8 +59,8 @@ public:
         client.send(lobby::LobbyMessage::make(kind, 0, text));
         client.flush();
     }
-    void relay(const std::string& text) {
-        client.send(lobby::LobbyMessage::relay(std::vector<uint8_t>(text.begin(), text.end())));
+    void relay(const std::string& text, bool reliable = true) {
+        client.send(lobby::LobbyMessage::relay(std::vector<uint8_t>(text.begin(), text.end()), reliable));
         client.flush();
     }
     // The next message, which must be of this kind.

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "engine/base/Log.h"
+#include "player/AchievementData.h"
 #include "player/DisguisedInt.h"
 #include "player/Player.h"
 #include "player/PlayerAttributeTable.h"
@@ -142,6 +143,32 @@ TEST_F(PlayerTest, AStoredLevelOutsideItsRangeIsClampedBeforeValuesAreComputed) 
         EXPECT_GE(attribute->getLevel(), 1);
     }
     EXPECT_FALSE(player().getAttribute("element_fire_damage")->isUpgradable()) << "at the ceiling";
+}
+
+TEST_F(PlayerTest, AStoredLevelOrKillCountBeyondWhatTheGameWritesIsClampedWhereRead) {
+    const struct {
+        int stored;
+        int level;
+    } levels[] = {{INT_MAX, Player::HIGHEST_LEVEL},
+                  {Player::HIGHEST_LEVEL, Player::HIGHEST_LEVEL},
+                  {77, 77},
+                  {0, 1},
+                  {INT_MIN, 1}};
+    for (const auto& c : levels) {
+        vorn::Storage::write(Player::MAX_LEVEL_KEY, engine::Variant(c.stored));
+        Player::destroyInstance();
+        EXPECT_EQ(player().getMaxLevel(), c.level) << c.stored;
+    }
+    // Every counter at the largest int: their sum, and the tiers it pays, stay within an int.
+    for (const std::string& kind : AchievementData::MONSTER_KINDS)
+        vorn::Storage::write(Player::ACHIEVEMENTS_KEY_PREFIX + kind, engine::Variant(INT_MAX));
+    vorn::Storage::write(Player::ACHIEVEMENTS_KEY_PREFIX + std::string("bomb"), engine::Variant(INT_MIN));
+    Player::destroyInstance();
+    const int kinds = static_cast<int>(AchievementData::MONSTER_KINDS.size());
+    EXPECT_EQ(player().getAchievementStep("leggie"), AchievementData::MAX_STEP);
+    EXPECT_EQ(player().getAchievementStep("bomb"), -1);
+    EXPECT_EQ(player().getAchievementStep(AchievementData::ALL), (kinds - 1) * AchievementData::MAX_STEP);
+    EXPECT_EQ(player().getReachedAchievements().at(AchievementData::ALL), AchievementData::NUM_TIERS);
 }
 
 TEST_F(PlayerTest, AfterDestroyInstanceTheProfileReloadsFromTheStoreFile) {

@@ -58,6 +58,13 @@ public:
     }
     void openStorePage() override { _record("openStorePage", {}); }
     void openUrl(const std::string& address) override { _record("openUrl", {address}); }
+    bool offersQuit() const override { return asksBeforeQuitting; }
+    bool confirmQuit() override {
+        _record("confirmQuit", {});
+        return asksBeforeQuitting;
+    }
+    // A desktop's host: the menu has a quit button, and quitting asks first.
+    bool asksBeforeQuitting = false;
     void requestKeyboardInput(const std::string& tag) override { _record("requestKeyboardInput", {tag}); }
     void showStorageCorruptionSupportFeedback(const std::string& word) override {
         _record("showStorageCorruptionSupportFeedback", {word});

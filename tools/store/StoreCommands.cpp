@@ -8,6 +8,7 @@
 #include "VariantJson.h"
 #include "engine/base/AtomicFileWriter.h"
 #include "engine/base/PropertyList.h"
+#include "engine/base/SymbolicLink.h"
 #include "vorn/storage/StoreDigest.h"
 #include "vorn/storage/StoreFile.h"
 
@@ -63,7 +64,8 @@ int signStore(const std::string& path, const std::string& packageName) {
     engine::VariantMap& entries = contents->entries;
     entries[vorn::StoreDigest::KEY] =
         engine::Variant(vorn::StoreDigest::compute(entries, vorn::StoreDigest::seedFor(packageName)));
-    if (!engine::AtomicFileWriter().write(path, engine::PropertyList::serialize(entries))) {
+    if (!engine::AtomicFileWriter().write(engine::SymbolicLink::finalTarget(path),
+                                          engine::PropertyList::serialize(entries))) {
         std::fprintf(stderr, "pyravel-store: %s: could not write the signed store\n", path.c_str());
         return EXIT_ERROR;
     }

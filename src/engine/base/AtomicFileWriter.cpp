@@ -2,26 +2,73 @@
 #include "engine/base/AtomicFileWriter.h"
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <random>
+#include <regex>
 
 #include "engine/base/Log.h"
 
 namespace engine {
 
+namespace {
+
+const char* const TEMPORARY_SUFFIX = ".tmp";
+// A name taken by someone else is retried under a new one; this many clashes in a row mean the
+// folder is being flooded, not unlucky.
+constexpr int CREATE_ATTEMPTS = 16;
+
+}  // namespace
+
 AtomicFileWriter::AtomicFileWriter(FileSystemCalls& calls) : _calls(calls) {}
 
 std::string AtomicFileWriter::temporaryPathFor(const std::string& path) {
-    static std::atomic<unsigned> counter{0};
-    return path + "." + std::to_string(getpid()) + "." + std::to_string(counter++) + ".tmp";
+    // Straight from the system's entropy, so that seeing earlier names tells nothing of the next.
+    uint64_t bits = 0;
+    if (getrandom(&bits, sizeof bits, 0) != static_cast<ssize_t>(sizeof bits)) {
+        std::random_device entropy;
+        bits = (uint64_t{entropy()} << 32) | entropy();
+    }
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(bits));
+    return path + "." + hex + TEMPORARY_SUFFIX;
+}
+
+bool AtomicFileWriter::isTemporaryName(const std::string& fileName) {
+    static const std::regex pattern(R"(.+\.([0-9a-f]{16}|[0-9]+\.[0-9]+)\.tmp)");
+    return std::regex_match(fileName, pattern);
+}
+
+void AtomicFileWriter::removeLeftovers(const std::string& directory) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(directory, error)) {
+        const std::string name = entry.path().filename().string();
+        if (!isTemporaryName(name) || entry.is_directory(error)) continue;
+        if (std::filesystem::remove(entry.path(), error))
+            log("Removed %s, left by an interrupted write", name.c_str());
+    }
+}
+
+int AtomicFileWriter::_createTemporary(const std::string& path, std::string& temporary) const {
+    // O_EXCL with O_NOFOLLOW: a file or link already under the name is never opened, let alone
+    // truncated or followed.
+    for (int attempt = 0; attempt < CREATE_ATTEMPTS; ++attempt) {
+        temporary = temporaryPathFor(path);
+        const int fd = _calls.open(temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
 }
 
 bool AtomicFileWriter::write(const std::string& path, std::string_view content) const {
-    const std::string temporary = temporaryPathFor(path);
-    const int fd = _calls.open(temporary, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    std::string temporary;
+    const int fd = _createTemporary(path, temporary);
     if (fd < 0) {
         _fail("open", temporary);
         return false;

@@ -16,6 +16,7 @@ public:
         return ::open(path.c_str(), flags, mode);
     }
     ssize_t read(int fd, void* data, size_t size) override { return ::read(fd, data, size); }
+    int fstat(int fd, struct stat* info) override { return ::fstat(fd, info); }
     ssize_t write(int fd, const void* data, size_t size) override { return ::write(fd, data, size); }
     int fsync(int fd) override { return ::fsync(fd); }
     int close(int fd) override { return ::close(fd); }

@@ -1,6 +1,7 @@
-// FileSystemCalls: the few POSIX file calls the atomic writer makes, behind a replaceable interface.
+// FileSystemCalls: the few POSIX file calls the atomic writer and the store's reader make, replaceable.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <string>
@@ -16,6 +17,7 @@ public:
 
     virtual int open(const std::string& path, int flags, mode_t mode) = 0;
     virtual ssize_t read(int fd, void* data, size_t size) = 0;
+    virtual int fstat(int fd, struct stat* info) = 0;
     virtual ssize_t write(int fd, const void* data, size_t size) = 0;
     virtual int fsync(int fd) = 0;
     virtual int close(int fd) = 0;

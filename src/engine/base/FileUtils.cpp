@@ -6,13 +6,12 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
 #include "engine/base/AtomicFileWriter.h"
 #include "engine/base/Log.h"
 #include "engine/base/PropertyList.h"
+#include "engine/base/RegularFile.h"
 
 namespace fs = std::filesystem;
 
@@ -121,38 +120,35 @@ bool FileUtils::isDirectoryExist(const std::string& path) const {
     return !full.empty() && fs::is_directory(full, error);
 }
 
-std::vector<uint8_t> FileUtils::getDataFromFile(const std::string& filename) const {
-    return _readFile(filename, true);
+std::vector<uint8_t> FileUtils::getDataFromFile(const std::string& filename, size_t maxBytes) const {
+    const std::string bytes = _readFile(filename, true, maxBytes);
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 
-std::vector<uint8_t> FileUtils::_readFile(const std::string& filename, bool logMissing) const {
+std::string FileUtils::_readFile(const std::string& filename, bool logMissing, size_t maxBytes) const {
     const std::string path = fullPathForFilename(filename);
-    std::error_code error;
-    if (path.empty() || !fs::is_regular_file(path, error)) {
-        if (logMissing) log("FileUtils: cannot find \"%s\"", filename.c_str());
-        return {};
+    RegularFile::Contents file = path.empty() ? RegularFile::Contents() : RegularFile::read(path, maxBytes);
+    if (file.state == RegularFile::State::MISSING && logMissing) {
+        log("FileUtils: cannot find \"%s\"", filename.c_str());
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        log("FileUtils: cannot open \"%s\"", path.c_str());
-        return {};
+    if (file.state == RegularFile::State::DAMAGED) {
+        log("FileUtils: \"%s\" is damaged: %s", path.c_str(), file.problem.c_str());
     }
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return std::move(file.bytes);
 }
 
-std::string FileUtils::getStringFromFile(const std::string& filename) const {
-    const std::vector<uint8_t> data = getDataFromFile(filename);
-    return std::string(data.begin(), data.end());
+std::string FileUtils::getStringFromFile(const std::string& filename, size_t maxBytes) const {
+    return _readFile(filename, true, maxBytes);
 }
 
 VariantMap FileUtils::getValueMapFromFile(const std::string& filename) const {
-    const std::vector<uint8_t> data = _readFile(filename, false);
-    return PropertyList::readMap(reinterpret_cast<const char*>(data.data()), data.size());
+    const std::string text = _readFile(filename, false, MAX_PROPERTY_LIST_BYTES);
+    return PropertyList::readMap(text.data(), text.size());
 }
 
 ValueVector FileUtils::getValueVectorFromFile(const std::string& filename) const {
-    const std::vector<uint8_t> data = _readFile(filename, false);
-    return PropertyList::readVector(reinterpret_cast<const char*>(data.data()), data.size());
+    const std::string text = _readFile(filename, false, MAX_PROPERTY_LIST_BYTES);
+    return PropertyList::readVector(text.data(), text.size());
 }
 
 bool FileUtils::_writeBytes(const char* data, size_t size, const std::string& fullPath) const {

@@ -1,6 +1,7 @@
 // FileUtils: where resources and the writable directory are, and whole-file reads and writes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -35,11 +36,17 @@ public:
     bool isDirectoryExist(const std::string& path) const;
     static bool isAbsolutePath(const std::string& path) { return !path.empty() && path[0] == '/'; }
 
-    // Whole-file reads through fullPathForFilename; "" / empty when the file cannot be read.
-    std::string getStringFromFile(const std::string& filename) const;
-    std::vector<uint8_t> getDataFromFile(const std::string& filename) const;
-    // The file as a property list (empty for a missing or malformed file; a missing one is not
-    // logged, since a settings file that does not exist yet is the normal first start).
+    // The largest file read whole unless the caller sets its own bound: well above any picture the
+    // game loads. A property list (settings, frame lists) is bounded by the second.
+    static constexpr size_t MAX_FILE_BYTES = 64 * 1024 * 1024;
+    static constexpr size_t MAX_PROPERTY_LIST_BYTES = 16 * 1024 * 1024;
+
+    // Whole-file reads through fullPathForFilename; "" / empty when the file cannot be read, is
+    // not a regular file or is larger than maxBytes (logged as damaged).
+    std::string getStringFromFile(const std::string& filename, size_t maxBytes = MAX_FILE_BYTES) const;
+    std::vector<uint8_t> getDataFromFile(const std::string& filename, size_t maxBytes = MAX_FILE_BYTES) const;
+    // The file as a property list (empty for a missing, damaged or malformed file; a missing one is
+    // not logged, since a settings file that does not exist yet is the normal first start).
     VariantMap getValueMapFromFile(const std::string& filename) const;
     ValueVector getValueVectorFromFile(const std::string& filename) const;
 
@@ -62,7 +69,7 @@ public:
 private:
     FileUtils();
     std::string _searchDirectory(const std::string& path) const;
-    std::vector<uint8_t> _readFile(const std::string& filename, bool logMissing) const;
+    std::string _readFile(const std::string& filename, bool logMissing, size_t maxBytes) const;
     bool _writeBytes(const char* data, size_t size, const std::string& fullPath) const;
 
     static FileUtils* _instance;

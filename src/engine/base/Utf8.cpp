@@ -34,6 +34,14 @@ std::string Utf8::sanitized(std::string_view text) {
     return out;
 }
 
+std::string Utf8::excerpt(std::string_view text, size_t maxBytes) {
+    if (text.size() <= maxBytes) return std::string(text);
+    size_t end = maxBytes;
+    // Never half a character: back off over continuation bytes to the start of the last one.
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    return std::string(text.substr(0, end)) + "\xE2\x80\xA6";
+}
+
 std::u32string Utf8::toCodePoints(std::string_view text) {
     const std::string valid = sanitized(text);
     std::u32string out;

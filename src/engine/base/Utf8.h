@@ -27,6 +27,12 @@ public:
     // Code points that are not Unicode scalar values become U+FFFD.
     static std::string fromCodePoints(std::u32string_view codePoints);
 
+    // For echoing outside input in a message or a log line: the text itself when it has at most
+    // maxBytes bytes, else its first whole characters within maxBytes and "…", so that a huge line
+    // never floods the log.
+    static std::string excerpt(std::string_view text, size_t maxBytes = EXCERPT_BYTES);
+    static constexpr size_t EXCERPT_BYTES = 80;
+
     // Removes the last character of well-formed text (a backspace); empty text stays empty.
     static void popBack(std::string& text);
 };

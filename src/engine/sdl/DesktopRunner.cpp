@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 
 #include "engine/Application.h"
@@ -15,6 +14,7 @@
 #include "engine/View.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
+#include "engine/base/Utf8.h"
 #include "engine/sdl/ScriptKeys.h"
 #include "engine/sdl/SdlAudioEngine.h"
 #include "engine/sdl/SdlInput.h"
@@ -159,14 +159,24 @@ bool DesktopRunner::step() {
     _renderer->setRasterising(!_options.headless || _options.drawAllFrames ||
                               _isListed(_options.screenshotFrames, _nextScreenshot, _frame) ||
                               _isListed(_options.dumpSceneFrames, _nextSceneDump, _frame) || _dumpRequested);
+    // The frame's drawing runs from the clear to the present, less the update inside mainLoop;
+    // pictures and dumps taken in between are not part of it.
+    const uint64_t drawStart = SDL_GetPerformanceCounter();
     _renderer->beginFrame();
     director->mainLoop(dt);
-    if (director->isDisplayStats()) _statsDisplay.draw(*_renderer, dt);
+    if (director->isDisplayStats()) _statsDisplay.draw(*_renderer, dt, _frameTimes);
     _renderer->endFrame();
-    _recordStats();
+    const uint64_t drawn = SDL_GetPerformanceCounter();
     _screenshot();
     _dumpScene();
+    const uint64_t presentStart = SDL_GetPerformanceCounter();
     _window->present();
+    const int64_t updateMicros = director->getLastFrameTimes().updateMicros;
+    _frameTimes = {
+        updateMicros,
+        std::max<int64_t>(0, _micros(drawn - drawStart) +
+                                 _micros(SDL_GetPerformanceCounter() - presentStart) - updateMicros)};
+    _recordStats();
     if (_screenshotFailed || _sceneDumpFailed) return false;
     if (!_options.headless || _options.realtime) {
         // Without vsync the loop would spin; wait for the rest of the frame's time.
@@ -224,6 +234,10 @@ void DesktopRunner::shutdown() {
 
 std::string DesktopRunner::_windowSettingsPath() {
     return FileUtils::getInstance()->getWritablePath() + WindowSettings::FILE_NAME;
+}
+
+int64_t DesktopRunner::_micros(uint64_t ticks) {
+    return static_cast<int64_t>(ticks * 1000000 / SDL_GetPerformanceFrequency());
 }
 
 float DesktopRunner::_nextDeltaTime() {
@@ -342,7 +356,8 @@ bool DesktopRunner::_scriptTap(const ScriptEvent& event) {
     const SceneSnapshot snapshot = SceneSnapshot::take(Director::getInstance()->getRunningScene());
     const NodeSnapshot* node = snapshot.findVisible(event.nodeName);
     if (!node) {
-        log("script: frame %d: no visible node named \"%s\" to tap", event.frame, event.nodeName.c_str());
+        log("script: frame %d: no visible node named \"%s\" to tap", event.frame,
+            Utf8::excerpt(event.nodeName).c_str());
         return false;
     }
     const float x = node->bounds.getMidX();
@@ -382,10 +397,9 @@ void DesktopRunner::_recordStats() {
     if (!_statsLog.isOpen()) return;
     Director* director = Director::getInstance();
     const SdlRenderer::FrameStats& stats = _renderer->getFrameStats();
-    const Director::FrameTimes& times = director->getLastFrameTimes();
     const Scene* scene = director->getRunningScene();
     _statsLog.add({_frame, scene ? SceneSnapshot::kindOf(*scene) : std::string(), stats.drawCalls,
-                   stats.quads, stats.textureSwitches, times.updateMicros, times.visitMicros});
+                   stats.quads, stats.textureSwitches, _frameTimes.updateMicros, _frameTimes.drawMicros});
 }
 
 void DesktopRunner::_screenshot() {
@@ -399,17 +413,12 @@ void DesktopRunner::_dumpScene() {
     const bool listed = _isDue(_options.dumpSceneFrames, _nextSceneDump, _frame);
     if (!listed && !_dumpRequested) return;
     _dumpRequested = false;
-    // Written whole under another name first: a program watching the folder never reads half a dump.
+    // Written atomically: a program watching the folder never reads half a dump.
     const std::string path = _outputPath(".json");
-    const std::string partial = path + ".partial";
-    std::ofstream file(partial);
-    file << SceneSnapshot::take(Director::getInstance()->getRunningScene()).toJson(_frame) << '\n';
-    file.close();
-    std::error_code error;
-    if (file) std::filesystem::rename(partial, path, error);
-    if (!file || error) {
+    const std::string dump =
+        SceneSnapshot::take(Director::getInstance()->getRunningScene()).toJson(_frame) + '\n';
+    if (!FileUtils::getInstance()->writeStringToFile(dump, path)) {
         log("cannot write scene dump %s", path.c_str());
-        std::filesystem::remove(partial, error);
         // A run asked for the dump as it asks for a picture: without it the run has failed too.
         _sceneDumpFailed = true;
     }

@@ -56,6 +56,9 @@ public:
     // which writes the statistics' summary.
     int getExitStatus() const;
     const StatsDisplay& getStatsDisplay() const { return _statsDisplay; }
+    // The last frame's update, and its drawing from the clear to the present included (what
+    // --stats writes and the statistics display shows).
+    const FrameTimes& getLastFrameTimes() const { return _frameTimes; }
     const RunOptions& getOptions() const { return _options; }
     SdlWindow* getWindow() const { return _window.get(); }
     SdlRenderer* getRenderer() const { return _renderer.get(); }
@@ -84,6 +87,7 @@ private:
     void _recordStats();
     std::string _outputPath(const std::string& extension) const;
     float _nextDeltaTime();
+    static int64_t _micros(uint64_t ticks);
     static std::string _windowSettingsPath();
 
     Application* _application;
@@ -107,6 +111,7 @@ private:
     bool _screenshotFailed = false;
     bool _sceneDumpFailed = false;
     StatsDisplay _statsDisplay;
+    FrameTimes _frameTimes;
     int _frame = 0;
     uint64_t _lastTicks = 0;
     bool _started = false;

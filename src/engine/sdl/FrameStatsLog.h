@@ -9,6 +9,13 @@
 
 namespace engine {
 
+// What a frame took: the update (scheduler, actions, scene changes) and the drawing, which runs
+// from the clear through the scene graph and the last batch to the present included.
+struct FrameTimes {
+    int64_t updateMicros = 0;
+    int64_t drawMicros = 0;
+};
+
 // Written by --stats FILE: what each frame cost, so a slow or wasteful scene shows up in numbers,
 // and at the end how many sprite frames, textures, sounds and texts were asked for and missing.
 class FrameStatsLog {

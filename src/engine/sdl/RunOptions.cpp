@@ -5,10 +5,10 @@
 #include <cctype>
 #include <charconv>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 
+#include "engine/base/RegularFile.h"
+#include "engine/base/Utf8.h"
 #include "engine/sdl/ScriptKeys.h"
 
 namespace engine {
@@ -154,16 +154,14 @@ bool RunOptions::parse(int argc, const char* const argv[], RunOptions& options, 
     }
     options.rememberWindow = !options.headless;
     if (options.scriptFile.empty() || options.isScriptFromInput()) return true;
-    // A directory opens like a file and reads as nothing, which would run without the inputs.
-    std::error_code kind;
-    std::ifstream file(options.scriptFile);
-    if (!file || std::filesystem::is_directory(options.scriptFile, kind)) {
-        error = "cannot read script " + options.scriptFile;
+    // A directory, a pipe or a device would run without the inputs or never start.
+    const RegularFile::Contents file = RegularFile::read(options.scriptFile, MAX_SCRIPT_BYTES);
+    if (file.state != RegularFile::State::READ) {
+        error = "cannot read script " + options.scriptFile +
+                (file.state == RegularFile::State::MISSING ? ": no such file" : ": " + file.problem);
         return false;
     }
-    std::stringstream text;
-    text << file.rdbuf();
-    if (!parseScript(text.str(), options.script, error)) {
+    if (!parseScript(file.bytes, options.script, error)) {
         error = options.scriptFile + ": " + error;
         return false;
     }
@@ -178,7 +176,7 @@ bool RunOptions::parseScript(const std::string& text, std::vector<ScriptEvent>& 
         if (start == std::string::npos || line[start] == '#') continue;
         ScriptEvent event;
         if (!_scriptLine(line, event)) {
-            error = "line " + std::to_string(number) + ": cannot read \"" + line + "\"";
+            error = "line " + std::to_string(number) + ": cannot read \"" + Utf8::excerpt(line) + "\"";
             return false;
         }
         events.push_back(event);

@@ -1,6 +1,7 @@
 // Command-line options of the desktop runner and the timed-input script they may name.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,8 @@ public:
     // scene dumps and decide its next inputs; each frame waits until a later frame's line (or the
     // end of the input) says that frame's lines are complete.
     static constexpr const char* SCRIPT_FROM_INPUT = "-";
+    // A script of a long run is some kilobytes; a file beyond this is not one.
+    static constexpr size_t MAX_SCRIPT_BYTES = 16 * 1024 * 1024;
     std::string scriptFile;
     std::vector<ScriptEvent> script;  // loaded from scriptFile by parse()
     std::vector<int> screenshotFrames;

@@ -69,7 +69,15 @@ Mix_Chunk* SdlAudioEngine::_chunk(const std::string& path) {
 }
 
 void SdlAudioEngine::preloadEffect(const std::string& path) {
-    if (_open) _chunk(path);
+    // Decoding every effect up front took most of the start-up and kept all of them in memory;
+    // an effect decodes in a few milliseconds, so it is decoded when first played. A missing file
+    // is still found (and reported once) here.
+    if (_open && !_chunks.count(path) && _resolve(path).empty()) _chunks[path] = nullptr;
+}
+
+size_t SdlAudioEngine::getDecodedEffectCount() const {
+    return static_cast<size_t>(std::count_if(_chunks.begin(), _chunks.end(),
+                                             [](const auto& entry) { return entry.second != nullptr; }));
 }
 
 void SdlAudioEngine::unloadEffect(const std::string& path) {

@@ -1,6 +1,7 @@
 // The audio engine on SDL2_mixer.
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <string>
 #include <vector>
@@ -14,7 +15,7 @@ namespace engine {
 
 // Effects are mixer chunks on mixer channels; an effect id stays bound to its channel until the
 // channel is reused, so stale ids never touch a newer sound. A missing device or file is logged
-// once and the calls become silent.
+// once and the calls become silent. Effects are decoded when first played and kept until unloaded.
 class SdlAudioEngine : public AudioEngine {
 public:
     static constexpr int INITIAL_CHANNELS = 16;
@@ -26,6 +27,8 @@ public:
     SdlAudioEngine& operator=(const SdlAudioEngine&) = delete;
 
     bool isAvailable() const { return _open; }
+    // Effects decoded and held: the ones played so far (preloading only checks that the file is there).
+    size_t getDecodedEffectCount() const;
 
     void preloadEffect(const std::string& path) override;
     void unloadEffect(const std::string& path) override;

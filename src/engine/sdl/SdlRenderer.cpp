@@ -230,7 +230,7 @@ void SdlRenderer::flush() {
         _indices.insert(_indices.end(), {base, base + 1, base + 2, base + 1, base + 3, base + 2});
     }
     if (_rasterising || !_targets.empty()) {
-        _setBlend(_batchSdlTexture, _batchBlend);
+        _setBlend(_batchSdlTexture, _batchIsOpaque() ? BlendFunc::DISABLE : _batchBlend);
         SDL_RenderGeometry(_renderer, _batchSdlTexture, _vertices.data(), static_cast<int>(_vertices.size()),
                            _indices.data(), static_cast<int>(quads * 6));
     }
@@ -239,6 +239,16 @@ void SdlRenderer::flush() {
     _frameHasBatch = true;
     _previousBatchTexture = _batchTexture;
     _vertices.clear();
+}
+
+bool SdlRenderer::_batchIsOpaque() const {
+    // Alpha blending an opaque pixel gives the pixel itself: copying it gives the same picture, and
+    // the software rasteriser copies (and scales) several times faster than it blends.
+    const bool alphaBlend =
+        _batchBlend == BlendFunc::ALPHA_NON_PREMULTIPLIED || _batchBlend == BlendFunc::ALPHA_PREMULTIPLIED;
+    if (!alphaBlend || (_batchTexture && !_batchTexture->isOpaque())) return false;
+    return std::all_of(_vertices.begin(), _vertices.end(),
+                       [](const SDL_Vertex& vertex) { return vertex.color.a == 255; });
 }
 
 void SdlRenderer::_setBlend(SDL_Texture* texture, const BlendFunc& blend) {
@@ -372,6 +382,8 @@ SDL_Texture* SdlRenderer::_createTexture(Texture2D* texture) {
             SDL_DestroyTexture(created);
             created = nullptr;
         }
+        // The device texture is a copy of its own; a picture from a file need not stay twice.
+        if (created) texture->releaseFilePixels();
     }
     if (!created) {
         log("SdlRenderer: cannot create a %dx%d texture: %s", width, height, SDL_GetError());

@@ -82,6 +82,8 @@ private:
     void _applyClip();
     // Whether a quad's corners (output pixels) all lie beyond one edge of the current clip.
     bool _outsideClip(const SDL_FPoint (&corners)[4]) const;
+    // The pending batch draws only opaque pixels with an alpha blend, so copying them is the same.
+    bool _batchIsOpaque() const;
     void _setBlend(SDL_Texture* texture, const BlendFunc& blend);
     SDL_Texture* _createTexture(Texture2D* texture);
 

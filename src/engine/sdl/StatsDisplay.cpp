@@ -3,9 +3,9 @@
 
 #include <cstdio>
 
-#include "engine/Director.h"
 #include "engine/LayerColor.h"
 #include "engine/SystemFontLabel.h"
+#include "engine/sdl/FrameStatsLog.h"
 #include "engine/sdl/SdlRenderer.h"
 
 namespace engine {
@@ -20,7 +20,7 @@ constexpr float MARGIN = 4.0f;
 StatsDisplay::StatsDisplay() = default;
 StatsDisplay::~StatsDisplay() = default;
 
-void StatsDisplay::draw(SdlRenderer& renderer, float dt) {
+void StatsDisplay::draw(SdlRenderer& renderer, float dt, const FrameTimes& times) {
     _elapsed += dt;
     ++_frames;
     _sinceRefresh += dt;
@@ -34,13 +34,12 @@ void StatsDisplay::draw(SdlRenderer& renderer, float dt) {
     if (_sinceRefresh >= REFRESH_INTERVAL) {
         // The renderer's figures are those of the last whole frame.
         const SdlRenderer::FrameStats& stats = renderer.getFrameStats();
-        const Director::FrameTimes& times = Director::getInstance()->getLastFrameTimes();
         const float fps = _elapsed > 0.0f ? static_cast<float>(_frames) / _elapsed : 0.0f;
         char text[160];
         std::snprintf(text, sizeof text,
                       "%.0f fps  %zu draws  %zu quads  %zu switches  update %lld us  draw %lld us",
                       static_cast<double>(fps), stats.drawCalls, stats.quads, stats.textureSwitches,
-                      static_cast<long long>(times.updateMicros), static_cast<long long>(times.visitMicros));
+                      static_cast<long long>(times.updateMicros), static_cast<long long>(times.drawMicros));
         _label->setString(text);
         const Size size = _label->getContentSize();
         if (_plate) _plate->setContentSize(Size(size.width + 2 * MARGIN, size.height + 2 * MARGIN));

@@ -8,6 +8,7 @@
 namespace engine {
 
 class LayerColor;
+struct FrameTimes;
 class SdlRenderer;
 class SystemFontLabel;
 
@@ -23,8 +24,9 @@ public:
     StatsDisplay(const StatsDisplay&) = delete;
     StatsDisplay& operator=(const StatsDisplay&) = delete;
 
-    // Draws the label after the scene, into the frame being drawn.
-    void draw(SdlRenderer& renderer, float dt);
+    // Draws the label after the scene, into the frame being drawn; the figures are the last
+    // whole frame's, its present included.
+    void draw(SdlRenderer& renderer, float dt, const FrameTimes& times);
     // The label's text, empty before the first draw.
     std::string getText() const;
 

@@ -8,6 +8,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/RandomHelper.h"
 #include "host/desktop/BrowserLauncher.h"
+#include "host/desktop/LinkSettings.h"
 #include "platform/NativeEntryPoints.h"
 #include "util/Base64.h"
 
@@ -17,6 +18,7 @@ constexpr const char* WATCH_KEY = "hostMultiplayerWatch";
 constexpr const char* LOBBY_KEY = "hostLobbyFollow";
 constexpr const char* SAVE_SERVICES_KEY = "hostSaveGameServices";
 constexpr const char* STORAGE_CORRUPTION_TAG = "storageCorruption";
+constexpr const char* BATTLE_UPDATE_MESSAGE = "battleUpdate";
 
 // "requestSuccess" -> "request_success", the shape of the locale keys.
 std::string _snakeCase(const std::string& word) {
@@ -101,6 +103,21 @@ void DesktopHost::showMessage(const std::string& text) {
     _dialogs.show(std::move(dialog));
 }
 
+bool DesktopHost::confirmQuit() {
+    if (_quitAsked) return true;
+    _quitAsked = true;
+    HostDialog dialog;
+    dialog.text = _text("host_quit_question");
+    dialog.buttons.push_back({_text("host_quit"), [this](const std::string&) {
+                                  _quitAsked = false;
+                                  engine::Director::getInstance()->end();
+                              }});
+    dialog.buttons.push_back({_text("host_cancel"), [this](const std::string&) { _quitAsked = false; }});
+    dialog.cancelButton = 1;
+    _dialogs.show(std::move(dialog));
+    return true;
+}
+
 void DesktopHost::setLoadingAnimationVisible(bool visible, int kind) {
     if (visible) {
         _loadingKinds.insert(kind);
@@ -116,7 +133,10 @@ void DesktopHost::openStorePage() {
 }
 
 void DesktopHost::openUrl(const std::string& address) {
-    const std::vector<std::string> command = BrowserLauncher::commandFor(address);
+    std::vector<std::string> command = BrowserLauncher::commandFor(address);
+    // The game's own texts open from its installed files.
+    if (command.empty() && LinkSettings::isShippedText(address, _options.resourceRoot))
+        command = {BrowserLauncher::OPENER, address};
     if (command.empty()) {
         engine::log("DesktopHost: refused to open a non-web address");
         return;
@@ -354,5 +374,7 @@ void DesktopHost::sendMpMessageWithData(const std::string& name, const std::stri
         return;
     }
     const std::vector<uint8_t> data(bytes.begin(), bytes.end());
+    // The first update goes out once this side's battle runs, which is when both were ready.
+    if (_lobby && name == BATTLE_UPDATE_MESSAGE) _lobby->onBattleStarted();
     if (!(_lobby && _lobby->send(name, data))) _link.send(name, data);
 }

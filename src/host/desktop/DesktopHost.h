@@ -41,12 +41,15 @@ public:
     desktop::EnetMultiplayerLink& getLink() { return _link; }
     // The lobby's flow when one is configured (--lobby), else null.
     LobbyMatchFlow* getLobby() { return _lobby.get(); }
-    const VideoAdStandIn& getVideoAd() const { return _videoAd; }
+    VideoAdStandIn& getVideoAd() { return _videoAd; }
 
     void showMessage(const std::string& text) override;
     void setLoadingAnimationVisible(bool visible, int kind) override;
     void openStorePage() override;
     void openUrl(const std::string& address) override;
+    bool offersQuit() const override { return true; }
+    // Asks in a dialog; quitting there ends the game.
+    bool confirmQuit() override;
     void requestKeyboardInput(const std::string& tag) override;
     void showStorageCorruptionSupportFeedback(const std::string& word) override;
     void playVideoAd(bool withSound) override;
@@ -79,6 +82,8 @@ private:
     void _saveServicesLater();
 
     HostOptions _options;
+    // The quit question is on screen: a second back key does not ask twice.
+    bool _quitAsked = false;
     HostEventSink _sink;
     CommandRunner _runner;
     DialogOverlay _dialogs;

@@ -12,7 +12,7 @@
 #include "host/desktop/HostOptions.h"
 #include "host/desktop/MessageFrame.h"
 #include "host/desktop/ThrottledLog.h"
-#include "multiplayer/MultiplayerMessage.h"
+#include "lobby/protocol/LobbyClient.h"
 #include "util/Base64.h"
 
 namespace desktop {
@@ -34,13 +34,6 @@ constexpr size_t NUM_CHANNELS = 2;
 constexpr enet_uint32 RESEND_LIMIT = 1024;
 
 using Clock = std::chrono::steady_clock;
-
-bool _initialiseEnet() {
-    static std::once_flag once;
-    static bool ready = false;
-    std::call_once(once, [] { ready = enet_initialize() == 0; });
-    return ready;
-}
 
 void _sendFrame(ENetPeer* peer, const std::vector<uint8_t>& bytes, bool reliable) {
     ENetPacket* packet =
@@ -70,14 +63,8 @@ void EnetMultiplayerLink::waitUntilEnded() {
     if (_thread.joinable()) _thread.join();
 }
 
-bool EnetMultiplayerLink::isReliable(const std::string& name) {
-    // The protocol repeats everything else, and a lost update is repaired by the next one; a
-    // resent stale one would only hold the newer ones up.
-    return name == MultiplayerMessage::BATTLE_LOST;
-}
-
 bool EnetMultiplayerLink::listen(int port) {
-    if (_state != State::IDLE || !_initialiseEnet()) return false;
+    if (_state != State::IDLE || !lobby::initialiseEnet()) return false;
     // A link that ended may still be saying goodbye on the port.
     waitUntilEnded();
     ENetAddress address{};
@@ -96,7 +83,7 @@ bool EnetMultiplayerLink::listen(int port) {
 }
 
 bool EnetMultiplayerLink::connect(const std::string& peerHost, int port) {
-    if (_state != State::IDLE || !_initialiseEnet()) return false;
+    if (_state != State::IDLE || !lobby::initialiseEnet()) return false;
     waitUntilEnded();
     ENetHost* host = enet_host_create(nullptr, 1, NUM_CHANNELS, 0, 0);
     if (!host) {
@@ -112,6 +99,7 @@ bool EnetMultiplayerLink::_start(ENetHost* host, bool listening, const std::stri
     // The peer decides what it sends; these bounds keep it from making us buffer more than a frame.
     host->maximumPacketSize = MessageFrame::MAX_FRAME_SIZE;
     host->maximumWaitingData = 8 * MessageFrame::MAX_FRAME_SIZE;
+    lobby::checksumPackets(host);
     {
         std::lock_guard lock(_outgoingMutex);
         _outgoing.clear();
@@ -140,7 +128,7 @@ bool EnetMultiplayerLink::send(const std::string& name, const std::vector<uint8_
     }
     std::lock_guard lock(_outgoingMutex);
     if (_outgoing.size() >= MAX_QUEUED_FRAMES) return false;
-    _outgoing.push_back({std::move(bytes), isReliable(name)});
+    _outgoing.push_back({std::move(bytes), MessageFrame::isReliable(name)});
     return true;
 }
 
@@ -203,9 +191,7 @@ void EnetMultiplayerLink::_run(ENetHost* host, bool listening, std::string peerH
             peer = event.peer;
             enet_peer_timeout(peer, RESEND_LIMIT, PEER_TIMEOUT_MS / 2, PEER_TIMEOUT_MS);
             enet_peer_ping_interval(peer, PEER_TIMEOUT_MS);
-            // Lost packets are the network's, not a sign of sending too much: ENet would otherwise
-            // answer them by dropping still more of the unreliable ones.
-            enet_peer_throttle_configure(peer, ENET_PEER_PACKET_THROTTLE_INTERVAL, 0, 0);
+            lobby::keepUnreliablePackets(peer);
             _sendFrame(peer, MessageFrame::hello(_playerName).encode(), true);
             helloDeadline = _after(HELLO_TIMEOUT_MS);
             knockDeadline = Clock::time_point::max();
@@ -219,7 +205,8 @@ void EnetMultiplayerLink::_run(ENetHost* host, bool listening, std::string peerH
                 helloReceived = true;
                 // Unless stop() has just ended the link: then it stays ended and unreported.
                 State waiting = State::WAITING;
-                if (_state.compare_exchange_strong(waiting, State::CONNECTED)) _report("success", frame->name);
+                if (_state.compare_exchange_strong(waiting, State::CONNECTED))
+                    _report("success", frame->name);
             } else if (frame->kind == MessageFrame::Kind::MESSAGE && helloReceived) {
                 const std::string_view bytes(reinterpret_cast<const char*>(frame->payload.data()),
                                              frame->payload.size());

@@ -20,9 +20,9 @@ namespace desktop {
 // "battleLost", which the game sends once, and the hello go on ENet's reliable channel; everything
 // else the game repeats, so it goes unreliable (in order, stale ones dropped), where one lost
 // packet cannot hold up the ones behind it on a poor connection. A network thread owns every ENet
-// object, so the game's thread only queues frames and never waits for the network. Both sides first send a hello (protocol word
-// and player name); only after the peer's hello is the link connected, reported as "mpConnected"
-// "success" with the peer's name. Every packet is checked as a MessageFrame: a malformed one is
+// object, so the game's thread only queues frames and never waits for the network. Both sides first send a
+// hello (protocol word and player name); only after the peer's hello is the link connected, reported as
+// "mpConnected" "success" with the peer's name. Every packet is checked as a MessageFrame: a malformed one is
 // dropped, so is a datagram the socket cannot read, and the connection goes on (both are logged at
 // most once a second). Messages reach the game as "mpReceiveMessage" with a Base64 payload; the
 // end of the link as "mpConnected" with "disconnected" (after a connection) or "failure" (none was
@@ -66,8 +66,6 @@ public:
     void stop(const std::string& reason);
     // Until the network thread of a stopped link has said its goodbye (the destructor waits too).
     void waitUntilEnded();
-    // Whether a message of this name goes on the reliable channel.
-    static bool isReliable(const std::string& name);
     // Queues a message for the peer; false when not connected or the name or size is not allowed.
     bool send(const std::string& name, const std::vector<uint8_t>& payload);
 

@@ -160,6 +160,6 @@ std::string HostOptions::chooseResourceRoot(const char* environmentValue,
     return "";
 }
 
-std::string HostOptions::chooseStorePage(const char* environmentValue) {
-    return environmentValue && *environmentValue ? environmentValue : DEFAULT_STORE_PAGE;
+std::string HostOptions::chooseStorePage(const char* environmentValue, const std::string& configured) {
+    return environmentValue && *environmentValue ? environmentValue : configured;
 }

@@ -20,7 +20,6 @@ public:
     // The desktop icon at a size window managers like, copied into the resources by the build.
     static constexpr const char* WINDOW_ICON_FILE = "graphics/window_icon.png";
     static constexpr const char* STORE_PAGE_VARIABLE = "PYRAVEL_STORE_PAGE_URL";
-    static constexpr const char* DEFAULT_STORE_PAGE = "https://www.vorn-games.example/pyravel/";
 
     std::string resourceRoot;  // --resources DIR; empty: the environment or found beside the program
     std::string mpHost;        // --mp-host ADDR: connect to this machine
@@ -31,7 +30,7 @@ public:
     // --lobby HOST[:PORT]: the match service for online play; empty: none (the direct link only)
     std::string lobbyHost;
     int lobbyPort = DEFAULT_LOBBY_PORT;
-    std::string storePage = DEFAULT_STORE_PAGE;  // the game's page, opened by "rate now"
+    std::string storePage;     // the game's page, opened by "rate now"; empty: nothing opens
     std::string recordFile;    // --record FILE: each single-player battle's replay goes there
     std::string replayFile;    // --replay FILE: play that battle again without a window, then exit
     std::optional<long> seed;  // --seed N: both random generators start from N instead of the clock
@@ -55,6 +54,6 @@ public:
     // so instead of starting without pictures. Found this way, the game runs from any working
     // directory and from wherever its installed tree was unpacked.
     std::string chooseResourceRoot(const char* environmentValue, const std::string& programFolder) const;
-    // The store page: the environment's address when it is set, else the default.
-    static std::string chooseStorePage(const char* environmentValue);
+    // The store page: the environment's address when it is set, else the one the link settings give.
+    static std::string chooseStorePage(const char* environmentValue, const std::string& configured);
 };

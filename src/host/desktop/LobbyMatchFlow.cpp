@@ -11,7 +11,16 @@ LobbyMatchFlow::LobbyMatchFlow(DialogOverlay& dialogs, HostEventSink sink, TextL
     : _dialogs(dialogs),
       _sink(sink),
       _text(std::move(text)),
-      _link(std::move(sink), std::move(playerName)),
+      _link(
+          [this, sink](const std::string& name, const std::string& a1, const std::string& a2,
+                       const std::string& a3) {
+              if (name == "mpInvited" && !a2.empty()) {
+                  std::lock_guard lock(_inviterMutex);
+                  _lastInviter = a2;
+              }
+              if (sink) sink(name, a1, a2, a3);
+          },
+          std::move(playerName)),
       _lobbyHost(std::move(lobbyHost)),
       _lobbyPort(lobbyPort) {}
 
@@ -30,6 +39,7 @@ void LobbyMatchFlow::connect(bool openInvitations, int level) {
 
 void LobbyMatchFlow::disconnect() {
     _closeWaiting();
+    _closeOpponent();
     _step = Step::NONE;
     _link.leave("disconnected");
 }
@@ -43,6 +53,13 @@ void LobbyMatchFlow::update() {
     switch (_step) {
         case Step::NONE:
         case Step::CHOOSING:
+            return;
+        case Step::MATCHED:
+            // The match fell through before its battle began.
+            if (state != State::CONNECTED) {
+                _closeOpponent();
+                _step = Step::NONE;
+            }
             return;
         case Step::CONNECTING:
             if (state == State::CONNECTING) return;
@@ -67,10 +84,11 @@ void LobbyMatchFlow::update() {
             _step = Step::NONE;
             // The link has told the game already; the player hears it here.
             if (state == State::CONNECTED) {
-                _tell("host_lobby_opponent_found", _link.getOpponent());
+                _showOpponent();
             } else {
                 _tellFailure();
             }
+            _invitee.clear();
             return;
     }
 }
@@ -80,8 +98,7 @@ void LobbyMatchFlow::_choose() {
     HostDialog dialog;
     dialog.title = _text("host_multiplayer_title");
     // Friends invite each other by these names.
-    dialog.text =
-        _text("host_lobby_choose") + "\n" + _text("host_lobby_your_name") + " " + _link.getPlayerName();
+    dialog.text = _text("host_lobby_choose") + "\n" + _named("host_lobby_your_name", _link.getPlayerName());
     dialog.buttons.push_back({_text("host_lobby_quick_match"),
                               [this](const std::string&) { _request(MessageKind::QUICK_MATCH, ""); }});
     dialog.buttons.push_back(
@@ -141,6 +158,7 @@ void LobbyMatchFlow::_request(MessageKind kind, const std::string& text) {
         return;
     }
     _step = Step::WAITING;
+    _invitee = kind == MessageKind::INVITE ? text : "";
     _showWaiting();
 }
 
@@ -149,9 +167,12 @@ void LobbyMatchFlow::_showWaiting() {
     _shownCode = _link.getRoomCode();
     HostDialog dialog;
     dialog.title = _text("host_multiplayer_title");
-    if (_link.getState() == State::ROOM_OPEN) {
-        dialog.text = _shownCode.empty() ? _text("host_lobby_searching")
-                                         : _text("host_lobby_room_code") + "\n" + _shownCode;
+    if (_link.getState() == State::ROOM_OPEN && !_shownCode.empty()) {
+        dialog.text = _text("host_lobby_room_code") + "\n" + _shownCode;
+    } else if (!_invitee.empty()) {
+        dialog.text = _named("host_lobby_inviting", _invitee);
+    } else if (_openInvitations && !_inviter().empty()) {
+        dialog.text = _named("host_lobby_joining", _inviter());
     } else {
         dialog.text = _text("host_lobby_searching");
     }
@@ -191,6 +212,43 @@ void LobbyMatchFlow::_tell(const std::string& key, const std::string& detail) {
     dialog.buttons.push_back({_text("host_ok"), nullptr});
     dialog.cancelButton = 0;
     _dialogs.show(std::move(dialog));
+}
+
+void LobbyMatchFlow::onBattleStarted() {
+    if (_step != Step::MATCHED) return;
+    _closeOpponent();
+    _step = Step::NONE;
+}
+
+void LobbyMatchFlow::_showOpponent() {
+    const std::string opponent = _link.getOpponent();
+    const char* key = !_invitee.empty()                         ? "host_lobby_invitation_accepted"
+                      : _openInvitations && !_inviter().empty() ? "host_lobby_invited_by"
+                                                                : "host_lobby_opponent_found";
+    HostDialog dialog;
+    dialog.title = _text("host_multiplayer_title");
+    dialog.text = _named(key, opponent) + "\n" + _text("host_lobby_battle_begins");
+    // Nothing to answer: the dialog goes as the battle begins behind it.
+    dialog.defaultButton = -1;
+    _opponentDialog = _dialogs.show(std::move(dialog));
+    _step = Step::MATCHED;
+}
+
+void LobbyMatchFlow::_closeOpponent() {
+    if (_opponentDialog) _dialogs.close(_opponentDialog);
+    _opponentDialog = 0;
+}
+
+std::string LobbyMatchFlow::_named(const std::string& key, const std::string& name) const {
+    std::string text = _text(key);
+    const size_t at = text.find('%');
+    if (at == std::string::npos) return text + " " + name;
+    return text.replace(at, 1, name);
+}
+
+std::string LobbyMatchFlow::_inviter() const {
+    std::lock_guard lock(_inviterMutex);
+    return _lastInviter;
 }
 
 void LobbyMatchFlow::_cancel() {

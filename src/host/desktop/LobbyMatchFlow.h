@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <mutex>
 #include <string>
 
 #include "host/desktop/DialogOverlay.h"
@@ -9,10 +10,12 @@
 #include "host/desktop/LobbyMultiplayerLink.h"
 
 // "multiplayer" asks how to play (quick match, or with a friend: a private room, a friend's code,
-// an invitation by name); "mp_invitations" accepts the oldest invitation. While the lobby searches or a room
-// waits, a dialog says so (with the code to share) and can cancel; an opponent found, an unreachable lobby
-// and a refused request are told in a message. The game hears what the phone's services would tell it:
-// "mpConnected" with "success", "failure", "cancelled" or "disconnected".
+// an invitation by name); "mp_invitations" accepts the oldest invitation. While the lobby searches, a
+// room waits or an invited player has yet to accept, a dialog says so (with the code to share, or the
+// invited player's name) and can cancel. An opponent found is told by name, with how the two met, in
+// a dialog without buttons that closes itself as the battle starts (or the match falls through); an
+// unreachable lobby and a refused request are told in a message. The game hears what the phone's services
+// would tell it: "mpConnected" with "success", "failure", "cancelled" or "disconnected".
 class LobbyMatchFlow {
 public:
     using TextLookup = std::function<std::string(const std::string& key)>;
@@ -27,11 +30,13 @@ public:
     bool send(const std::string& name, const std::vector<uint8_t>& payload);
     // Once a frame: moves the dialogs along with the link.
     void update();
+    // The game's battle is running (its first update went out): the opponent dialog has done its job.
+    void onBattleStarted();
 
     desktop::LobbyMultiplayerLink& getLink() { return _link; }
 
 private:
-    enum class Step { NONE, CONNECTING, CHOOSING, WAITING };
+    enum class Step { NONE, CONNECTING, CHOOSING, WAITING, MATCHED };
 
     // Quick match, or with a friend: a new room, a friend's code or an invitation by name.
     void _choose();
@@ -42,7 +47,12 @@ private:
     void _closeWaiting();
     void _tellFailure();
     void _tell(const std::string& key, const std::string& detail = "");
+    // The text of key with the name in place of its "%".
+    std::string _named(const std::string& key, const std::string& name) const;
+    void _showOpponent();
+    void _closeOpponent();
     void _cancel();
+    std::string _inviter() const;
 
     DialogOverlay& _dialogs;
     HostEventSink _sink;
@@ -54,5 +64,11 @@ private:
     bool _openInvitations = false;
     int _level = 0;
     int _waitingDialog = 0;
+    int _opponentDialog = 0;
     std::string _shownCode;
+    // The player invited by name, while waiting for the answer; else empty.
+    std::string _invitee;
+    // Who sent the last invitation (the link reports it on its network thread).
+    mutable std::mutex _inviterMutex;
+    std::string _lastInviter;
 };

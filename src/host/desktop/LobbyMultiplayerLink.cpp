@@ -88,12 +88,14 @@ void LobbyMultiplayerLink::stop() {
 bool LobbyMultiplayerLink::send(const std::string& name, const std::vector<uint8_t>& payload) {
     if (_state != State::CONNECTED) return false;
     std::vector<uint8_t> frame = MessageFrame::message(name, payload).encode();
-    if (frame.empty()) {
+    if (frame.empty() || frame.size() > LobbyMessage::MAX_DATA_SIZE) {
         engine::log("LobbyMultiplayerLink: message %s not sent (bad name or %zu bytes)", name.c_str(),
                     payload.size());
         return false;
     }
-    _queue(LobbyMessage::relay(std::move(frame)));
+    // As on the direct link: what the game repeats goes unreliably, in order, and cannot hold up
+    // the newer updates behind a lost one.
+    _queue(LobbyMessage::relay(std::move(frame), MessageFrame::isReliable(name)));
     return true;
 }
 

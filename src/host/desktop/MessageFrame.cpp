@@ -5,6 +5,12 @@
 #include <cstring>
 
 #include "engine/base/Utf8.h"
+#include "multiplayer/MultiplayerMessage.h"
+
+bool MessageFrame::isReliable(const std::string& name) {
+    // A resent stale update would only hold the newer ones up.
+    return name == MultiplayerMessage::BATTLE_LOST;
+}
 
 MessageFrame MessageFrame::hello(const std::string& playerName) {
     MessageFrame frame;

@@ -28,6 +28,9 @@ public:
     std::vector<uint8_t> payload;
 
     static MessageFrame hello(const std::string& playerName);
+    // Whether a message of this name must arrive (both links send it reliably); the game repeats
+    // the others, and a lost one is repaired by the next.
+    static bool isReliable(const std::string& name);
     static MessageFrame message(const std::string& name, const std::vector<uint8_t>& payload);
 
     // The frame's bytes; empty when a field breaks the bounds (nothing invalid is ever sent).

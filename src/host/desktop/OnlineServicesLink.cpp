@@ -14,9 +14,11 @@ using lobby::ServiceStatus;
 
 namespace {
 
-// Reads answers until the one to this call; the parts of a saved game on the way are collected.
+// Reads answers until the one to this call; the parts of a saved game or of the leaderboard's rows
+// on the way are collected (the rows after the answer's own fields).
 OnlineServicesLink::Answer _awaitAnswer(lobby::LobbyClient& client, ServiceCall call) {
     OnlineServicesLink::Answer answer;
+    std::vector<std::string> parts;  // the leaderboard's rows, before its answer
     while (const auto message = client.receive(OnlineServicesLink::ANSWER_TIMEOUT_MS)) {
         const auto fields = ServiceFields::decode(message->data);
         if (message->kind != lobby::MessageKind::SERVICE_ANSWER || !fields) continue;
@@ -26,10 +28,15 @@ OnlineServicesLink::Answer _awaitAnswer(lobby::LobbyClient& client, ServiceCall 
             if (status == ServiceStatus::OK && fields->size() == 1) answer.blob += (*fields)[0];
             continue;
         }
+        if (message->number == static_cast<uint16_t>(ServiceCall::LEADERBOARD_PART)) {
+            parts.insert(parts.end(), fields->begin(), fields->end());
+            continue;
+        }
         if (message->number != static_cast<uint16_t>(call)) continue;
         answer.reached = true;
         answer.status = status;
         answer.fields = *fields;
+        answer.fields.insert(answer.fields.end(), parts.begin(), parts.end());
         return answer;
     }
     return answer;

@@ -19,7 +19,7 @@ namespace desktop {
 // A batch connects, signs in when it has an account's secret, asks its requests in order and goes
 // again, on a thread of its own so that an unreachable service never stalls a frame. The answers
 // come back on the game's thread. A saved game travels in parts before its SAVE, and comes back in
-// parts before the LOAD_SAVE answer.
+// parts before the LOAD_SAVE answer; the leaderboard's rows come in parts too.
 class OnlineServicesLink {
 public:
     static constexpr int CONNECT_TIMEOUT_MS = 3000;

@@ -1,10 +1,13 @@
 // VideoAdStandIn: a few seconds of "reward video" with the events a phone's video player reports.
 #include "host/desktop/VideoAdStandIn.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "engine/Director.h"
 #include "engine/Scheduler.h"
+#include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
 #include "host/desktop/DialogOverlay.h"
 
@@ -13,7 +16,9 @@ constexpr const char* UPDATE_KEY = "hostVideoAd";
 }  // namespace
 
 VideoAdStandIn::VideoAdStandIn(DialogOverlay& dialogs, HostEventSink sink, TextLookup text)
-    : _dialogs(dialogs), _sink(std::move(sink)), _text(std::move(text)) {}
+    : _dialogs(dialogs), _sink(std::move(sink)), _text(std::move(text)), _clock([] {
+          return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+      }) {}
 
 VideoAdStandIn::~VideoAdStandIn() {
     detach();
@@ -22,6 +27,10 @@ VideoAdStandIn::~VideoAdStandIn() {
 void VideoAdStandIn::play() {
     if (isPlaying()) {
         engine::log("VideoAdStandIn: a video is already playing");
+        return;
+    }
+    if (getRecentRewards() >= MAX_REWARDS_PER_HOUR) {
+        _sink("videoAdEvent", "unavailable", "", "");
         return;
     }
     _remaining = DURATION;
@@ -61,10 +70,43 @@ void VideoAdStandIn::_finish(bool completed) {
     engine::Director::getInstance()->getScheduler()->unschedule(UPDATE_KEY, this);
     _dialog = 0;
     _remaining = 0.0f;
-    if (completed) _sink("videoAdEvent", "completed", "", "");
+    if (completed) {
+        _rewardTimes.push_back(_clock());
+        _saveRewards();
+        _sink("videoAdEvent", "completed", "", "");
+    }
     _sink("videoAdEvent", "ended", "", "");
 }
 
 std::string VideoAdStandIn::_countdownText() const {
     return _text("host_video_ad_text") + "\n" + std::to_string(static_cast<int>(std::ceil(_remaining)));
+}
+
+std::string VideoAdStandIn::_path() {
+    return engine::FileUtils::getInstance()->getWritablePath() + FILE_NAME;
+}
+
+int VideoAdStandIn::getRecentRewards() {
+    _loadRewards();
+    const double now = _clock();
+    // A clock set back counts nothing as recent twice: times ahead of now are dropped too.
+    std::erase_if(_rewardTimes, [now](double at) { return at <= now - HOUR_SECONDS || at > now; });
+    return static_cast<int>(_rewardTimes.size());
+}
+
+void VideoAdStandIn::_loadRewards() {
+    if (_rewardsLoaded) return;
+    _rewardsLoaded = true;
+    const engine::VariantMap state = engine::FileUtils::getInstance()->getValueMapFromFile(_path());
+    const auto times = state.find("rewarded_at");
+    if (times == state.end()) return;
+    for (const engine::Variant& at : times->second.asValueVector()) _rewardTimes.push_back(at.asDouble());
+}
+
+void VideoAdStandIn::_saveRewards() const {
+    engine::ValueVector times;
+    for (const double at : _rewardTimes) times.emplace_back(at);
+    if (!engine::FileUtils::getInstance()->writeValueMapToFile({{"rewarded_at", engine::Variant(times)}},
+                                                               _path()))
+        engine::log("VideoAdStandIn: cannot write %s", _path().c_str());
 }

@@ -28,6 +28,34 @@ bool initialiseEnet() {
     return ready;
 }
 
+void checksumPackets(ENetHost* host) {
+    host->checksum = enet_crc32;
+}
+
+void keepUnreliablePackets(ENetPeer* peer) {
+    enet_peer_throttle_configure(peer, ENET_PEER_PACKET_THROTTLE_INTERVAL, 0, 0);
+}
+
+LobbyPacket lobbyPacket(const ENetPeer* peer, const LobbyMessage& message) {
+    const std::vector<uint8_t> bytes = message.encode();
+    if (bytes.empty()) return {};
+    const bool reliable = message.isReliable();
+    LobbyPacket result;
+    result.packet = enet_packet_create(bytes.data(), bytes.size(), reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
+    result.channel = !reliable && peer->channelCount >= LOBBY_CHANNELS ? 1 : 0;
+    return result;
+}
+
+bool sendOnPeer(ENetPeer* peer, const LobbyMessage& message) {
+    const LobbyPacket sent = lobbyPacket(peer, message);
+    if (!sent.packet) return false;
+    if (enet_peer_send(peer, sent.channel, sent.packet) < 0) {
+        enet_packet_destroy(sent.packet);
+        return false;
+    }
+    return true;
+}
+
 LobbyClient::~LobbyClient() {
     disconnect();
 }
@@ -38,10 +66,11 @@ bool LobbyClient::connect(const std::string& host, int port, int timeoutMs) {
     ENetAddress address{};
     address.port = static_cast<enet_uint16>(port);
     if (enet_address_set_host(&address, host.c_str()) != 0) return false;
-    _host = enet_host_create(nullptr, 1, 1, 0, 0);
+    _host = enet_host_create(nullptr, 1, LOBBY_CHANNELS, 0, 0);
     if (!_host) return false;
     _host->maximumPacketSize = LobbyMessage::MAX_SIZE;
-    ENetPeer* peer = enet_host_connect(_host, &address, 1, 0);
+    checksumPackets(_host);
+    ENetPeer* peer = enet_host_connect(_host, &address, LOBBY_CHANNELS, 0);
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     ENetEvent event;
     while (peer) {
@@ -49,6 +78,7 @@ bool LobbyClient::connect(const std::string& host, int port, int timeoutMs) {
         if (result > 0 && event.type == ENET_EVENT_TYPE_CONNECT) {
             _peer = peer;
             enet_peer_timeout(_peer, 0, PEER_TIMEOUT_MS / 2, PEER_TIMEOUT_MS);
+            keepUnreliablePackets(_peer);
             return true;
         }
         if (result < 0 || (result > 0 && event.type == ENET_EVENT_TYPE_DISCONNECT) ||
@@ -60,8 +90,7 @@ bool LobbyClient::connect(const std::string& host, int port, int timeoutMs) {
 }
 
 bool LobbyClient::send(const LobbyMessage& message) {
-    const std::vector<uint8_t> bytes = message.encode();
-    return !bytes.empty() && sendRaw(bytes);
+    return _peer && sendOnPeer(_peer, message);
 }
 
 bool LobbyClient::sendRaw(const std::vector<uint8_t>& bytes) {
@@ -91,6 +120,7 @@ std::optional<LobbyMessage> LobbyClient::receive(int timeoutMs) {
         if (result > 0 && event.type == ENET_EVENT_TYPE_RECEIVE) {
             std::optional<LobbyMessage> message =
                 LobbyMessage::decode(event.packet->data, event.packet->dataLength);
+            _lastReliable = (event.packet->flags & ENET_PACKET_FLAG_RELIABLE) != 0;
             enet_packet_destroy(event.packet);
             if (message) return message;
         }

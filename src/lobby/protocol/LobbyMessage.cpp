@@ -60,8 +60,8 @@ LobbyMessage LobbyMessage::hello(const std::string& playerName, uint16_t level) 
     return make(MessageKind::HELLO, PROTOCOL_VERSION, playerName, level);
 }
 
-LobbyMessage LobbyMessage::relay(std::vector<uint8_t> data) {
-    LobbyMessage message = make(MessageKind::RELAY);
+LobbyMessage LobbyMessage::relay(std::vector<uint8_t> data, bool reliable) {
+    LobbyMessage message = make(MessageKind::RELAY, reliable ? RELAY_RELIABLE : RELAY_SEQUENCED);
     message.data = std::move(data);
     return message;
 }
@@ -78,6 +78,7 @@ bool LobbyMessage::_isValid() const {
     const KindRule rule = _ruleFor(static_cast<uint8_t>(kind));
     if (!rule.known || text.size() > MAX_TEXT_LENGTH || data.size() > MAX_DATA_SIZE) return false;
     if (!rule.data && !data.empty()) return false;
+    if (kind == MessageKind::RELAY && number != RELAY_RELIABLE && number != RELAY_SEQUENCED) return false;
     switch (rule.text) {
         case TextForm::NONE:
             // INVITED may name its latest inviter.

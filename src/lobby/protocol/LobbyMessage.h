@@ -26,7 +26,8 @@ enum class MessageKind : uint8_t {
     STILL_HERE = 9,         // nothing to ask: keeps a quiet player from being let go as idle
     // the game services, before or without a hello: number: a ServiceCall, data: its ServiceFields
     SERVICE = 10,
-    // both ways once paired: data is the game's message, passed on untouched
+    // both ways once paired: data is the game's message, passed on untouched; number: RELAY_RELIABLE,
+    // or RELAY_SEQUENCED for what the game repeats (sent unreliably, in order, stale ones dropped)
     RELAY = 8,
     // lobby → player
     WELCOME = 16,       // number: open invitations
@@ -59,9 +60,13 @@ struct LobbyMessage {
     static constexpr uint16_t PROTOCOL_VERSION = 1;
     static constexpr size_t HEADER_SIZE = 6;
     static constexpr size_t MAX_TEXT_LENGTH = 32;
-    // A game message with its own frame header and name fits in this with room to spare.
-    static constexpr size_t MAX_DATA_SIZE = 16448;
+    // A relayed game message, with its frame's header and name. The largest battle update of
+    // simulated matches is 129 bytes (a monster's state takes 10, and a wave brings at most 8); this
+    // holds one with 400 monsters, and keeps what a flood of relays can make the lobby hold small.
+    static constexpr size_t MAX_DATA_SIZE = 4096;
     static constexpr size_t MAX_SIZE = HEADER_SIZE + MAX_TEXT_LENGTH + MAX_DATA_SIZE;
+    static constexpr uint16_t RELAY_RELIABLE = 0;
+    static constexpr uint16_t RELAY_SEQUENCED = 1;
     static constexpr size_t ROOM_CODE_LENGTH = 8;
     // Room codes are typed by people: no 0/O, 1/I/L look-alikes.
     static constexpr const char* ROOM_CODE_ALPHABET = "23456789ABCDEFGHJKMNPQRSTUVWXYZ";
@@ -75,7 +80,11 @@ struct LobbyMessage {
     static LobbyMessage make(MessageKind kind, uint16_t number = 0, std::string text = {},
                              uint16_t level = 0);
     static LobbyMessage hello(const std::string& playerName, uint16_t level);
-    static LobbyMessage relay(std::vector<uint8_t> data);
+    static LobbyMessage relay(std::vector<uint8_t> data, bool reliable = true);
+
+    // Whether ENet must deliver this message (every kind but a sequenced RELAY): on the reliable
+    // channel; the rest go unreliably on their own channel, where a lost one holds nothing up.
+    bool isReliable() const { return kind != MessageKind::RELAY || number != RELAY_SEQUENCED; }
 
     // The message's bytes; empty when a field breaks the rules (nothing invalid is ever sent).
     std::vector<uint8_t> encode() const;

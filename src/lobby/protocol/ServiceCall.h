@@ -26,8 +26,9 @@ enum class ServiceCall : uint16_t {
     LIST_SAVES = 7,            // [] → [id, level, saved at, device] for each, newest first
     LOAD_SAVE = 8,             // [id] → the SAVE_PART answers, then [level]
     REPORT_LEVEL = 9,          // [level, won battles, seconds they took] → [best]
-    LEADERBOARD = 10,          // [] → [own rank or 0], then [rank, name, level] for each row
+    LEADERBOARD = 10,          // [] → LEADERBOARD_PART answers with the rows, then [own rank or 0]
     REPORT_ACHIEVEMENTS = 11,  // [id, value]... → [id, value]... the account's, merged by the higher value
+    LEADERBOARD_PART = 12,     // answer only: [rank, name, level] for each of some rows, in order
 };
 
 enum class ServiceStatus : uint16_t {
@@ -45,7 +46,7 @@ enum class ServiceStatus : uint16_t {
 struct ServiceLimits {
     static constexpr size_t MAX_SAVE_BYTES = 64 * 1024;
     // One part and its length prefix fit in a message.
-    static constexpr size_t SAVE_PART_BYTES = 16 * 1024;
+    static constexpr size_t SAVE_PART_BYTES = LobbyMessage::MAX_DATA_SIZE - 2;
     static constexpr int KEPT_SAVES = 3;
     static constexpr int LINK_CODE_SECONDS = 600;
     static constexpr int LEADERBOARD_TOP = 100;

@@ -264,10 +264,26 @@ bool GameServices::_leaderboard(Session& session, const Reply& reply) {
         reply(ServiceFields::answer(ServiceCall::LEADERBOARD, ServiceStatus::UNAVAILABLE));
         return true;
     }
-    Fields answer{std::to_string(board->ownRank)};
-    for (const ServiceCounters::Row& row : board->rows)
-        answer.insert(answer.end(), {std::to_string(row.rank), row.name, std::to_string(row.level)});
-    reply(ServiceFields::answer(ServiceCall::LEADERBOARD, ServiceStatus::OK, answer));
+    // The rows go in as many parts as their size needs, then the answer with the player's rank.
+    Fields part;
+    size_t partBytes = 0;
+    const auto flush = [&] {
+        if (!part.empty())
+            reply(ServiceFields::answer(ServiceCall::LEADERBOARD_PART, ServiceStatus::OK, part));
+        part.clear();
+        partBytes = 0;
+    };
+    for (const ServiceCounters::Row& row : board->rows) {
+        const Fields fields{std::to_string(row.rank), row.name, std::to_string(row.level)};
+        size_t bytes = 0;
+        for (const std::string& field : fields) bytes += 2 + field.size();
+        if (partBytes + bytes > LobbyMessage::MAX_DATA_SIZE) flush();
+        part.insert(part.end(), fields.begin(), fields.end());
+        partBytes += bytes;
+    }
+    flush();
+    reply(
+        ServiceFields::answer(ServiceCall::LEADERBOARD, ServiceStatus::OK, {std::to_string(board->ownRank)}));
     return true;
 }
 

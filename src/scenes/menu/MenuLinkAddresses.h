@@ -3,12 +3,13 @@
 
 #include <string>
 
-// The addresses are configuration, kept apart from the scene so that a build for another store or
-// publisher changes them in one place. The desktop game opens them in the player's browser.
+// The addresses are configuration, kept apart from the scene: the host fills them in (the desktop
+// game with the texts it ships, or the addresses its link settings name) and opens them in the
+// player's browser. Empty, a link opens nothing.
 struct MenuLinkAddresses {
-    std::string generalTerms = "https://www.vorn-games.example/pyravel/terms";
-    std::string legal = "https://www.vorn-games.example/legal-notice";
-    std::string privacy = "https://www.vorn-games.example/pyravel/privacy";
+    std::string generalTerms;
+    std::string legal;
+    std::string privacy;
 
     // The address of the link "general_terms", "legal" or "privacy"; empty for any other name.
     std::string forLink(const std::string& linkName) const {

@@ -27,6 +27,7 @@
 #include "scenes/common/ActionUtil.h"
 #include "scenes/common/MemoryHelper.h"
 #include "scenes/common/SceneInput.h"
+#include "scenes/menu/MenuCornerButtons.h"
 #include "sound/SoundEngine.h"
 #include "util/Util.h"
 #include "vorn/Button.h"
@@ -180,6 +181,7 @@ bool MenuScene::_init() {
     _addLogo();
     _addStartLabel();
     _addLinks();
+    _addCornerButtons();
     return true;
 }
 
@@ -326,7 +328,18 @@ void MenuScene::_onTouchEnded(engine::Touch*, engine::Event*) {
 }
 
 void MenuScene::_onKeyReleased(engine::KeyCode key, engine::Event*) {
-    if (key == engine::KeyCode::KEY_BACK) engine::Director::getInstance()->end();
+    if (key == engine::KeyCode::KEY_BACK) _quit();
+}
+
+void MenuScene::_quit() {
+    // A desktop's host asks first and ends the game itself; a phone's game ends at once.
+    if (!PlatformBridge::confirmQuit()) engine::Director::getInstance()->end();
+}
+
+void MenuScene::_addCornerButtons() {
+    std::vector<menu_corner::Entry> entries;
+    if (PlatformBridge::offersQuit()) entries.push_back({QUIT_BUTTON_NAME, "menu_quit", [this] { _quit(); }});
+    _cornerButtons = menu_corner::addButtons(this, entries, TOUCH_PRIORITY);
 }
 
 void MenuScene::onEnteringTransition() {
@@ -368,6 +381,11 @@ void MenuScene::onEnteringTransition() {
             engine::Sequence::create(engine::DelayTime::create(0.5f + 0.2f * static_cast<float>(k)),
                                      engine::FadeTo::create(1.0f, LINK_OPACITY)));
     }
+    for (vorn::Button* button : _cornerButtons) {
+        button->setOpacity(0);
+        button->runAction(
+            engine::Sequence::create(engine::DelayTime::create(0.5f), engine::FadeTo::create(1.0f, 255)));
+    }
 }
 
 void MenuScene::onLeavingTransition() {
@@ -379,5 +397,9 @@ void MenuScene::onLeavingTransition() {
         link->stopAllActions();
         link->runAction(engine::Sequence::create(engine::DelayTime::create(0.1f * static_cast<float>(k)),
                                                  engine::FadeTo::create(0.3f, 0)));
+    }
+    for (vorn::Button* button : _cornerButtons) {
+        button->stopAllActions();
+        button->runAction(engine::FadeTo::create(0.3f, 0));
     }
 }

@@ -4,6 +4,7 @@
 #include <array>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "engine/KeyCode.h"
 #include "engine/Scene.h"
@@ -24,8 +25,9 @@ class Text;
 }  // namespace vorn
 
 // The first screen after loading and the way back from the shop. A tap anywhere starts the game (a
-// new player goes straight into the first battle, everybody else into the shop), the back key quits,
-// and the row along the bottom opens the legal pages. Input waits a moment after entering, so a tap
+// new player goes straight into the first battle, everybody else into the shop), the back key quits
+// (a desktop's host asks first, and has a quit button in the top right corner), and the row along
+// the bottom opens the legal pages. Input waits a moment after entering, so a tap
 // meant for the previous screen does not fall through, and is refused while the store is corrupted,
 // since then only the recovery flow may go on.
 class MenuScene : public engine::Scene {
@@ -40,6 +42,7 @@ public:
     static constexpr const char* BACKGROUND_NAME = "background";
     static constexpr const char* LOGO_NAME = "logo";
     static constexpr const char* START_LABEL_NAME = "startLabel";
+    static constexpr const char* QUIT_BUTTON_NAME = "quit";
     // Opacity of a link at rest and while a finger is on it.
     static constexpr int LINK_OPACITY = 160;
     static constexpr int LINK_HOVER_OPACITY = 220;
@@ -64,6 +67,7 @@ public:
     engine::Node* getLogoHolder() const { return _logoHolder; }
     vorn::Text* getStartLabel() const { return _startLabel; }
     const std::map<std::string, vorn::Button*>& getLinks() const { return _links; }
+    const std::vector<vorn::Button*>& getCornerButtons() const { return _cornerButtons; }
 
 private:
     MenuScene() = default;
@@ -73,6 +77,10 @@ private:
     void _addLogo();
     void _addStartLabel();
     void _addLinks();
+    // Quit (where the host offers it) in the top right corner.
+    void _addCornerButtons();
+    // The back key or the quit button: the host may ask first.
+    void _quit();
     bool _onTouchBegan(engine::Touch* touch, engine::Event* event);
     void _onTouchMoved(engine::Touch* touch, engine::Event* event);
     void _onTouchEnded(engine::Touch* touch, engine::Event* event);
@@ -84,6 +92,7 @@ private:
     engine::Node* _logoHolder = nullptr;
     vorn::Text* _startLabel = nullptr;
     std::map<std::string, vorn::Button*> _links;
+    std::vector<vorn::Button*> _cornerButtons;
     engine::RefPtr<engine::EventListenerTouchOneByOne> _touchListener;
     engine::RefPtr<engine::EventListenerKeyboard> _keyboardListener;
 };

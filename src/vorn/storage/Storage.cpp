@@ -5,6 +5,7 @@
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
 #include "engine/base/PropertyList.h"
+#include "engine/base/SymbolicLink.h"
 #include "vorn/storage/StoreDigest.h"
 #include "vorn/storage/StoreFile.h"
 
@@ -16,6 +17,7 @@ uint32_t Storage::_encryptionSeed = 0;
 engine::VariantMap Storage::_cache;
 bool Storage::_corrupted = false;
 engine::FileSystemCalls* Storage::_fileSystemCalls = nullptr;
+std::function<bool()> Storage::_writeGuard;
 
 namespace {
 
@@ -92,7 +94,9 @@ std::string Storage::readRaw() {
 }
 
 bool Storage::writeRaw(const std::string& text) {
-    return engine::AtomicFileWriter(_calls()).write(_filename, text);
+    if (_writeGuard && !_writeGuard()) return false;
+    // Through a link to the file it names, so that a store kept elsewhere stays where the player put it.
+    return engine::AtomicFileWriter(_calls()).write(engine::SymbolicLink::finalTarget(_filename), text);
 }
 
 bool Storage::isCorrupted() {
@@ -106,6 +110,10 @@ bool Storage::isSignedStoreText(const std::string& text) {
 
 void Storage::setFileSystemCalls(engine::FileSystemCalls* calls) {
     _fileSystemCalls = calls;
+}
+
+void Storage::setWriteGuard(std::function<bool()> guard) {
+    _writeGuard = std::move(guard);
 }
 
 std::string Storage::_generateHash() {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -15,7 +16,9 @@ namespace vorn {
 // all entries, so that a file edited by hand is recognised at the next start: the store then starts
 // empty, refuses writes and reports itself corrupted until it is cleared. Only a missing or empty
 // file is a new store; one that cannot be read or parsed counts as corrupted too, so the player's
-// progress in it is never overwritten unasked. Main thread only.
+// progress in it is never overwritten unasked. A store file that is a link is read and rewritten
+// through it, in the folder of the file it names; a link to nothing counts as unreadable. Main
+// thread only.
 class Storage {
 public:
     Storage() = delete;
@@ -48,6 +51,10 @@ public:
 
     // Tests make reading or replacing the file fail through this seam; nullptr restores the real calls.
     static void setFileSystemCalls(engine::FileSystemCalls* calls);
+    // Asked before every write of the file; false refuses the write as a failed one. The program
+    // that owns the data folder's lock sets it, so that a game whose lock was taken over stops
+    // writing. Empty: every write goes ahead.
+    static void setWriteGuard(std::function<bool()> guard);
 
 private:
     static std::string _generateHash();
@@ -67,6 +74,7 @@ private:
     static engine::VariantMap _cache;
     static bool _corrupted;
     static engine::FileSystemCalls* _fileSystemCalls;
+    static std::function<bool()> _writeGuard;
 };
 
 }  // namespace vorn

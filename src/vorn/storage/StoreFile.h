@@ -1,6 +1,7 @@
 // StoreFile: reading a store file from disk, telling a new store from a damaged one.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "engine/base/FileSystemCalls.h"
@@ -10,8 +11,8 @@ namespace vorn {
 
 // Kept apart from Storage so that the command-line store tool draws the line between a new store
 // and a damaged one exactly where the game does: only a missing or empty file is new; a file that
-// exists but cannot be read (access denied, a directory, an I/O error) or is not a property list
-// with a dict is damaged.
+// exists but cannot be read (access denied, a directory, a pipe or device, a link to nothing, an
+// I/O error), is larger than MAX_BYTES or is not a property list with a dict is damaged.
 class StoreFile {
 public:
     enum class State { NEW, READ, DAMAGED };
@@ -23,6 +24,9 @@ public:
     };
 
     StoreFile() = delete;
+
+    // A store holds a few hundred short entries, a few kilobytes; no store the game writes comes near.
+    static constexpr size_t MAX_BYTES = 8 * 1024 * 1024;
 
     static Contents read(const std::string& path,
                          engine::FileSystemCalls& calls = engine::FileSystemCalls::posix());

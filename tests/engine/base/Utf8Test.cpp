@@ -33,3 +33,20 @@ TEST(Utf8Test, PopBackRemovesOneWholeCharacter) {
     engine::Utf8::popBack(text);
     EXPECT_EQ(text, "");
 }
+
+TEST(Utf8Test, ExcerptsCutLongTextAtAWholeCharacter) {
+    const std::string ellipsis = "\xE2\x80\xA6";
+    const struct {
+        std::string text;
+        size_t maxBytes;
+        std::string excerpt;
+    } cases[] = {
+        {"short", 5, "short"},
+        {"longer", 5, "longe" + ellipsis},
+        {"ab\xC3\xA4", 3, "ab" + ellipsis},
+        {"\xF0\x9F\x98\x80\xF0\x9F\x98\x80", 7, "\xF0\x9F\x98\x80" + ellipsis},
+        {std::string(1'000'000, 'x'), engine::Utf8::EXCERPT_BYTES,
+         std::string(engine::Utf8::EXCERPT_BYTES, 'x') + ellipsis},
+    };
+    for (const auto& c : cases) EXPECT_EQ(engine::Utf8::excerpt(c.text, c.maxBytes), c.excerpt);
+}

@@ -223,6 +223,34 @@ TEST(DesktopRunnerTest, StatisticsLogOneLinePerFrameAndASummary) {
     std::filesystem::remove_all(dir);
 }
 
+// An empty scene costs nothing to visit: what a frame's drawing takes there is the clear, the
+// flush and the present, which the figures must count.
+TEST(DesktopRunnerTest, FrameDrawingTimesCountTheClearAndThePresent) {
+    Director::purge();
+    struct EmptyApplication : Application {
+        bool applicationDidFinishLaunching() override {
+            Director::getInstance()->runWithScene(Scene::create());
+            return true;
+        }
+    } application;
+    RunOptions options = headless(0);
+    options.width = 1920;
+    options.height = 1080;
+    options.drawAllFrames = true;
+    DesktopRunner runner(&application, options);
+    ASSERT_TRUE(runner.start());
+    int64_t drawn = 0, visited = 0;
+    for (int frame = 0; frame < 10; ++frame) {
+        ASSERT_TRUE(runner.step());
+        drawn += runner.getLastFrameTimes().drawMicros;
+        visited += Director::getInstance()->getLastFrameTimes().visitMicros;
+        EXPECT_EQ(runner.getLastFrameTimes().updateMicros,
+                  Director::getInstance()->getLastFrameTimes().updateMicros);
+    }
+    EXPECT_GT(drawn, visited) << "the scene graph's visit alone is not the frame's drawing";
+    runner.shutdown();
+}
+
 TEST(DesktopRunnerTest, AStatisticsFileThatCannotBeWrittenFailsTheStart) {
     Director::purge();
     const auto dir = testTempDir("pyravel-runner-stats-dir");

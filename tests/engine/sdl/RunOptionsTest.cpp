@@ -1,5 +1,6 @@
 // Command-line parsing of the desktop runner and its input scripts.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -112,6 +113,39 @@ TEST(RunOptionsTest, ScriptLinesMustBeComplete) {
         EXPECT_FALSE(RunOptions::parseScript(line, events, error)) << line;
         EXPECT_NE(error.find("line 1"), std::string::npos) << error;
     }
+}
+
+TEST(RunOptionsTest, ABadHugeScriptLineIsQuotedOnlyByItsBeginning) {
+    const std::string line = "10 key " + std::string(10'000'000, 'x');
+    std::vector<ScriptEvent> events;
+    std::string error;
+    ASSERT_FALSE(RunOptions::parseScript("5 key back\n" + line + "\n", events, error));
+    EXPECT_EQ(error, "line 2: cannot read \"" + line.substr(0, 80) + "\xE2\x80\xA6\"");
+}
+
+TEST(RunOptionsTest, ScriptThatIsAPipeADeviceOrHugeIsRefusedAtOnce) {
+    const std::filesystem::path dir = testTempDir("run-options-odd-scripts");
+    const std::string pipe = (dir / "pipe.txt").string();
+    std::filesystem::remove(pipe);
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const std::string huge = (dir / "huge.txt").string();
+    {
+        std::ofstream out(huge);
+        const std::string comment = "# " + std::string(1'000'000, '-') + "\n";
+        for (size_t written = 0; written <= RunOptions::MAX_SCRIPT_BYTES; written += comment.size())
+            out << comment;
+    }
+    const struct {
+        std::string path;
+        const char* reason;
+    } cases[] = {{pipe, "not a regular file"}, {"/dev/zero", "not a regular file"}, {huge, "larger than"}};
+    for (const auto& c : cases) {
+        RunOptions options;
+        std::string error;
+        EXPECT_FALSE(parse({"--script", c.path.c_str()}, options, error)) << c.path;
+        EXPECT_NE(error.find("cannot read script " + c.path + ": " + c.reason), std::string::npos) << error;
+    }
+    std::filesystem::remove_all(dir);
 }
 
 TEST(RunOptionsTest, LanguageFromLocaleNames) {

@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "TestTempDir.h"
 #include "engine/base/Log.h"
@@ -108,6 +110,27 @@ TEST_F(SdlAudioEngineTest, ShortEffectsEndButLoopsKeepPlaying) {
     EXPECT_TRUE(audio.isEffectPlaying(looped));
     audio.stopEffect(looped);
     EXPECT_FALSE(audio.isEffectPlaying(looped));
+}
+
+TEST_F(SdlAudioEngineTest, PreloadingDecodesNothingUntilTheEffectFirstPlays) {
+    SdlAudioEngine audio;
+    std::vector<std::string> lines;
+    engine::setLogHandler([&](const std::string& line) {
+        if (line.rfind("audio:", 0) == 0) lines.push_back(line);
+    });
+    audio.preloadEffect(file("short.wav"));
+    audio.preloadEffect(file("long.wav"));
+    audio.preloadEffect(file("missing.wav"));
+    EXPECT_EQ(audio.getDecodedEffectCount(), 0u);
+    EXPECT_EQ(lines.size(), 1u) << "a missing file is found at preload";
+    EXPECT_GT(audio.playEffect(file("short.wav")), 0);
+    EXPECT_GT(audio.playEffect(file("short.wav")), 0);
+    EXPECT_EQ(audio.getDecodedEffectCount(), 1u) << "decoded once, on its first play";
+    EXPECT_EQ(audio.playEffect(file("missing.wav")), 0);
+    engine::setLogHandler({});
+    EXPECT_EQ(lines.size(), 1u) << "and reported only then";
+    audio.unloadEffect(file("short.wav"));
+    EXPECT_EQ(audio.getDecodedEffectCount(), 0u);
 }
 
 TEST_F(SdlAudioEngineTest, ManyEffectsAtOnceGrowTheChannels) {

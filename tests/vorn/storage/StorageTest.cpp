@@ -40,6 +40,57 @@ TEST_F(StorageTest, FreshInstallIsValidAndTheFirstWriteCreatesTheFile) {
     EXPECT_EQ(Storage::read("num_coins", MISSING).asInt(), 10);
 }
 
+TEST_F(StorageTest, StoreReachedThroughALinkIsReadAndWrittenThroughToItsTarget) {
+    // The store kept in another folder (another disk), linked into the data folder relatively and
+    // through a second link, as a player moving it might.
+    const std::filesystem::path elsewhere = _folder.path() / "other-disk";
+    std::filesystem::create_directories(elsewhere / "saves");
+    Storage::init(PACKAGE);
+    Storage::write("num_coins", Variant(10));
+    std::filesystem::rename(storePath(), elsewhere / "saves" / "real.gamedata");
+    std::filesystem::create_symlink("saves/real.gamedata", elsewhere / "current.gamedata");
+    std::filesystem::create_symlink("other-disk/current.gamedata", storePath());
+
+    Storage::init(PACKAGE);
+    EXPECT_FALSE(Storage::isCorrupted());
+    EXPECT_EQ(Storage::read("num_coins", MISSING).asInt(), 10);
+    EXPECT_TRUE(Storage::write("num_coins", Variant(11)));
+
+    EXPECT_TRUE(std::filesystem::is_symlink(storePath()));
+    EXPECT_EQ(std::filesystem::read_symlink(storePath()), "other-disk/current.gamedata");
+    EXPECT_TRUE(std::filesystem::is_symlink(elsewhere / "current.gamedata"));
+    EXPECT_EQ(fileEntries().at("num_coins").asInt(), 11);
+    EXPECT_EQ(filesInDirectory(), (std::vector<std::string>{PACKAGE + ".gamedata", "other-disk"}));
+    std::vector<std::string> saves;
+    for (const auto& entry : std::filesystem::directory_iterator(elsewhere / "saves"))
+        saves.push_back(entry.path().filename().string());
+    EXPECT_EQ(saves, std::vector<std::string>{"real.gamedata"});
+    Storage::init(PACKAGE);
+    EXPECT_FALSE(Storage::isCorrupted());
+    EXPECT_EQ(Storage::read("num_coins", MISSING).asInt(), 11);
+}
+
+TEST_F(StorageTest, AWriteTheGuardRefusesLeavesTheFileAsItWas) {
+    Storage::init(PACKAGE);
+    ASSERT_TRUE(Storage::write("num_coins", Variant(10)));
+    const std::string before = fileText();
+    bool mayWrite = false;
+    int asked = 0;
+    Storage::setWriteGuard([&] {
+        ++asked;
+        return mayWrite;
+    });
+    EXPECT_FALSE(Storage::write("num_coins", Variant(11)));
+    EXPECT_FALSE(Storage::clear("num_coins"));
+    EXPECT_FALSE(Storage::writeRaw("<plist version=\"1.0\"><dict/></plist>"));
+    EXPECT_EQ(fileText(), before);
+    EXPECT_EQ(asked, 3);
+    mayWrite = true;
+    EXPECT_TRUE(Storage::write("num_coins", Variant(12)));
+    Storage::setWriteGuard(nullptr);
+    EXPECT_EQ(fileEntries().at("num_coins").asInt(), 12);
+}
+
 TEST_F(StorageTest, DigestTakesKeysInOrderAndBooleansAsDigits) {
     Storage::init(PACKAGE);
     Storage::write("k", Variant(true));

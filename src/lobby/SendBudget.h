@@ -1,0 +1,62 @@
+// SendBudget: the bytes the lobby holds for its peers that they have not taken yet, per peer and in all.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+typedef struct _ENetHost ENetHost;
+typedef struct _ENetPeer ENetPeer;
+typedef struct _ENetPacket ENetPacket;
+
+namespace lobby {
+
+// ENet keeps every reliable packet until the peer acknowledges it, and a peer that reads slowly
+// acknowledges little: without a bound, one honest-looking partner relaying at its rate limit makes
+// the lobby hold megabytes for a reader that never catches up. Each packet is counted from its
+// queueing until ENet frees it (delivered and acknowledged, or dropped with its peer). What the
+// game repeats is dropped while the reader's queue is over its bound; what must arrive is queued
+// still, but a reader whose queue stays over the bound, goes beyond twice the bound, or would take
+// the process over its total, is to be let go.
+class SendBudget {
+public:
+    struct Limits {
+        size_t perPeerBytes = 256 * 1024;
+        size_t totalBytes = 32 * 1024 * 1024;
+        int overForMs = 2000;
+    };
+    enum class Outcome { QUEUED, DROPPED, LET_GO };
+    using Clock = std::chrono::steady_clock;
+
+    explicit SendBudget(Limits limits) : _limits(limits) {}
+
+    // One slot per peer of the host.
+    void attach(ENetHost* host);
+    // Queues the packet on the peer's channel when the budget allows; otherwise destroys it.
+    Outcome send(ENetPeer* peer, uint8_t channel, ENetPacket* packet, Clock::time_point now);
+    // Whether the peer's queue has been over its bound for longer than allowed.
+    bool isStuck(const ENetPeer* peer, Clock::time_point now);
+
+    size_t queuedBytes(const ENetPeer* peer) const { return _slotOf(peer).bytes; }
+    size_t totalBytes() const { return _total; }
+
+private:
+    struct Slot {
+        SendBudget* budget = nullptr;
+        size_t bytes = 0;
+        Clock::time_point overSince{};
+        bool over = false;
+    };
+    static void _released(ENetPacket* packet);
+    Slot& _slotOf(const ENetPeer* peer);
+    const Slot& _slotOf(const ENetPeer* peer) const;
+
+    Limits _limits;
+    ENetHost* _host = nullptr;
+    // Never resized once attached: packets point at their slot.
+    std::vector<Slot> _slots;
+    size_t _total = 0;
+};
+
+}  // namespace lobby
