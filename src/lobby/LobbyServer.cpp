@@ -11,6 +11,7 @@
 #include "engine/base/Log.h"
 #include "lobby/SecureToken.h"
 #include "lobby/protocol/LobbyClient.h"
+#include "lobby/protocol/ServiceCall.h"
 
 namespace lobby {
 
@@ -117,10 +118,14 @@ void LobbyServer::_received(ENetPeer* peer, const uint8_t* data, size_t size) {
     const std::optional<LobbyMessage> message = LobbyMessage::decode(data, size);
     if (!message) return _drop(client, "sent a malformed message");
     if (message->kind == MessageKind::SERVICE) {
-        const bool fine = _services && _services->handle(client.connection, *message,
-                                                         [this, peer](const LobbyMessage& answer) {
-                                                             _sendToPeer(peer, answer);
-                                                         });
+        // A lobby without them says so, and the game keeps its services on its own computer.
+        if (!_services) {
+            return _sendToPeer(peer, ServiceFields::answer(static_cast<ServiceCall>(message->number),
+                                                           ServiceStatus::NOT_SERVED));
+        }
+        const bool fine =
+            _services->handle(client.connection, *message,
+                              [this, peer](const LobbyMessage& answer) { _sendToPeer(peer, answer); });
         if (!fine) return _drop(client, "misused the game services");
         client.served = true;
         return;

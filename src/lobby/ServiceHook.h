@@ -10,7 +10,8 @@ namespace lobby {
 
 // The lobby only passes SERVICE messages on, with a number for the connection they came on (unique
 // for the life of the process), and tells when a connection ends; what the services do with them
-// is theirs. A connection may use the services with or without a hello.
+// is theirs. A connection may use the services with or without a hello. Without a hook the lobby
+// answers every request NOT_SERVED.
 class ServiceHook {
 public:
     using Reply = std::function<void(const LobbyMessage& answer)>;

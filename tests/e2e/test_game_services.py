@@ -58,12 +58,13 @@ class GameServices(unittest.TestCase):
     def until(self, game, condition, what):
         """Looks at the game every STEP frames until condition(texts) holds; the texts then (in capitals,
         as the game's font shows them)."""
-        while game.frame_now < MAX_FRAME:
+        texts = ""
+        while game.frame_now + STEP < MAX_FRAME:
             game.frame_now += STEP
             texts = " | ".join(visible_texts(game.look(game.frame_now))).upper()
             if condition(texts):
                 return texts
-        self.fail("%s: not seen by frame %d" % (what, MAX_FRAME))
+        self.fail("%s: not seen by frame %d; the game showed: %s" % (what, MAX_FRAME, texts))
 
     def tap(self, game, name):
         game.frame_now += 2
@@ -112,6 +113,7 @@ class GameServices(unittest.TestCase):
         self.tap(ann, "button0")
         shown = self.until(ann, lambda t: CODE.search(t) is not None, "the code to link a device")
         code = CODE.search(shown).group(1)
+        self.tap(ann, "button0")
 
         bert = self.game("Bert", 3, west.port)
         self.open_panel(bert)
@@ -127,16 +129,30 @@ class GameServices(unittest.TestCase):
         self.assertIn("LEVEL 7", listed)
         self.tap(bert, "button1")
         self.until(bert, lambda t: "YOUR SAVED GAME WAS LOADED" in t, "the game's word that it loaded")
+        # Signing out forgets the secret on this computer only: the other one still reaches the account.
+        self.tap(bert, "button0")
+        # The game starts again from its menu with the loaded store.
+        self.until(bert, lambda t: "TAP TO START" in t, "the menu")
+        self.tap(bert, "startLabel")
+        self.until(bert, lambda t: "LEVEL 7" in t, "the shop with the loaded level")
+        bert.frame_now += 60
+        self.tap(bert, "gameServices")
+        bert.frame_now += 60
+        self.tap(bert, "gameServices_login")
+        self.until(bert, lambda t: "SIGNED IN AS ANN" in t, "the account's dialog")
+        self.tap(bert, "button1")
+        self.until(bert, lambda t: not os.path.exists(self.account_file(bert)), "this device signed out")
         self.assertEqual(bert.quit(), 0)
         self.assertEqual(bert.store()["max_level"], 7, "the saved game replaced the second computer's store")
-        # Ann's secret stays valid: signing out on one device leaves the other signed in.
+        self.tap(ann, "gameServices_snapshots")
+        self.until(ann, lambda t: "LOAD 1" in t, "the saved games, still there for the first computer")
         self.assertEqual(ann.quit(), 0)
 
     def test_progress_recorded_while_the_service_is_away_is_sent_once_it_is_back(self):
         away = free_port()  # nothing listens there
         cleo = self.game("Cleo", 5, away)
         self.open_panel(cleo)
-        self.sign_in(cleo)
+        self.tap(cleo, "gameServices_login")
         self.until(cleo, lambda t: "CANNOT BE REACHED" in t, "the word that the service is away")
         self.tap(cleo, "button0")
         self.until(cleo, lambda t: os.path.exists(os.path.join(cleo.data, "services-outbox.plist")), "the outbox")

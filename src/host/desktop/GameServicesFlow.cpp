@@ -112,6 +112,27 @@ void GameServicesFlow::login() {
         _reportState();
         return;
     }
+    // A question the service answers only for those signed in tells whether it is there at all.
+    _busy(true);
+    _link->run(std::nullopt, {{ServiceCall::LIST_SAVES, {}, {}}}, [this](const Answers& answers) {
+        _busy(false);
+        const OnlineServicesLink::Answer& answer = answers.front();
+        if (answer.reached && answer.status == ServiceStatus::SIGN_IN_FIRST) {
+            _askHowToSignIn();
+        } else if (answer.reached) {
+            // A lobby without game services: they stay on this computer, as without a lobby.
+            _local.signIn();
+            _reportState();
+        } else {
+            // Kept here meanwhile; the account is made when the service is back.
+            _outbox.setWantsAccount(true);
+            _local.signIn();
+            _offline();
+        }
+    });
+}
+
+void GameServicesFlow::_askHowToSignIn() {
     HostDialog dialog;
     dialog.title = _text("host_services_sign_in_title");
     dialog.text = _text("host_services_sign_in_text");

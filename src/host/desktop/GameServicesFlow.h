@@ -54,6 +54,7 @@ public:
 private:
     using Answers = std::vector<desktop::OnlineServicesLink::Answer>;
     std::optional<desktop::OnlineServicesLink::Credentials> _credentials() const;
+    void _askHowToSignIn();
     void _createAccount();
     void _askForCode();
     void _useCode(const std::string& code);

@@ -41,6 +41,7 @@ enum class ServiceStatus : uint16_t {
     NOT_FOUND = 6,      // no saved game of that id for this account
     UNAVAILABLE = 7,    // the service's storage cannot be reached
     MALFORMED = 8,      // fields of the wrong number or form
+    NOT_SERVED = 9,     // this lobby serves no game services
 };
 
 struct ServiceLimits {
