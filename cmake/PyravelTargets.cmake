@@ -6,16 +6,20 @@ function(pyravel_strict_warnings target)
     $<$<CXX_COMPILER_ID:GNU>:-Wno-error=maybe-uninitialized>)
 endfunction()
 
-# pyravel_library(NAME DIR <folder> [RECURSE] [DEPS targets...])
-# Every .cpp directly in <folder> (or below it with RECURSE) becomes part of NAME.
-# A folder without sources yet yields an interface library, so dependants still link.
+# pyravel_library(NAME DIR <folder> [RECURSE] [EXCLUDE files...] [DEPS targets...])
+# Every .cpp directly in <folder> (or below it with RECURSE) becomes part of NAME, except the EXCLUDE
+# names (a platform's own implementations). A folder without sources yet yields an interface library,
+# so dependants still link.
 function(pyravel_library name)
-  cmake_parse_arguments(ARG "RECURSE" "DIR" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "RECURSE" "DIR" "DEPS;EXCLUDE" ${ARGN})
   if(ARG_RECURSE)
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${ARG_DIR}/*.cpp)
   else()
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${ARG_DIR}/*.cpp)
   endif()
+  foreach(excluded ${ARG_EXCLUDE})
+    list(REMOVE_ITEM sources ${CMAKE_SOURCE_DIR}/${ARG_DIR}/${excluded})
+  endforeach()
   if(sources)
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)

@@ -2,9 +2,11 @@
 
 PYRAVEL_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
+# pyravel_install_packages [LIST]: the Debian packages of LIST (default scripts/debian-packages.txt).
 pyravel_install_packages() {
+    local list="${1:-$PYRAVEL_ROOT/scripts/debian-packages.txt}"
     local wanted missing=()
-    wanted=$(grep -v '^#' "$PYRAVEL_ROOT/scripts/debian-packages.txt")
+    wanted=$(grep -v '^#' "$list")
     for package in $wanted; do
         if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
             missing+=("$package")

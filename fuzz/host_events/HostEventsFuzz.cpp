@@ -15,8 +15,15 @@ namespace {
 
 // The events the game knows, so that most inputs reach a real handler; the rest try unknown names.
 const char* const EVENT_NAMES[] = {
-    "lowMemory",   "keyboardInput", "storageCorruptionSupportFeedback", "videoAdEvent",
-    "receivedGameServicesLoginState", "mpInvited", "mpConnected", "mpReceiveMessage", "loadedSnapshot",
+    "lowMemory",
+    "keyboardInput",
+    "storageCorruptionSupportFeedback",
+    "videoAdEvent",
+    "receivedGameServicesLoginState",
+    "mpInvited",
+    "mpConnected",
+    "mpReceiveMessage",
+    "loadedSnapshot",
 };
 
 void setUpOnce() {

@@ -6,6 +6,7 @@
 #include "app/GameHostEvents.h"
 #include "app/GameScenes.h"
 #include "app/PreloadScene.h"
+#include "app/SaveProblemNotice.h"
 #include "app/StorageSupport.h"
 #include "engine/Director.h"
 #include "engine/Scheduler.h"
@@ -15,6 +16,7 @@
 #include "platform/PlatformBridge.h"
 #include "player/Player.h"
 #include "scenes/battle/BattleScene.h"
+#include "scenes/common/GameSettings.h"
 #include "scenes/common/MemoryHelper.h"
 #include "sound/SoundEngine.h"
 #include "util/Globals.h"
@@ -26,18 +28,21 @@
 namespace {
 
 const char* const APP_NAME = "Pyravel";
-const char* const LOCALE_FILE = "data/locale.csv";
+const char* const LOCALE_FILE = GameSettings::LOCALE_FILE;
 
-// Above 1.3 times the 1024 x 768 reference the large pictures are worth their memory.
+// Above 1.3 times the 1024 x 768 reference the large pictures are worth their memory, when they are
+// there: a browser's first visit starts before they have arrived.
 std::string chooseGraphicsQuality() {
     const bool large =
         static_cast<float>(SCREEN_WIDTH) >= 1331.2f || static_cast<float>(SCREEN_HEIGHT) >= 998.4f;
-    return large ? "hd" : "sd";
+    const bool hdArrived = engine::FileUtils::getInstance()->isFileExist("graphics/hd/general_1.png");
+    return large && hdArrived ? "hd" : "sd";
 }
 
 }  // namespace
 
 GameApplication::~GameApplication() {
+    SaveProblemNotice::stopListening();
     Player::destroyInstance();
     SoundEngine::deinit();
     MemoryHelper::unloadSceneTextures("battle");
@@ -52,6 +57,7 @@ bool GameApplication::applicationDidFinishLaunching() {
     });
     MemoryHelper::listenToHostLowMemoryEvent();
     StorageSupport::listenToHostEvents();
+    SaveProblemNotice::listen();
     GameHostEvents::listen();
     GameScenes::registerAll();
 
@@ -65,8 +71,9 @@ bool GameApplication::applicationDidFinishLaunching() {
         engine::log("the game's locale table %s is damaged: %s", LOCALE_FILE, damage.c_str());
         return false;
     }
-    const std::string language = LocaleTable::chooseLanguage(director->getView()->getLanguageCode(), rows);
-    LocaleTable::fill(rows, language, LOCALE);
+    const GameSettings settings = GameSettings::load();
+    settings.applyLanguage(rows);
+    settings.applyVolumes();
 
     vorn::init(PACKAGE_ID, APP_NAME, false, engine::Size(1024, 768));
     GFX_QUALITY = chooseGraphicsQuality();

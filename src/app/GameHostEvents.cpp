@@ -17,9 +17,8 @@ void GameHostEvents::listen() {
     // The bridge has installed the snapshot's store before its handlers run; the profile in memory
     // still holds the old values and would write them over the restored game at its next change.
     _subscriptions.push_back(PlatformBridge::addEventHandler(
-        "loadedSnapshot", [](const std::string&, const std::string&, const std::string&) {
-            Player::destroyInstance();
-        }));
+        "loadedSnapshot",
+        [](const std::string&, const std::string&, const std::string&) { Player::destroyInstance(); }));
     _subscriptions.push_back(PlatformBridge::addEventHandler(
         "mpInvited", [](const std::string& count, const std::string&, const std::string&) {
             ShopScene::setMultiplayerInvitationCount(readInvitationCount(count.c_str()));

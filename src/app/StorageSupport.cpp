@@ -34,7 +34,7 @@ void StorageSupport::start() {
 }
 
 void StorageSupport::requestRepairedStore() {
-    const std::optional<_Marker> marker = _readMarker();
+    const std::optional<UploadMarker> marker = _readMarker();
     if (!marker) {
         // A marker without address or id cannot be answered; asking again replaces it.
         engine::log("StorageSupport: marker file unreadable, asking the player again");
@@ -94,7 +94,7 @@ void StorageSupport::_installRepairedStore(const std::string& storeText) {
 }
 
 void StorageSupport::sendStore(const std::string& email) {
-    const _Marker marker{email, Util::createRandomAlphanumericString(DEVICE_ID_LENGTH)};
+    const UploadMarker marker{email, Util::createRandomAlphanumericString(DEVICE_ID_LENGTH)};
     const SavegameServiceSettings& settings = getServiceSettings();
     const std::string body = "gameId=" + Util::urlEncode(settings.gameId) +
                              "&email=" + Util::urlEncode(email) + "&deviceId=" + marker.id +
@@ -106,7 +106,7 @@ void StorageSupport::sendStore(const std::string& email) {
         });
 }
 
-void StorageSupport::_onUploadAnswer(const engine::HttpResponse& response, const _Marker& marker) {
+void StorageSupport::_onUploadAnswer(const engine::HttpResponse& response, const UploadMarker& marker) {
     if (!SavegameServiceAnswer::readUploadAccepted(response.status, response.body)) {
         PlatformBridge::showStorageCorruptionSupportFeedback("requestFailure");
         return;
@@ -118,13 +118,13 @@ void StorageSupport::_onUploadAnswer(const engine::HttpResponse& response, const
     PlatformBridge::showStorageCorruptionSupportFeedback(written ? "requestSuccess" : "requestFailure");
 }
 
-std::optional<StorageSupport::_Marker> StorageSupport::_readMarker() {
+std::optional<StorageSupport::UploadMarker> StorageSupport::_readMarker() {
     const engine::VariantMap entries =
         engine::FileUtils::getInstance()->getValueMapFromFile(getMarkerFilePath());
     const auto email = entries.find(MARKER_EMAIL_KEY);
     const auto id = entries.find(MARKER_ID_KEY);
     if (email == entries.end() || id == entries.end()) return std::nullopt;
-    _Marker marker{email->second.asString(), id->second.asString()};
+    UploadMarker marker{email->second.asString(), id->second.asString()};
     if (marker.email.empty() || marker.id.empty()) return std::nullopt;
     return marker;
 }

@@ -46,16 +46,16 @@ public:
     static void setServiceSettings(const SavegameServiceSettings& settings);
 
 private:
-    struct _Marker {
+    struct UploadMarker {
         std::string email;
         std::string id;
     };
 
-    static std::optional<_Marker> _readMarker();
+    static std::optional<UploadMarker> _readMarker();
     static void _onKeyboardInput(const std::string& tag, const std::string& text);
     static void _onRecoveryAnswer(const engine::HttpResponse& response);
     static void _installRepairedStore(const std::string& storeText);
-    static void _onUploadAnswer(const engine::HttpResponse& response, const _Marker& marker);
+    static void _onUploadAnswer(const engine::HttpResponse& response, const UploadMarker& marker);
     static void _endGame();
 
     static std::optional<SavegameServiceSettings> _settings;

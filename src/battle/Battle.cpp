@@ -1,5 +1,5 @@
-// Battle construction, the per-tick order of the simulation, spells at work, mana, the wave clock and
-// rewards.
+// Battle construction, the per-tick order of the simulation, spells at work, mana, the wave clock,
+// rewards and the battle's state hash.
 #include "battle/Battle.h"
 
 #include <algorithm>
@@ -7,6 +7,8 @@
 #include <iterator>
 
 #include "battle/NameIndex.h"
+#include "battle/StateHasher.h"
+#include "engine/base/PortableUniform.h"
 #include "engine/base/RandomHelper.h"
 #include "platform/PlatformBridge.h"
 #include "player/AchievementData.h"
@@ -181,10 +183,10 @@ void Battle::tick(float dt) {
         },
         true, false);
     if (!_multiplayerSynced) {
-        if (!_finished) {
+        if (!hasFinished()) {
             if (!_multiplayer && aliveMonsters == 0 && _currentWave == LAST_WAVE) {
                 if (_level % BOSS_LEVEL_PERIOD != 0 || bossVisited) {
-                    _finish(BattleResult::Won);
+                    _finish(BattleOutcome::Won);
                     return;
                 }
                 _spawnBoss();
@@ -227,8 +229,7 @@ Monster* Battle::_addMonster(int rank, int pathway, int wave) {
 }
 
 void Battle::_spawnBoss() {
-    std::uniform_int_distribution<int> pathway(0, NUM_ELEMENTS - 1);
-    _addMonster(-1, pathway(_generalRandom), _currentWave);
+    _addMonster(-1, engine::portableUniformInt(_generalRandom, 0, NUM_ELEMENTS - 1), _currentWave);
     _eventFlag = EVENT_BOSS_APPEARED;
 }
 
@@ -240,10 +241,10 @@ void Battle::_spawnBossEscorts() {
             break;
         }
     }
-    std::uniform_int_distribution<int> rank(1, Monster::getMaxRankForLevel(_level));
+    const int maxRank = Monster::getMaxRankForLevel(_level);
     for (int pathway = 0; pathway < NUM_ELEMENTS; ++pathway) {
         if (pathway != bossPathway) {
-            const int escortRank = rank(_generalRandom);
+            const int escortRank = engine::portableUniformInt(_generalRandom, 1, maxRank);
             _addMonster(escortRank, pathway, LAST_WAVE)->_started = true;
         }
     }
@@ -263,7 +264,7 @@ void Battle::_advanceWaveClock() {
         }
         return;
     }
-    if (!_finished && clockWave > _currentWave) {
+    if (!hasFinished() && clockWave > _currentWave) {
         _currentWave += 1;
         if (_lastGeneratedWave < _currentWave) {
             _generateMonsterWaves();
@@ -368,6 +369,10 @@ void Battle::notePause(bool paused) {
         _recordInput(paused ? BattleReplay::InputKind::PAUSE : BattleReplay::InputKind::RESUME);
 }
 
+void Battle::noteSpeed(int ticksPerFrame) {
+    const auto recorded = _recordInput(BattleReplay::InputKind::SPEED, ticksPerFrame);
+}
+
 void Battle::meetKind(const std::string& kind) {
     const auto& kinds = AchievementData::MONSTER_KINDS;
     const auto known = std::find(kinds.begin(), kinds.end(), kind);
@@ -384,7 +389,7 @@ const BattleMultiplayerUpdatePackage& Battle::fetchMultiplayerUpdatePackage() {
 }
 
 void Battle::multiplayerFinish(bool connectionLost) {
-    _finish(connectionLost ? BattleResult::ConnectionLost : BattleResult::Won);
+    _finish(connectionLost ? BattleOutcome::ConnectionLost : BattleOutcome::Won);
 }
 
 void Battle::_earnCoins(int amount) {
@@ -419,33 +424,77 @@ int Battle::_getNumCoinsForCompletedBattle(bool won) const {
     return won ? _getNumMonstersPerWave(_level) * 10 + percentSum / 10 : percentSum / 20;
 }
 
-void Battle::_finish(BattleResult result) {
-    _finished = true;
-    _earnCoins(_getNumCoinsForCompletedBattle(result == BattleResult::Won));
+void Battle::_finish(BattleOutcome outcome) {
+    _outcome = outcome;
+    _eventFlag = EVENT_FINISHED;
+    _earnCoins(_getNumCoinsForCompletedBattle(outcome == BattleOutcome::Won));
+    if (outcome != BattleOutcome::Won) return;
     Player* player = Player::getInstance();
-    switch (result) {
-        case BattleResult::Won:
-            if (_multiplayer) {
-                _earnGems(2);
-                player->setNumWonMultiplayerBattles(player->getNumWonMultiplayerBattles() + 1);
-                PlatformBridge::uploadAchievement("first_mp_game", 1);
-                PlatformBridge::uploadAchievement("25_mp_games", player->getNumWonMultiplayerBattles());
-                PlatformBridge::uploadAchievement("100_mp_games", player->getNumWonMultiplayerBattles());
-            } else {
-                _earnGems(1);
-                player->setMaxLevel(player->getMaxLevel() + 1);
-                player->setWonLastLevel(true);
-                // The next boss recomputes its health from the upgraded elements.
-                vorn::Storage::clear(BOSS_HEALTH_KEY);
-                PlatformBridge::trackTuneLevelAchievedEvent(player->getMaxLevel());
-            }
-            _eventFlag = EVENT_WON;
-            break;
-        case BattleResult::Lost:
-            _eventFlag = EVENT_LOST;
-            break;
-        case BattleResult::ConnectionLost:
-            _eventFlag = EVENT_CONNECTION_LOST;
-            break;
+    if (_multiplayer) {
+        _earnGems(2);
+        player->setNumWonMultiplayerBattles(player->getNumWonMultiplayerBattles() + 1);
+        PlatformBridge::uploadAchievement("first_mp_game", 1);
+        PlatformBridge::uploadAchievement("25_mp_games", player->getNumWonMultiplayerBattles());
+        PlatformBridge::uploadAchievement("100_mp_games", player->getNumWonMultiplayerBattles());
+    } else {
+        _earnGems(1);
+        player->setMaxLevel(player->getMaxLevel() + 1);
+        player->setWonLastLevel(true);
+        // The next boss recomputes its health from the upgraded elements.
+        vorn::Storage::clear(BOSS_HEALTH_KEY);
+        PlatformBridge::trackTuneLevelAchievedEvent(player->getMaxLevel());
     }
+}
+
+void Battle::hashState(StateHasher& h) const {
+    h.add(_level);
+    h.add(_multiplayer);
+    h.add(_multiplayerSynced);
+    h.add(_randomSeed);
+    for (const auto& element : _elements) element->hashState(h);
+    for (const auto& tower : _towers) tower->hashState(h);
+    // Every monster ever created, pruned ones included, in creation order.
+    h.addCount(_monsters.size());
+    for (const auto& monster : _monsters) monster->hashState(h);
+    h.addCount(_waves.size());
+    for (const auto& [key, monsters] : _waves) {
+        h.add(key);
+        h.addCount(monsters.size());
+        for (const Monster* monster : monsters) h.add(Monster::idOf(monster));
+    }
+    h.add(_lastMonsterId);
+    h.addCount(_monstersById.size());
+    h.add(_baseElementCooldown);
+    h.add(_elementCooldown);
+    h.add(_tornadoDamage);
+    h.add(_healingRate);
+    h.add(_frostTime);
+    for (int i = 0; i < NUM_EFFECTS; ++i) {
+        h.add(_effectBaseRechargeTime[i]);
+        h.add(_effectRechargeTime[i]);
+        h.add(_effectManaCosts[i]);
+    }
+    h.addCount(_runningEffects.size());
+    for (const auto& effect : _runningEffects) effect->hashState(h);
+    h.add(_effectCounter);
+    // Hashed only while a shot waits, so that states without one keep their recorded checksums.
+    if (_pendingShotPathway != -1) {
+        h.add(_pendingShotPathway);
+        h.add(_pendingShotTime);
+    }
+    h.add(_elapsedTime);
+    h.add(_currentWave);
+    h.add(_lastGeneratedWave);
+    h.add(_mana);
+    h.add(_manaTimer);
+    h.add(_bossEscortPending);
+    h.add(_eventFlag);
+    h.add(hasFinished());
+    h.add(_numDestroyedMonsters);
+    h.add(_numEarnedCoins);
+    h.add(_numEarnedGems);
+    const std::vector<uint8_t> package = _updatePackage.serialize();
+    h.addCount(package.size());
+    h.bytes(package.data(), package.size());
+    h.add(_packageFetched);
 }

@@ -14,6 +14,7 @@
 #include "battle/BattleEffect.h"
 #include "battle/BattleInput.h"
 #include "battle/BattleMultiplayerUpdatePackage.h"
+#include "battle/BattleOutcome.h"
 #include "battle/BattleRecorder.h"
 #include "battle/BattleReplay.h"
 #include "battle/Element.h"
@@ -45,14 +46,13 @@ public:
     static constexpr int LAST_WAVE = NUM_WAVES - 1;
     static constexpr int BOSS_LEVEL_PERIOD = 10;
 
-    // What the scene should react to; read and cleared by readEventFlag().
+    // What the scene should react to; read and cleared by readEventFlag(). How a finished battle
+    // ended is its outcome (getOutcome).
     static constexpr int EVENT_NONE = 0;
     static constexpr int EVENT_WAVE_STARTED = 1;
     static constexpr int EVENT_BOSS_APPEARED = 2;
     static constexpr int EVENT_BOSS_ESCORTS_APPEARED = 3;
-    static constexpr int EVENT_WON = 4;
-    static constexpr int EVENT_LOST = 5;
-    static constexpr int EVENT_CONNECTION_LOST = 6;
+    static constexpr int EVENT_FINISHED = 4;
 
     // opponent builds the mirror of the opponent's battle in a two-player game.
     Battle(int level, bool opponent);
@@ -82,6 +82,8 @@ public:
     void setRecording(BattleReplay* replay);
     // The scene tells a recording when it stops and resumes the battle's clock.
     void notePause(bool paused);
+    // The scene tells a recording how many ticks it runs a frame (fast-forward runs two).
+    void noteSpeed(int ticksPerFrame);
     // The player has met a monster kind for the first time: its achievement counts from now on.
     void meetKind(const std::string& kind);
 
@@ -137,7 +139,8 @@ public:
     int getNumEarnedCoins() const { return _numEarnedCoins; }
     int getNumEarnedGems() const { return _numEarnedGems; }
     bool hasStarted() const { return _currentWave >= 0; }
-    bool hasFinished() const { return _finished; }
+    bool hasFinished() const { return _outcome != BattleOutcome::Running; }
+    BattleOutcome getOutcome() const { return _outcome; }
     float getTotalTime() const { return TOTAL_TIME; }
     float getElapsedTime() const { return _elapsedTime; }
     float getBaseElementCooldown() const { return _baseElementCooldown; }
@@ -165,6 +168,7 @@ public:
     // The engine's general generator as this battle uses it (boss pathways, escort ranks); tests and
     // tools seed it for reproducible runs.
     std::mt19937& getGeneralRandom() { return _generalRandom; }
+    const std::mt19937& getGeneralRandom() const { return _generalRandom; }
 
     const BattleMultiplayerUpdatePackage& fetchMultiplayerUpdatePackage();
     // Mirror battle only: replays the peer's package. A record naming a monster not generated yet
@@ -176,7 +180,7 @@ public:
     // Used by elements, towers and monsters.
     void _earnCoins(int amount);
     void _earnGems(int amount);
-    void _finish(BattleResult result);
+    void _finish(BattleOutcome outcome);
     int _getNumCoinsForCompletedWave() const;
     int _getNumCoinsForCompletedBattle(bool won) const;
     // Records an input when recording; the returned scope ends where the battle's own work for it ends.
@@ -186,11 +190,14 @@ public:
     bool _isRecordingUpdates() const { return _multiplayer && !_multiplayerSynced; }
     BattleMultiplayerUpdatePackage& _getUpdatePackage() { return _updatePackage; }
 
+    // Every field below but the static settings, the recorder and the general generator (whose state
+    // BattleChecksum reads from a copy), with the elements, towers, monsters and effects it owns.
+    void hashState(StateHasher& hasher) const;
+
 private:
     friend class Monster;
     friend class Element;
     friend class Tower;
-    friend class BattleChecksum;
     friend struct BattleTestSeam;
 
     static bool _multiplayerInitiated;
@@ -256,7 +263,7 @@ private:
     float _manaTimer = 0.0f;
     bool _bossEscortPending = false;
     int _eventFlag = EVENT_NONE;
-    bool _finished = false;
+    BattleOutcome _outcome = BattleOutcome::Running;
     int _numDestroyedMonsters = 0;
     int _numEarnedCoins = 0;
     int _numEarnedGems = 0;

@@ -5,8 +5,8 @@
 
 class Battle;
 
-// Hashes every field of the battle and its elements, towers, monsters and effects, together with the
-// state of the shared lrand48 sequence and of the battle's general generator. Two runs that agree on
+// The battle's hashState (each model class hashes its own fields), together with the state of the
+// shared lrand48 sequence and of the battle's general generator. Two runs that agree on
 // every tick's checksum agree on everything the simulation holds, not only on the random seed.
 class BattleChecksum {
 public:

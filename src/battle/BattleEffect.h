@@ -1,7 +1,9 @@
-// One spell in progress on the battlefield, and the ways a battle can end.
+// One spell in progress on the battlefield.
 #pragma once
 
 #include <string>
+
+#include "battle/StateHasher.h"
 
 // A running "healing", "frost" or "tornado" cast at a pathway and position.
 struct BattleEffect {
@@ -12,6 +14,13 @@ struct BattleEffect {
     // Fractional tornado damage not yet dealt.
     float carry = 0.0f;
     float elapsed = 0.0f;
-};
 
-enum class BattleResult { Won = 0, Lost = 1, ConnectionLost = 2 };
+    void hashState(StateHasher& h) const {
+        h.add(name);
+        h.add(id);
+        h.add(pathway);
+        h.add(position);
+        h.add(carry);
+        h.add(elapsed);
+    }
+};

@@ -47,7 +47,7 @@ bool isPathway(int pathway) {
 
 Refusal Battle::check(const BattleInput::Shoot& input) const {
     if (_multiplayerSynced) return Refusal::MIRROR;
-    if (!hasStarted() || _finished) return Refusal::NOT_RUNNING;
+    if (!hasStarted() || hasFinished()) return Refusal::NOT_RUNNING;
     if (!isPathway(input.pathway)) return Refusal::NO_SUCH_PATHWAY;
     if (_elements[static_cast<size_t>(input.pathway)]->isDestroyed()) return Refusal::ELEMENT_DESTROYED;
     if (_pendingShotPathway != -1) return Refusal::SHOT_PENDING;
@@ -57,7 +57,7 @@ Refusal Battle::check(const BattleInput::Shoot& input) const {
 
 Refusal Battle::check(const BattleInput::CastSpell& input) const {
     if (_multiplayerSynced) return Refusal::MIRROR;
-    if (!hasStarted() || _finished) return Refusal::NOT_RUNNING;
+    if (!hasStarted() || hasFinished()) return Refusal::NOT_RUNNING;
     if (input.spell < 0 || input.spell >= NUM_EFFECTS) return Refusal::NO_SUCH_SPELL;
     // Mana before recharge: a spell short of both shows both, and the scene shakes the mana first.
     if (_mana < _effectManaCosts[input.spell]) return Refusal::NOT_ENOUGH_MANA;
@@ -68,7 +68,7 @@ Refusal Battle::check(const BattleInput::CastSpell& input) const {
 
 Refusal Battle::check(const BattleInput::RefillMana&) const {
     if (_multiplayerSynced) return Refusal::MIRROR;
-    if (!hasStarted() || _finished) return Refusal::NOT_RUNNING;
+    if (!hasStarted() || hasFinished()) return Refusal::NOT_RUNNING;
     if (_mana >= MAX_MANA) return Refusal::MANA_FULL;
     if (Player::getInstance()->getNumGems() < MANA_REFILL_COSTS) return Refusal::NOT_ENOUGH_GEMS;
     return Refusal::ACCEPTED;

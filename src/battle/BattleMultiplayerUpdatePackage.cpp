@@ -1,8 +1,7 @@
 // Wire form of the battle update package: five counted sections of fixed-size little-endian records.
 #include "battle/BattleMultiplayerUpdatePackage.h"
 
-#include <bit>
-
+#include "engine/base/BitCast.h"
 #include "engine/base/Log.h"
 
 namespace {
@@ -23,7 +22,7 @@ public:
         }
     }
     void i32(int32_t value) { u32(static_cast<uint32_t>(value)); }
-    void f32(float value) { u32(std::bit_cast<uint32_t>(value)); }
+    void f32(float value) { u32(engine::bitCast<uint32_t>(value)); }
     void zeros(size_t count) { _out.insert(_out.end(), count, 0); }
 
 private:
@@ -49,7 +48,7 @@ public:
         return value;
     }
     int32_t i32() { return static_cast<int32_t>(u32()); }
-    float f32() { return std::bit_cast<float>(u32()); }
+    float f32() { return engine::bitCast<float>(u32()); }
     void skip(size_t count) { _offset += count; }
 
 private:

@@ -16,7 +16,8 @@
 
 namespace {
 
-const char* const INPUT_NAMES[] = {"shot", "effect", "refill", "pause", "resume", "rand48", "met", "fire"};
+const char* const INPUT_NAMES[] = {"shot",   "effect", "refill", "pause", "resume",
+                                   "rand48", "met",    "fire",   "speed"};
 constexpr uint64_t RAND48_MASK = (uint64_t{1} << 48) - 1;
 // The scene clamps a frame to 0.1 s after a stall.
 constexpr float MAX_STEP = 0.1f;
@@ -85,7 +86,8 @@ bool readLine(const std::vector<std::string>& w, BattleReplay& replay) {
         return true;
     }
     if (key == "level" && w.size() == 2) return readInteger(w[1], 1, Player::HIGHEST_LEVEL, replay.level);
-    if (key == "srand48" && w.size() == 2) return readInteger(w[1], 0L, 0xFFFFFFFFL, replay.srand48Seed);
+    if (key == "srand48" && w.size() == 2)
+        return readInteger(w[1], int64_t{0}, int64_t{0xFFFFFFFF}, replay.srand48Seed);
     if (key == "general" && w.size() == 2) return readInteger(w[1], 0U, 0xFFFFFFFFU, replay.generalSeed);
     if (key == "profile" && w.size() == 3) {
         int value = 0;
@@ -148,6 +150,9 @@ bool readLine(const std::vector<std::string>& w, BattleReplay& replay) {
             if (end != w[2].c_str() + w[2].size() || input.state > RAND48_MASK) return false;
             break;
         }
+        case Kind::SPEED:
+            if (w.size() != 3 || !readInteger(w[2], 1, BattleReplay::FAST_FORWARD, input.index)) return false;
+            break;
         case Kind::KIND_MET: {
             const auto& kinds = AchievementData::MONSTER_KINDS;
             const auto kind = std::find(kinds.begin(), kinds.end(), w.size() == 3 ? w[2] : "");
@@ -196,7 +201,8 @@ std::string BattleReplay::serialize() const {
     for (const Steps& run : steps) out << "steps " << run.count << " " << hexFloat(run.dt) << "\n";
     for (const Input& input : inputs) {
         out << INPUT_NAMES[static_cast<int>(input.kind)] << " " << input.tick;
-        if (input.kind == InputKind::ELEMENT_SHOT || input.kind == InputKind::SHOOT)
+        if (input.kind == InputKind::ELEMENT_SHOT || input.kind == InputKind::SHOOT ||
+            input.kind == InputKind::SPEED)
             out << " " << input.index;
         if (input.kind == InputKind::EFFECT) {
             out << " " << Battle::effectIndexToName(input.index) << " " << input.pathway << " "

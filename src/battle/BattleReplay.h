@@ -26,7 +26,10 @@ struct BattleReplay {
     // ELEMENT_SHOT: a shot left the element at once (only files of the first format hold these).
     // RAND48: the shared generator was drawn from outside the battle and stood at `state`.
     // KIND_MET: the player met a monster kind for the first time (its achievement counts from then on).
-    enum class InputKind { ELEMENT_SHOT, EFFECT, MANA_REFILL, PAUSE, RESUME, RAND48, KIND_MET, SHOOT };
+    // SPEED: the player chose how many ticks a frame runs (index: 1, or FAST_FORWARD for fast-forward);
+    // the ticks themselves carry it, so it changes nothing when played again.
+    enum class InputKind { ELEMENT_SHOT, EFFECT, MANA_REFILL, PAUSE, RESUME, RAND48, KIND_MET, SHOOT, SPEED };
+    static constexpr int FAST_FORWARD = 2;
 
     // Happens after `tick` ticks have run, before the next one.
     struct Input {
@@ -63,7 +66,7 @@ struct BattleReplay {
     int level = 1;
     // Store values the battle reads (attribute levels, gems, achievement counters, boss health).
     std::vector<std::pair<std::string, int>> profile;
-    long srand48Seed = 0;
+    int64_t srand48Seed = 0;  // srand48 keeps its low 32 bits, whatever the width of long
     uint32_t generalSeed = 0;
     std::vector<Steps> steps;
     std::vector<Input> inputs;

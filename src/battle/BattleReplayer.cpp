@@ -19,7 +19,7 @@ namespace {
 const char* const BOSS_HEALTH_KEY = "boss_enemy_health";
 
 void seedGenerators(const BattleReplay& replay) {
-    srand48(replay.srand48Seed);
+    srand48(static_cast<long>(replay.srand48Seed));
     engine::RandomHelper::seed(replay.generalSeed);
 }
 
@@ -41,7 +41,8 @@ void applyInput(Battle& battle, const BattleReplay::Input& input) {
             break;
         case Kind::PAUSE:
         case Kind::RESUME:
-            // The scene stops ticking while paused; the ticks already say so.
+        case Kind::SPEED:
+            // The scene stops ticking while paused, and ticks twice a frame when fast; the ticks say so.
             break;
         case Kind::RAND48: {
             unsigned short state[3] = {static_cast<unsigned short>(input.state & 0xFFFF),
@@ -58,7 +59,7 @@ void applyInput(Battle& battle, const BattleReplay::Input& input) {
 
 }  // namespace
 
-BattleReplay BattleReplayer::beginRecording(int level, long srand48Seed, uint32_t generalSeed) {
+BattleReplay BattleReplayer::beginRecording(int level, int64_t srand48Seed, uint32_t generalSeed) {
     BattleReplay replay;
     replay.version = BattleReplay::BUILD_VERSION;
     replay.level = level;
@@ -89,7 +90,6 @@ BattleReplayer::Outcome BattleReplayer::play(const BattleReplay& replay) {
     seedGenerators(replay);
     Battle battle(replay.level, false);
     battle.start();
-    std::string result = "unfinished";
     auto next = replay.inputs.begin();
     uint64_t tick = 0;
     const auto applyDue = [&] {
@@ -100,16 +100,14 @@ BattleReplayer::Outcome BattleReplayer::play(const BattleReplay& replay) {
             applyDue();
             battle.tick(run.dt);
             ++tick;
-            const int event = battle.readEventFlag();
-            if (event == Battle::EVENT_WON) result = "won";
-            if (event == Battle::EVENT_LOST) result = "lost";
+            battle.readEventFlag();
         }
     }
     applyDue();
-    return outcomeOf(battle, result);
+    return outcomeOf(battle);
 }
 
-BattleReplayer::Outcome BattleReplayer::outcomeOf(const Battle& battle, const std::string& result) {
-    return {result, battle.getNumDestroyedMonsters(), battle.getNumEarnedCoins(), battle.getNumEarnedGems(),
-            BattleChecksum::compute(battle)};
+BattleReplayer::Outcome BattleReplayer::outcomeOf(const Battle& battle) {
+    return {resultName(battle.getOutcome()), battle.getNumDestroyedMonsters(), battle.getNumEarnedCoins(),
+            battle.getNumEarnedGems(), BattleChecksum::compute(battle)};
 }

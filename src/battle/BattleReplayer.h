@@ -18,12 +18,12 @@ public:
 
     // A new recording of the profile as it stands, with the seeds put into both generators:
     // construct the battle right after this.
-    static BattleReplay beginRecording(int level, long srand48Seed, uint32_t generalSeed);
+    static BattleReplay beginRecording(int level, int64_t srand48Seed, uint32_t generalSeed);
     // Writes the replay's profile values into the open store and reloads the profile. The caller opens a
     // store of its own first: a replay never touches the player's progress.
     static void applyProfile(const BattleReplay& replay);
     // Seeds the generators, builds and starts the battle, applies every input at its tick.
     static Outcome play(const BattleReplay& replay);
     // How the battle stands: its rewards so far and its whole state's checksum.
-    static Outcome outcomeOf(const Battle& battle, const std::string& result);
+    static Outcome outcomeOf(const Battle& battle);
 };

@@ -9,6 +9,7 @@
 #include "battle/BattleRandom.h"
 #include "battle/Monster.h"
 #include "battle/NameIndex.h"
+#include "battle/StateHasher.h"
 #include "player/Player.h"
 
 namespace {
@@ -201,4 +202,34 @@ void Element::_startBurning(float damagePerSecond) {
     _burnTime = BURN_TIME;
     _burnDamage = damagePerSecond;
     _burnCarry = 0.0f;
+}
+
+void Element::hashState(StateHasher& h) const {
+    h.add(_index);
+    h.add(_baseHealth);
+    h.add(_health);
+    h.add(_damage);
+    h.add(_critChance);
+    h.add(_pierceChance);
+    h.add(_tilesNumber);
+    h.add(_tilesDamage);
+    h.add(_tilesCritChance);
+    h.add(_shotCounter);
+    h.add(_destroyed);
+    h.add(_weakenedShots);
+    h.add(_burnTime);
+    h.add(_burnDamage);
+    h.add(_burnCarry);
+    h.addCount(_shots.size());
+    for (const Shot& shot : _shots) {
+        h.add(shot.id);
+        h.add(shot.pierceCount);
+        h.add(Monster::idOf(shot.target));
+        h.add(shot.position);
+        h.add(shot.done);
+        h.addCount(shot.hitMonsters.size());
+        for (const Monster* monster : shot.hitMonsters) {
+            h.add(Monster::idOf(monster));
+        }
+    }
 }

@@ -6,6 +6,7 @@
 
 class Battle;
 class Monster;
+class StateHasher;
 
 // An element fires piercing shots along its pathway when the player taps it, lays damaging tiles in
 // front of itself, and can be weakened by "water" monsters and set burning by a dying "firebird".
@@ -69,8 +70,10 @@ public:
     // Healing sets the health directly (never above the base health).
     void _setHealth(int health);
 
+    // Every field below, the shots with the ids of the monsters they name.
+    void hashState(StateHasher& hasher) const;
+
 private:
-    friend class BattleChecksum;
     friend struct BattleTestSeam;
 
     int _countMonstersOnPathway() const;

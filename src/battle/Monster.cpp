@@ -8,6 +8,8 @@
 #include "battle/Battle.h"
 #include "battle/BattleRandom.h"
 #include "battle/Element.h"
+#include "battle/StateHasher.h"
+#include "engine/base/PortableUniform.h"
 #include "engine/base/Variant.h"
 #include "player/Player.h"
 #include "vorn/storage/Storage.h"
@@ -51,12 +53,12 @@ Monster::Monster(Battle* battle, int rank, int level, int pathway, int wave)
 const MonsterTemplate& Monster::_chooseTemplate(int rank) const {
     // A kind's first level shows every monster of its rank as that kind.
     const std::string first = getFirstOccuringForLevel(_level);
-    if (!_battle->isMultiplayer() && !first.empty() && _MONSTER_TEMPLATES.at(first).rank == rank) {
-        return _MONSTER_TEMPLATES.at(first);
+    if (!_battle->isMultiplayer() && !first.empty() && MONSTER_TEMPLATES.at(first).rank == rank) {
+        return MONSTER_TEMPLATES.at(first);
     }
     const MonsterTemplate* candidates[16];
     long count = 0;
-    for (const auto& [key, monsterTemplate] : _MONSTER_TEMPLATES) {
+    for (const auto& [key, monsterTemplate] : MONSTER_TEMPLATES) {
         if (monsterTemplate.firstLevel != -1 && monsterTemplate.firstLevel <= _level &&
             monsterTemplate.rank == rank) {
             candidates[count++] = &monsterTemplate;
@@ -78,7 +80,7 @@ void Monster::_setTemplateAttributes(const MonsterTemplate& monsterTemplate) {
 void Monster::_initBoss() {
     // Bosses come every tenth level; the wrap keeps the index inside the table for any level.
     const int kind = ((_level / Battle::BOSS_LEVEL_PERIOD - 1) % 7 + 7) % 7;
-    const MonsterTemplate& monsterTemplate = _MONSTER_TEMPLATES.at(BOSS_KINDS[kind]);
+    const MonsterTemplate& monsterTemplate = MONSTER_TEMPLATES.at(BOSS_KINDS[kind]);
     _setTemplateAttributes(monsterTemplate);
     // A retry meets the same boss: its health is kept in the store until the level is won.
     _baseHealth = vorn::Storage::read(BOSS_HEALTH_KEY, engine::Variant(0)).asInt();
@@ -134,8 +136,8 @@ void Monster::_tick(float dt) {
 
 void Monster::_walk(float dt) {
     _position -= dt * _speed;
-    if (_position <= 0.0f && !_battle->_multiplayerSynced && !_battle->_finished) {
-        _battle->_finish(BattleResult::Lost);
+    if (_position <= 0.0f && !_battle->_multiplayerSynced && !_battle->hasFinished()) {
+        _battle->_finish(BattleOutcome::Lost);
         return;
     }
     if (_name == "splash" && !_boss) {
@@ -278,8 +280,7 @@ bool Monster::_crossesBossThreshold(int amount) {
                 }
             }
             // Three thresholds and four pathways: a free pathway always exists.
-            std::uniform_int_distribution<int> pick(0, count - 1);
-            _pathway = freePathways[pick(_battle->_generalRandom)];
+            _pathway = freePathways[engine::portableUniformInt(_battle->_generalRandom, 0, count - 1)];
             _visitedPathways[_pathway] = true;
             _targetElement = _battle->getElement(_pathway);
             _attacking = false;
@@ -319,7 +320,7 @@ void Monster::_destroy() {
     if (_name == "firebird" && wasAttacking && !_targetElement->isDestroyed()) {
         _targetElement->_startBurning(static_cast<float>(_damage) * Element::BURN_DAMAGE_FACTOR);
     }
-    if (_battle->_finished) {
+    if (_battle->hasFinished()) {
         return;
     }
     _battle->_earnCoins(getNumCoinsForDestroying());
@@ -348,7 +349,7 @@ void Monster::_destroy() {
 
 void Monster::_transform() {
     const int rank = _rank;
-    _setTemplateAttributes(_MONSTER_TEMPLATES.at("atomsplitter"));
+    _setTemplateAttributes(MONSTER_TEMPLATES.at("atomsplitter"));
     _rank = rank;
     _health = _baseHealth;
     _transformed = true;
@@ -382,4 +383,44 @@ void Monster::_recordState() {
     state.transformed = _transformed ? 1 : 0;
     state.frozen = _frozenBy.empty() ? 0 : 1;
     _battle->_getUpdatePackage().setMonsterState(static_cast<uint16_t>(_id), state);
+}
+
+void Monster::hashState(StateHasher& h) const {
+    h.add(_level);
+    h.add(_boss);
+    h.add(_name);
+    h.add(_rank);
+    h.add(_id);
+    h.add(_pathway);
+    h.add(_targetElement->getIndex());
+    h.add(_position);
+    h.add(_wave);
+    h.add(_speed);
+    h.add(_baseHealth);
+    h.add(_health);
+    h.add(_damage);
+    h.add(_attackOffset);
+    h.add(_started);
+    h.add(_destroyed);
+    h.addCount(_frozenBy.size());
+    for (int effectId : _frozenBy) {
+        h.add(effectId);
+    }
+    h.add(_attacking);
+    h.add(_attackCarry);
+    h.addCount(_attackingShotPositions.size());
+    for (float shot : _attackingShotPositions) {
+        h.add(shot);
+    }
+    h.add(_shotTimer);
+    h.add(_camouflaged);
+    h.add(_transformed);
+    h.add(_healingCarry);
+    h.add(_criticalHits);
+    for (bool visited : _visitedPathways) {
+        h.add(visited);
+    }
+    h.add(_pathwayChangeTimer);
+    h.add(_lastElementShot);
+    h.add(_tileCarry);
 }

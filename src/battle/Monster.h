@@ -11,6 +11,7 @@
 
 class Battle;
 class Element;
+class StateHasher;
 
 // A monster is made from a template chosen by rank and level; its kind decides how it attacks
 // (melee, shots, a single bomb hit), and whether it camouflages, transforms, heals or, as a boss,
@@ -33,10 +34,12 @@ public:
     Monster(const Monster&) = delete;
     Monster& operator=(const Monster&) = delete;
 
+    // The id a hashed reference records: 0 for none.
+    static int idOf(const Monster* monster) { return monster == nullptr ? 0 : monster->_id; }
     static int getMaxRankForLevel(int level);
     static std::string getFirstOccuringForLevel(int level);
     static std::vector<std::pair<std::string, int>> getMonsterLevelPairs();
-    static const std::map<std::string, MonsterTemplate>& getMonsterTemplates() { return _MONSTER_TEMPLATES; }
+    static const std::map<std::string, MonsterTemplate>& getMonsterTemplates() { return MONSTER_TEMPLATES; }
 
     int getLevel() const { return _level; }
     bool isBoss() const { return _boss; }
@@ -72,14 +75,16 @@ public:
     void _unfreeze(int effectId);
     void _transform();
 
+    // Every field below (the target element by its index).
+    void hashState(StateHasher& hasher) const;
+
 private:
     friend class Battle;
     friend class Element;
     friend class Tower;
-    friend class BattleChecksum;
     friend struct BattleTestSeam;
 
-    static const std::map<std::string, MonsterTemplate> _MONSTER_TEMPLATES;
+    static const std::map<std::string, MonsterTemplate> MONSTER_TEMPLATES;
 
     void _setTemplateAttributes(const MonsterTemplate& monsterTemplate);
     const MonsterTemplate& _chooseTemplate(int rank) const;

@@ -3,7 +3,7 @@
 
 #include "battle/Monster.h"
 
-const std::map<std::string, MonsterTemplate> Monster::_MONSTER_TEMPLATES = {
+const std::map<std::string, MonsterTemplate> Monster::MONSTER_TEMPLATES = {
     {"atom", {"atom", 3, 15, 6, 0.05f, 29}},          {"atomsplitter", {"atomsplitter", -1, 7, 10, 0.1f, -1}},
     {"bomb", {"bomb", 4, 6, 20, 0.05f, 8}},           {"firebird", {"firebird", 3, 20, 12, 0.07f, 55}},
     {"leggie", {"leggie", 1, 20, 10, 0.05f, 1}},      {"leggie#2", {"leggie", 2, 22, 13, 0.05f, 2}},
@@ -23,7 +23,7 @@ bool isVariantKey(const std::string& key) {
 
 int Monster::getMaxRankForLevel(int level) {
     int maxRank = 0;
-    for (const auto& [key, monsterTemplate] : _MONSTER_TEMPLATES) {
+    for (const auto& [key, monsterTemplate] : MONSTER_TEMPLATES) {
         if (monsterTemplate.firstLevel != -1 && monsterTemplate.firstLevel <= level) {
             maxRank = std::max(maxRank, monsterTemplate.rank);
         }
@@ -32,7 +32,7 @@ int Monster::getMaxRankForLevel(int level) {
 }
 
 std::string Monster::getFirstOccuringForLevel(int level) {
-    for (const auto& [key, monsterTemplate] : _MONSTER_TEMPLATES) {
+    for (const auto& [key, monsterTemplate] : MONSTER_TEMPLATES) {
         if (!isVariantKey(key) && monsterTemplate.firstLevel == level) {
             return monsterTemplate.name;
         }
@@ -45,7 +45,7 @@ std::vector<std::pair<std::string, int>> Monster::getMonsterLevelPairs() {
     int lastLevel = -1;
     while (true) {
         const MonsterTemplate* next = nullptr;
-        for (const auto& [key, monsterTemplate] : _MONSTER_TEMPLATES) {
+        for (const auto& [key, monsterTemplate] : MONSTER_TEMPLATES) {
             if (isVariantKey(key) || monsterTemplate.firstLevel == -1 ||
                 monsterTemplate.firstLevel <= lastLevel) {
                 continue;

@@ -9,6 +9,7 @@
 #include "battle/BattleRandom.h"
 #include "battle/Monster.h"
 #include "battle/NameIndex.h"
+#include "battle/StateHasher.h"
 #include "player/Player.h"
 
 namespace {
@@ -152,4 +153,21 @@ void Tower::_hitOne(Monster* monster) {
         monster->_criticalHits += 1;
     }
     monster->_reduceHealth(damage);
+}
+
+void Tower::hashState(StateHasher& h) const {
+    h.add(_index);
+    h.add(_damage);
+    h.add(_baseCooldown);
+    h.add(_cooldown);
+    h.add(_critChance);
+    h.add(_splashChance);
+    h.addCount(_shots.size());
+    for (const Shot& shot : _shots) {
+        h.add(shot.position);
+        h.add(Monster::idOf(shot.target));
+        h.add(shot.pathway);
+        h.add(shot.splash);
+        h.add(shot.done);
+    }
 }

@@ -6,6 +6,7 @@
 
 class Battle;
 class Monster;
+class StateHasher;
 
 // A tower waits out its cooldown while monsters are in reach, picks one near the elements, and sends a
 // homing shot that hits it alone or, on a splash draw, everything around it. Its strength comes from
@@ -44,8 +45,10 @@ public:
     void _tick(float dt);
     void _shoot(Monster* target);
 
+    // Every field below but the reused candidate list, the shots with their targets' ids.
+    void hashState(StateHasher& hasher) const;
+
 private:
-    friend class BattleChecksum;
     friend struct BattleTestSeam;
 
     void _fire(float dt);

@@ -3,13 +3,22 @@
 
 #include <memory>
 
+#if defined(__EMSCRIPTEN__)
+#include "engine/FetchHttpClient.h"
+#else
 #include "engine/CurlHttpClient.h"
+#endif
 
 namespace engine {
 
 namespace {
 HttpClient* _installed = nullptr;
-std::unique_ptr<CurlHttpClient> _default;
+#if defined(__EMSCRIPTEN__)
+using DefaultHttpClient = FetchHttpClient;
+#else
+using DefaultHttpClient = CurlHttpClient;
+#endif
+std::unique_ptr<DefaultHttpClient> _default;
 }  // namespace
 
 void HttpClient::get(const std::string& url, HttpCallback callback) {
@@ -28,7 +37,7 @@ void HttpClient::post(const std::string& url, const std::string& body, HttpCallb
 
 HttpClient* HttpClient::getInstance() {
     if (_installed) return _installed;
-    if (!_default) _default = std::make_unique<CurlHttpClient>();
+    if (!_default) _default = std::make_unique<DefaultHttpClient>();
     return _default.get();
 }
 

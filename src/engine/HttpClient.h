@@ -37,7 +37,8 @@ public:
     void get(const std::string& url, HttpCallback callback);
     void post(const std::string& url, const std::string& body, HttpCallback callback);
 
-    // The installed client, or a lazily made libcurl client delivering through the Director's scheduler.
+    // The installed client, or a lazily made default one (libcurl on the desktop, fetch in a browser)
+    // delivering through the Director's scheduler.
     static HttpClient* getInstance();
     // Installs a client the caller keeps alive (nullptr returns to the default one).
     static void setInstance(HttpClient* client);

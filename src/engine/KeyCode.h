@@ -25,6 +25,7 @@ enum class KeyCode {
     KEY_DOWN_ARROW = 15,
     KEY_MENU = 16,
     KEY_DELETE = 17,
+    KEY_QUESTION = 18,  // the key with "?" on it (or "/")
     KEY_F1 = 20,
     KEY_F2,
     KEY_F3,

@@ -2,6 +2,7 @@
 #include "engine/RenderTexture.h"
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 
 #include "engine/Director.h"
@@ -79,7 +80,9 @@ void RenderTexture::draw(Renderer& renderer, const Mat4& transform, uint32_t fla
 
 // One untextured quad that replaces every pixel (blending off), transparent colours included.
 void RenderTexture::_fill(Renderer& renderer, float r, float g, float b, float a) {
-    auto channel = [](float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+    auto channel = [](float v) {
+        return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+    };
     const Color4B colour(channel(r), channel(g), channel(b), channel(a));
     const Size size = _texture->getContentSize();
     Quad quad;

@@ -101,10 +101,15 @@ void View::handleTouchesBegin(int num, intptr_t ids[], float xs[], float ys[]) {
         }
         auto* touch = new Touch();
         touch->setTouchInfo(index, convertFramePointToDesign(xs[i], ys[i]));
+        _pointer = touch->getLocation();
         _activeTouches[ids[i]] = touch;
         _event.touches().push_back(touch);
     }
     _dispatch(EventTouch::EventCode::BEGAN);
+}
+
+void View::handlePointerMove(float x, float y) {
+    _pointer = convertFramePointToDesign(x, y);
 }
 
 void View::handleTouchesMove(int num, intptr_t ids[], float xs[], float ys[]) {
@@ -113,6 +118,7 @@ void View::handleTouchesMove(int num, intptr_t ids[], float xs[], float ys[]) {
         auto it = _activeTouches.find(ids[i]);
         if (it != _activeTouches.end()) {
             it->second->moveTo(convertFramePointToDesign(xs[i], ys[i]));
+            _pointer = it->second->getLocation();
             _event.touches().push_back(it->second);
         }
     }

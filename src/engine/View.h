@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "engine/Event.h"
@@ -65,6 +67,18 @@ public:
     void handleTouchesEnd(int num, intptr_t ids[], float xs[], float ys[]);
     void handleTouchesCancel(int num, intptr_t ids[], float xs[], float ys[]);
     void handleKey(KeyCode keyCode, bool pressed);
+    // The mouse pointer moved (frame pixels, y down), a button held or not; touches move it too.
+    void handlePointerMove(float x, float y);
+    // The window's fullscreen state, for a settings screen; the run loop that owns the window
+    // answers requests through the handler (none: requests change nothing).
+    void setFullscreenHandler(std::function<void(bool)> handler) { _fullscreenHandler = std::move(handler); }
+    void requestFullscreen(bool fullscreen) {
+        if (_fullscreenHandler) _fullscreenHandler(fullscreen);
+    }
+    void noteFullscreen(bool fullscreen) { _fullscreen = fullscreen; }
+    bool isFullscreen() const { return _fullscreen; }
+    // Where the pointer was last seen, in design coordinates; none before it was.
+    const std::optional<Vec2>& getPointerLocation() const { return _pointer; }
     // Cancels every touch still down (focus lost, scene change).
     void cancelAllTouches();
     size_t getActiveTouchCount() const { return _activeTouches.size(); }
@@ -86,6 +100,9 @@ private:
 
     // Raw id of a platform touch -> the engine touch (ids 0..MAX_TOUCHES-1 in order of arrival).
     std::map<intptr_t, Touch*> _activeTouches;
+    std::optional<Vec2> _pointer;
+    std::function<void(bool)> _fullscreenHandler;
+    bool _fullscreen = false;
     EventTouch _event;
 };
 

@@ -8,8 +8,6 @@
 #include "engine/base/RandomHelper.h"
 #include "multiplayer/MultiplayerMessage.h"
 
-using Outcome = MultiplayerBattleSession::Outcome;
-
 namespace {
 
 constexpr size_t MAX_REPORTED_DIFFERENCES = 5;
@@ -40,7 +38,7 @@ LoopbackMatch::LoopbackMatch(LoopbackMatchOptions options, std::array<Bot, 2> bo
     engine::RandomHelper::seed(static_cast<uint32_t>(_options.srand48Seed));
     Battle::setReseedClock([this] { return _options.srand48Seed + static_cast<long>(_time); });
     for (int peer = 0; peer < 2; ++peer) {
-        _Peer& state = _peers[static_cast<size_t>(peer)];
+        PeerState& state = _peers[static_cast<size_t>(peer)];
         state.bot = std::move(bots[static_cast<size_t>(peer)]);
         state.handshake = std::make_unique<MultiplayerHandshake>(_link.getEndpoint(peer));
         state.handshake->setDisconnectedCallback([&state] { state.handshakeFailed = true; });
@@ -68,9 +66,9 @@ LoopbackMatch::~LoopbackMatch() {
 }
 
 bool LoopbackMatch::_isDone() const {
-    for (const _Peer& peer : _peers) {
+    for (const PeerState& peer : _peers) {
         const bool ended =
-            peer.session ? peer.session->getOutcome() != Outcome::Running : peer.handshakeFailed;
+            peer.session ? peer.session->getOutcome() != BattleOutcome::Running : peer.handshakeFailed;
         if (!ended) {
             return false;
         }
@@ -97,7 +95,7 @@ void LoopbackMatch::_step() {
 }
 
 void LoopbackMatch::_stepPeer(int peer) {
-    _Peer& state = _peers[static_cast<size_t>(peer)];
+    PeerState& state = _peers[static_cast<size_t>(peer)];
     if (!state.session) {
         state.handshake->update(_options.step);
         if (state.handshake->hasAgreed() && state.handshake->isInitiated()) {
@@ -116,7 +114,8 @@ void LoopbackMatch::_stepPeer(int peer) {
     // The scene reads both flags every frame; an unread event would hold the wave clock.
     state.own->readEventFlag();
     state.mirror->readEventFlag();
-    if (state.result.outcome == Outcome::Running && state.session->getOutcome() != Outcome::Running) {
+    if (state.result.outcome == BattleOutcome::Running &&
+        state.session->getOutcome() != BattleOutcome::Running) {
         state.result.endTime = _time;
     }
     state.result.outcome = state.session->getOutcome();
@@ -125,7 +124,7 @@ void LoopbackMatch::_stepPeer(int peer) {
 }
 
 void LoopbackMatch::_buildBattleScene(int peer) {
-    _Peer& state = _peers[static_cast<size_t>(peer)];
+    PeerState& state = _peers[static_cast<size_t>(peer)];
     const int32_t seed = state.handshake->getSeed();
     state.result.seed = seed;
     // Both devices share one process here, so each scene sets the shared settings it reads.
@@ -147,7 +146,7 @@ void LoopbackMatch::_buildBattleScene(int peer) {
 }
 
 void LoopbackMatch::_onSent(int from, uint64_t sequence, const std::string& name) {
-    _Peer& sender = _peers[static_cast<size_t>(from)];
+    PeerState& sender = _peers[static_cast<size_t>(from)];
     if (name == MultiplayerMessage::BATTLE_UPDATE) {
         sender.sentSnapshots.emplace(sequence, BattleMirrorSnapshot::take(*sender.own));
     } else if (name == MultiplayerMessage::BATTLE_LOST) {
@@ -157,8 +156,8 @@ void LoopbackMatch::_onSent(int from, uint64_t sequence, const std::string& name
 
 void LoopbackMatch::_onDelivered(int from, uint64_t sequence, const std::string& name,
                                  const std::vector<uint8_t>& data) {
-    _Peer& sender = _peers[static_cast<size_t>(from)];
-    _Peer& receiver = _peers[static_cast<size_t>(1 - from)];
+    PeerState& sender = _peers[static_cast<size_t>(from)];
+    PeerState& receiver = _peers[static_cast<size_t>(1 - from)];
     // A package overtaken by a newer one shows an older state; only packages in order are compared.
     if (name != MultiplayerMessage::BATTLE_UPDATE || !receiver.mirror ||
         sequence <= receiver.lastCheckedSequence) {

@@ -31,7 +31,7 @@ struct LoopbackMatchOptions {
 
 // How one peer's match went, and whether its mirror kept up with the opponent's own battle.
 struct LoopbackMatchPeer {
-    MultiplayerBattleSession::Outcome outcome = MultiplayerBattleSession::Outcome::Running;
+    BattleOutcome outcome = BattleOutcome::Running;
     int32_t seed = 0;
     // "battleUpdate" packages from the opponent that arrived newer than all before them; after each,
     // the mirror was compared with the opponent's battle as it was when the package was sent.
@@ -70,7 +70,7 @@ public:
     Battle* getOwnBattle(int peer) { return _peers[static_cast<size_t>(peer)].own.get(); }
 
 private:
-    struct _Peer {
+    struct PeerState {
         std::unique_ptr<MultiplayerHandshake> handshake;
         bool handshakeFailed = false;
         std::unique_ptr<Battle> own;
@@ -94,7 +94,7 @@ private:
 
     LoopbackMatchOptions _options;
     LoopbackMultiplayerLink _link;
-    std::array<_Peer, 2> _peers;
+    std::array<PeerState, 2> _peers;
     float _time = 0.0f;
     // The battles' reseed clock from before the match, put back afterwards.
     std::function<long()> _previousReseedClock;

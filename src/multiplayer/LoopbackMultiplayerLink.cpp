@@ -107,7 +107,7 @@ void LoopbackMultiplayerLink::_send(int fromPeer, const std::string& name, const
     }
 }
 
-bool LoopbackMultiplayerLink::_isDeliverable(int direction, const _Message& message) const {
+bool LoopbackMultiplayerLink::_isDeliverable(int direction, const PendingMessage& message) const {
     if (_time < message.due) {
         return false;
     }
@@ -122,7 +122,7 @@ bool LoopbackMultiplayerLink::_deliverOne(int direction) {
         if (!_isDeliverable(direction, *it)) {
             continue;
         }
-        _Message message = std::move(*it);
+        PendingMessage message = std::move(*it);
         pending.erase(it);
         const int receiver = 1 - direction;
         const auto callback = _endpoints[static_cast<size_t>(receiver)]._receiver;

@@ -77,7 +77,7 @@ public:
     void setDeliveryObserver(Observer observer) { _deliveryObserver = std::move(observer); }
 
 private:
-    struct _Message {
+    struct PendingMessage {
         uint64_t sequence;
         std::string name;
         std::vector<uint8_t> data;
@@ -88,7 +88,7 @@ private:
 
     void _send(int fromPeer, const std::string& name, const std::vector<uint8_t>& data);
     void _disconnect(int peer, bool notifySelf);
-    bool _isDeliverable(int direction, const _Message& message) const;
+    bool _isDeliverable(int direction, const PendingMessage& message) const;
     // Delivers the first deliverable message of the direction; false when there is none.
     bool _deliverOne(int direction);
     bool _draw(double chance);
@@ -97,7 +97,7 @@ private:
     std::mt19937 _random;
     std::array<Endpoint, NUM_PEERS> _endpoints;
     // Per direction (index = sending peer), in sending order.
-    std::array<std::deque<_Message>, NUM_PEERS> _pending;
+    std::array<std::deque<PendingMessage>, NUM_PEERS> _pending;
     std::array<uint64_t, NUM_PEERS> _lastSequence = {0, 0};
     float _time = 0.0f;
     Observer _sendObserver;

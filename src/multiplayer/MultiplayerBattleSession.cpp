@@ -12,20 +12,6 @@ MultiplayerBattleSession::MultiplayerBattleSession(MultiplayerLink& link, Battle
                                                    int32_t seed)
     : _link(link), _own(own), _mirror(mirror), _seedPayload(MultiplayerMessage::encodeSeed(seed)) {}
 
-const char* MultiplayerBattleSession::outcomeName(Outcome outcome) {
-    switch (outcome) {
-        case Outcome::Won:
-            return "won";
-        case Outcome::Lost:
-            return "lost";
-        case Outcome::ConnectionLost:
-            return "connectionLost";
-        case Outcome::Running:
-            break;
-    }
-    return "running";
-}
-
 void MultiplayerBattleSession::markReady() {
     if (_ready) {
         return;
@@ -47,7 +33,7 @@ void MultiplayerBattleSession::update(float dt) {
         _silence += dt;
         if (_silence > SILENCE_TIME_LIMIT && !_own.hasFinished()) {
             engine::log("MultiplayerBattleSession: no message for %.1f s", SILENCE_TIME_LIMIT);
-            _finish(Outcome::ConnectionLost);
+            _finish(BattleOutcome::ConnectionLost);
         }
     }
     _own.tick(dt);
@@ -55,8 +41,8 @@ void MultiplayerBattleSession::update(float dt) {
         _mirror.tick(dt);
     }
     // A two-player battle ends by itself only when a monster got through.
-    if (_own.hasFinished() && _outcome == Outcome::Running) {
-        _outcome = Outcome::Lost;
+    if (_own.hasFinished() && _outcome == BattleOutcome::Running) {
+        _outcome = BattleOutcome::Lost;
         _link.sendMessageWithData(MultiplayerMessage::BATTLE_LOST, {});
         MultiplayerTrace::write("end", outcomeName(_outcome));
     }
@@ -88,7 +74,7 @@ void MultiplayerBattleSession::_sendPeriodic() {
 
 void MultiplayerBattleSession::onConnectionChanged(bool connected, const std::string&) {
     if (!connected && !_own.hasFinished()) {
-        _finish(Outcome::ConnectionLost);
+        _finish(BattleOutcome::ConnectionLost);
     }
 }
 
@@ -111,19 +97,21 @@ void MultiplayerBattleSession::onMessage(const std::string& name, const std::vec
         }
         _mirror.multiplayerSync(package);
         if (MultiplayerTrace::isOpen())
-            MultiplayerTrace::write("apply", _traceHash(data) + " " + BattleMirrorSnapshot::take(_mirror).digest());
+            MultiplayerTrace::write("apply",
+                                    _traceHash(data) + " " + BattleMirrorSnapshot::take(_mirror).digest());
         if (_mirrorUpdated) {
             _mirrorUpdated(package);
         }
     } else if (name == MultiplayerMessage::BATTLE_LOST) {
         if (!_own.hasFinished()) {
-            _finish(Outcome::Won);
+            _finish(BattleOutcome::Won);
         }
     }
 }
 
 std::string MultiplayerBattleSession::_traceHash(const std::vector<uint8_t>& bytes) {
-    return MultiplayerTrace::hash(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    return MultiplayerTrace::hash(
+        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 void MultiplayerBattleSession::_start() {
@@ -132,8 +120,8 @@ void MultiplayerBattleSession::_start() {
     _mirror.start();
 }
 
-void MultiplayerBattleSession::_finish(Outcome outcome) {
+void MultiplayerBattleSession::_finish(BattleOutcome outcome) {
     _outcome = outcome;
-    _own.multiplayerFinish(outcome == Outcome::ConnectionLost);
+    _own.multiplayerFinish(outcome == BattleOutcome::ConnectionLost);
     MultiplayerTrace::write("end", outcomeName(outcome));
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "battle/BattleMultiplayerUpdatePackage.h"
+#include "battle/BattleOutcome.h"
 #include "multiplayer/MultiplayerUpdateOutbox.h"
 
 class Battle;
@@ -22,8 +23,6 @@ public:
     static constexpr float SEND_INTERVAL = 0.33f;
     static constexpr float SILENCE_TIME_LIMIT = 10.0f;
 
-    enum class Outcome { Running, Won, Lost, ConnectionLost };
-
     // Told about every replayed package, so the scene can play the mirror's shots and spells.
     using MirrorUpdateCallback = std::function<void(const BattleMultiplayerUpdatePackage& package)>;
 
@@ -38,13 +37,13 @@ public:
     void onMessage(const std::string& name, const std::vector<uint8_t>& data);
 
     bool isReady() const { return _ready; }
-    Outcome getOutcome() const { return _outcome; }
-    static const char* outcomeName(Outcome outcome);
+    // The match's end as this side sees it: the own battle's outcome once the session ended it.
+    BattleOutcome getOutcome() const { return _outcome; }
 
 private:
     void _sendPeriodic();
     void _start();
-    void _finish(Outcome outcome);
+    void _finish(BattleOutcome outcome);
     static std::string _traceHash(const std::vector<uint8_t>& bytes);
 
     MultiplayerLink& _link;
@@ -54,7 +53,7 @@ private:
     MirrorUpdateCallback _mirrorUpdated;
     MultiplayerUpdateOutbox _outbox;
     bool _ready = false;
-    Outcome _outcome = Outcome::Running;
+    BattleOutcome _outcome = BattleOutcome::Running;
     float _clock = 0.0f;
     float _sinceSend = 0.0f;
     float _silence = 0.0f;

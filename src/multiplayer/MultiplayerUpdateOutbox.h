@@ -21,12 +21,12 @@ public:
     BattleMultiplayerUpdatePackage compose(const BattleMultiplayerUpdatePackage& fetched, float now);
 
 private:
-    struct _MonsterEntry {
+    struct MonsterEntry {
         BattleMultiplayerUpdatePackage::MonsterState state;
         float changedAt = 0.0f;
     };
 
     // Ordered maps, so that repeated records go out in a stable order.
-    std::map<uint16_t, _MonsterEntry> _monsters;
+    std::map<uint16_t, MonsterEntry> _monsters;
     std::map<uint8_t, int32_t> _elementHealth;
 };

@@ -12,7 +12,7 @@
 
 HostApplication* PlatformBridge::_host = nullptr;
 PlatformBridge::MainThreadQueue PlatformBridge::_mainThreadQueue;
-std::vector<PlatformBridge::_Subscription> PlatformBridge::_subscriptions;
+std::vector<PlatformBridge::Subscription> PlatformBridge::_subscriptions;
 int PlatformBridge::_nextSubscriptionId = 1;
 std::string PlatformBridge::_trackerUserId;
 

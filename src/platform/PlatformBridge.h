@@ -105,7 +105,7 @@ public:
                              const std::string& a3);
 
 private:
-    struct _Subscription {
+    struct Subscription {
         int id;
         std::string name;
         EventHandler handler;
@@ -121,7 +121,7 @@ private:
 
     static HostApplication* _host;
     static MainThreadQueue _mainThreadQueue;
-    static std::vector<_Subscription> _subscriptions;
+    static std::vector<Subscription> _subscriptions;
     static int _nextSubscriptionId;
     static std::string _trackerUserId;
 };

@@ -16,7 +16,7 @@ int PlatformBridge::addEventHandler(const std::string& name, EventHandler handle
 }
 
 void PlatformBridge::removeEventHandler(int id) {
-    std::erase_if(_subscriptions, [id](const _Subscription& subscription) { return subscription.id == id; });
+    std::erase_if(_subscriptions, [id](const Subscription& subscription) { return subscription.id == id; });
 }
 
 void PlatformBridge::receiveEvent(const std::string& name, const std::string& a1, const std::string& a2,
@@ -72,7 +72,7 @@ void PlatformBridge::_runEventHandlers(const std::string& name, const std::strin
     for (int id : ids) {
         const auto it =
             std::find_if(_subscriptions.begin(), _subscriptions.end(),
-                         [id](const _Subscription& subscription) { return subscription.id == id; });
+                         [id](const Subscription& subscription) { return subscription.id == id; });
         if (it == _subscriptions.end()) continue;
         const EventHandler handler = it->handler;
         if (handler) handler(a1, a2, a3);

@@ -1,7 +1,7 @@
 // The lengths of the game's sounds in whole seconds: they decide when a tracked sound has finished.
 #include "sound/SoundEngine.h"
 
-const std::map<std::string, int> SoundEngine::_SOUND_DURATIONS = {
+const std::map<std::string, int> SoundEngine::SOUND_DURATIONS = {
     {"achievement", 5},
     {"boss_warning", 4},
     {"button", 1},
@@ -50,7 +50,7 @@ const std::map<std::string, int> SoundEngine::_SOUND_DURATIONS = {
     {"transition", 3},
 };
 
-const std::map<std::string, int> SoundEngine::_MUSIC_DURATIONS = {
+const std::map<std::string, int> SoundEngine::MUSIC_DURATIONS = {
     {"music_battle", 62},
     {"music_menu", 52},
 };

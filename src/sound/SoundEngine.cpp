@@ -16,7 +16,9 @@ const char* const SOUNDS_MUTE_KEY = "sounds_mute";
 const char* const MUSIC_MUTE_KEY = "music_mute";
 const char* const FADE_KEY = "soundFadeTo";
 
-std::string soundPath(const std::string& name) { return "sfx/" + name + ".ogg"; }
+std::string soundPath(const std::string& name) {
+    return "sfx/" + name + ".ogg";
+}
 
 }  // namespace
 
@@ -25,7 +27,9 @@ int SoundEngine::_runningMusicId = SoundEngine::DEFAULT_MUSIC_ID;
 std::string SoundEngine::_runningMusicFile;
 std::function<int()> SoundEngine::_clock;
 
-void SoundEngine::init() { _soundBridge("init"); }
+void SoundEngine::init() {
+    _soundBridge("init");
+}
 
 void SoundEngine::deinit() {
     _runningSounds.clear();
@@ -44,7 +48,7 @@ int SoundEngine::playSound(const std::string& name, bool loop, bool music, bool 
     if (!untracked) {
         int length = -1;
         if (!loop) {
-            const auto& table = music ? _MUSIC_DURATIONS : _SOUND_DURATIONS;
+            const auto& table = music ? MUSIC_DURATIONS : SOUND_DURATIONS;
             const auto it = table.find(name);
             length = it == table.end() ? 0 : it->second;
         }
@@ -155,9 +159,9 @@ void SoundEngine::fadeSoundTo(int id, float targetVolume, float duration, bool s
     });
     scene->addChild(node);
     const float start = record->volume;
-    node->schedule([id, start, targetVolume, duration, node](float dt) {
-        _stepFade(id, start, targetVolume, duration, dt, node);
-    }, 0.0f, FADE_KEY);
+    node->schedule([id, start, targetVolume, duration,
+                    node](float dt) { _stepFade(id, start, targetVolume, duration, dt, node); },
+                   0.0f, FADE_KEY);
     if (!stopAtEnd) {
         record->fadeNode = node;
     }
@@ -181,15 +185,29 @@ void SoundEngine::_stepFade(int id, float start, float target, float duration, f
     node->autorelease();
 }
 
-void SoundEngine::muteSounds() { _setMuted(false, true); }
-void SoundEngine::unmuteSounds() { _setMuted(false, false); }
-void SoundEngine::muteMusic() { _setMuted(true, true); }
-void SoundEngine::unmuteMusic() { _setMuted(true, false); }
+void SoundEngine::muteSounds() {
+    _setMuted(false, true);
+}
+void SoundEngine::unmuteSounds() {
+    _setMuted(false, false);
+}
+void SoundEngine::muteMusic() {
+    _setMuted(true, true);
+}
+void SoundEngine::unmuteMusic() {
+    _setMuted(true, false);
+}
 
-bool SoundEngine::areSoundsMute() { return vorn::Storage::read(SOUNDS_MUTE_KEY, false).asBool(); }
-bool SoundEngine::isMusicMute() { return vorn::Storage::read(MUSIC_MUTE_KEY, false).asBool(); }
+bool SoundEngine::areSoundsMute() {
+    return vorn::Storage::read(SOUNDS_MUTE_KEY, false).asBool();
+}
+bool SoundEngine::isMusicMute() {
+    return vorn::Storage::read(MUSIC_MUTE_KEY, false).asBool();
+}
 
-void SoundEngine::setClock(std::function<int()> clock) { _clock = std::move(clock); }
+void SoundEngine::setClock(std::function<int()> clock) {
+    _clock = std::move(clock);
+}
 
 void SoundEngine::_setMuted(bool music, bool muted) {
     for (SoundData& data : _runningSounds) {
@@ -216,13 +234,15 @@ void SoundEngine::_purgeExpired(int now) {
     }
 }
 
-int SoundEngine::_now() { return _clock ? _clock() : static_cast<int>(std::time(nullptr)); }
+int SoundEngine::_now() {
+    return _clock ? _clock() : static_cast<int>(std::time(nullptr));
+}
 
 int SoundEngine::_soundBridge(const std::string& command, const engine::Variant& a, const engine::Variant& b,
                               const engine::Variant& c) {
     engine::AudioEngine* audio = engine::AudioEngine::getInstance();
     if (command == "init") {
-        for (const auto& [name, length] : _SOUND_DURATIONS) {
+        for (const auto& [name, length] : SOUND_DURATIONS) {
             audio->preloadEffect(soundPath(name));
         }
         return 0;

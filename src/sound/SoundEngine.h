@@ -58,8 +58,8 @@ public:
     static const std::string& getRunningMusicFile() { return _runningMusicFile; }
 
     static const std::vector<SoundData>& getRunningSounds() { return _runningSounds; }
-    static const std::map<std::string, int>& getSoundDurations() { return _SOUND_DURATIONS; }
-    static const std::map<std::string, int>& getMusicDurations() { return _MUSIC_DURATIONS; }
+    static const std::map<std::string, int>& getSoundDurations() { return SOUND_DURATIONS; }
+    static const std::map<std::string, int>& getMusicDurations() { return MUSIC_DURATIONS; }
 
     // Wall-clock seconds used to expire finished sounds; tests replace it, nullptr restores time().
     static void setClock(std::function<int()> clock);
@@ -73,8 +73,8 @@ private:
     static void _stepFade(int id, float start, float target, float duration, float dt, engine::Node* node);
     static int _now();
 
-    static const std::map<std::string, int> _SOUND_DURATIONS;
-    static const std::map<std::string, int> _MUSIC_DURATIONS;
+    static const std::map<std::string, int> SOUND_DURATIONS;
+    static const std::map<std::string, int> MUSIC_DURATIONS;
     static std::vector<SoundData> _runningSounds;
     static int _runningMusicId;
     static std::string _runningMusicFile;

@@ -31,7 +31,7 @@ engine::Sprite* glyphImage(const std::string& frameName) {
 
 }  // namespace
 
-std::map<std::string, std::array<float, Text::NUM_RESOLUTIONS>> Text::_REFERENCE_LINE_HEIGHTS;
+std::map<std::string, std::array<float, Text::NUM_RESOLUTIONS>> Text::REFERENCE_LINE_HEIGHTS;
 
 Text* Text::create(const std::string& text, const std::string& fontName, float size,
                    const engine::Color3B& color, float letterSpacing) {
@@ -74,8 +74,8 @@ int Text::chooseResolution(const std::array<float, NUM_RESOLUTIONS>& heights, fl
 }
 
 const std::array<float, Text::NUM_RESOLUTIONS>& Text::_referenceLineHeights(const std::string& fontName) {
-    auto found = _REFERENCE_LINE_HEIGHTS.find(fontName);
-    if (found != _REFERENCE_LINE_HEIGHTS.end()) {
+    auto found = REFERENCE_LINE_HEIGHTS.find(fontName);
+    if (found != REFERENCE_LINE_HEIGHTS.end()) {
         return found->second;
     }
     std::array<float, NUM_RESOLUTIONS> heights{};
@@ -92,7 +92,7 @@ const std::array<float, Text::NUM_RESOLUTIONS>& Text::_referenceLineHeights(cons
         engine::log("vorn::Text: font \"%s\" has no glyph \"0\" in any resolution", fontName.c_str());
         return missing;
     }
-    return _REFERENCE_LINE_HEIGHTS.emplace(fontName, heights).first->second;
+    return REFERENCE_LINE_HEIGHTS.emplace(fontName, heights).first->second;
 }
 
 bool Text::initWithText(const std::string& text, const std::string& fontName, float size,

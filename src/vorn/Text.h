@@ -72,7 +72,7 @@ private:
     engine::Node* _beginLine(float y);
     void _endLine(engine::Node* line, float x);
 
-    static std::map<std::string, std::array<float, NUM_RESOLUTIONS>> _REFERENCE_LINE_HEIGHTS;
+    static std::map<std::string, std::array<float, NUM_RESOLUTIONS>> REFERENCE_LINE_HEIGHTS;
 
     float _lineHeight = 0.0f;
     std::string _resolutionName;

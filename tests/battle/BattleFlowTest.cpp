@@ -58,7 +58,8 @@ TEST_F(BattleFlowTest, WinningPaysCoinsAGemAndRaisesTheLevelOnce) {
     vorn::Storage::write("boss_enemy_health", engine::Variant(123));
     battle->tick(DT);
     EXPECT_TRUE(battle->hasFinished());
-    EXPECT_EQ(battle->readEventFlag(), Battle::EVENT_WON);
+    EXPECT_EQ(battle->readEventFlag(), Battle::EVENT_FINISHED);
+    EXPECT_EQ(battle->getOutcome(), BattleOutcome::Won);
     // Full health: 4 x 100 % gives s = 400; won: 4 monsters per wave x 10 + 400 / 10.
     EXPECT_EQ(player()->getNumCoins(), coins + 4 * 10 + 40);
     EXPECT_EQ(battle->getNumEarnedCoins(), earned + 80);
@@ -115,7 +116,8 @@ TEST_F(BattleFlowTest, LosingPaysCoinsFromTheElementsHealthAndNoGems) {
     const int gems = player()->getNumGems();
     battle->tick(0.1f);
     EXPECT_TRUE(battle->hasFinished());
-    EXPECT_EQ(battle->readEventFlag(), Battle::EVENT_LOST);
+    EXPECT_EQ(battle->readEventFlag(), Battle::EVENT_FINISHED);
+    EXPECT_EQ(battle->getOutcome(), BattleOutcome::Lost);
     EXPECT_EQ(player()->getNumCoins(), coins + 175 / 20);
     EXPECT_EQ(player()->getNumGems(), gems);
     EXPECT_EQ(player()->getMaxLevel(), 1);

@@ -30,7 +30,7 @@ TEST_F(BattleInputTest, EachRuleRefusesWithItsReasonAndLeavesTheBattleAsItWas) {
         {"shot after the end",
          [](Battle& b) {
              b.start();
-             b._finish(BattleResult::Lost);
+             b._finish(BattleOutcome::Lost);
          },
          [](Battle& b) { return b.apply(BattleInput::Shoot{1}); }, Refusal::NOT_RUNNING},
         {"shot at no pathway", [](Battle& b) { b.start(); },

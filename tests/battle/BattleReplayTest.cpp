@@ -44,7 +44,7 @@ RecordedBattle playAndRecord(int level) {
     }
     recorded.checksum = BattleChecksum::compute(battle);
     recorded.kills = battle.getNumDestroyedMonsters();
-    recorded.replay.outcome = BattleReplayer::outcomeOf(battle, battle.hasFinished() ? "won" : "unfinished");
+    recorded.replay.outcome = BattleReplayer::outcomeOf(battle);
     return recorded;
 }
 

@@ -33,7 +33,7 @@ struct BattleTestSeam {
     static Monster* addMonster(Battle& battle, const std::string& key, int pathway, float position) {
         const int wave = std::max(battle._currentWave, 0);
         Monster* monster = battle._addMonster(1, pathway, wave);
-        monster->_setTemplateAttributes(Monster::_MONSTER_TEMPLATES.at(key));
+        monster->_setTemplateAttributes(Monster::MONSTER_TEMPLATES.at(key));
         monster->_health = monster->_baseHealth;
         monster->_position = position;
         monster->_attackOffset = 0.0f;

@@ -137,7 +137,8 @@ TEST_F(ElementTest, DestroyedElementStopsAttackersWhichWalkOnAndLose) {
     }
     EXPECT_TRUE(battle->hasFinished());
     EXPECT_LE(monster->getPosition(), 0.0f);
-    EXPECT_EQ(battle->readEventFlag(), Battle::EVENT_LOST);
+    EXPECT_EQ(battle->readEventFlag(), Battle::EVENT_FINISHED);
+    EXPECT_EQ(battle->getOutcome(), BattleOutcome::Lost);
 }
 
 class TowerTest : public BattleTest {};

@@ -110,8 +110,9 @@ int localPort(int fd) {
 }
 
 void printDirection(const char* name, const Direction& d, bool last) {
-    std::printf("\"%s\":{\"received\":%ld,\"dropped\":%ld,\"duplicated\":%ld,\"reordered\":%ld,\"sent\":%ld}%s",
-                name, d.received, d.dropped, d.duplicated, d.reordered, d.sent, last ? "" : ",");
+    std::printf(
+        "\"%s\":{\"received\":%ld,\"dropped\":%ld,\"duplicated\":%ld,\"reordered\":%ld,\"sent\":%ld}%s", name,
+        d.received, d.dropped, d.duplicated, d.reordered, d.sent, last ? "" : ",");
 }
 
 }  // namespace
@@ -178,7 +179,8 @@ int main(int argc, char** argv) {
     while (!_stopRequested) {
         int waitMs = 50;
         if (!pending.empty()) {
-            const auto until = std::chrono::duration_cast<std::chrono::milliseconds>(pending.top().due - Clock::now());
+            const auto until =
+                std::chrono::duration_cast<std::chrono::milliseconds>(pending.top().due - Clock::now());
             waitMs = static_cast<int>(std::clamp<long>(until.count(), 0, 50));
         }
         std::array<pollfd, 2> fds{{{front, POLLIN, 0}, {back, POLLIN, 0}}};
@@ -186,8 +188,8 @@ int main(int argc, char** argv) {
         if (fds[0].revents & POLLIN) {
             sockaddr_in from{};
             socklen_t length = sizeof from;
-            const ssize_t size = recvfrom(front, buffer.data(), buffer.size(), 0,
-                                          reinterpret_cast<sockaddr*>(&from), &length);
+            const ssize_t size =
+                recvfrom(front, buffer.data(), buffer.size(), 0, reinterpret_cast<sockaddr*>(&from), &length);
             if (size >= 0) {
                 // The first sender is the connecting game; anything else knocking is ignored.
                 if (!haveClient) {

@@ -1,8 +1,6 @@
 """The busiest one-player battle we script, at 1280 x 720: level 30, the player fires the elements
 and casts all three spells while monsters walk on the pathways and both towers shoot. Shared by the
 draw-call test and the frame benchmark."""
-import json
-
 SIZE = "1280x720"
 STORE = {"max_level": 30, "tutorial_progress": 13, "num_gems": 50}
 # Design coordinates at this size: the spell buttons (healing, frost, tornado) and the pathways.
@@ -32,9 +30,3 @@ def script():
             timed += [(frame, "touch-down 0 400 %d" % pathway), (frame + 2, "touch-up 0 400 %d" % pathway)]
     return ["%d %s" % line for line in sorted(timed, key=lambda line: line[0])]
 
-
-def battle_frames(stats_path):
-    """The per-frame figures of the battle's frames in a --stats file."""
-    with open(stats_path) as f:
-        rows = [json.loads(line) for line in f]
-    return [row for row in rows if row.get("scene") == "BattleScene"]

@@ -84,7 +84,8 @@ class LiveGame:
 
     LOOK_TIMEOUT = 60.0
 
-    def __init__(self, folder, frames, size="1280x720", extra=(), lang="en"):
+    def __init__(self, folder, frames, size="1280x720", extra=(), lang="en", prefix=()):
+        """prefix: a command the game runs under (it must end by running its arguments)."""
         self.folder = folder
         self.data = os.path.join(folder, "data")
         self.shots = os.path.join(folder, "shots")
@@ -94,7 +95,7 @@ class LiveGame:
         self.stderr = open(os.path.join(folder, "stderr.txt"), "w")
         command = [GAME, "--headless", "--size", size, "--lang", lang, "--data-dir", self.data,
                    "--frames", str(frames), "--script", "-", "--screenshot-dir", self.shots] + list(extra)
-        self.process = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+        self.process = subprocess.Popen(list(prefix) + command, stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
                                         stderr=self.stderr, text=True)
 
     def send(self, frame, line):

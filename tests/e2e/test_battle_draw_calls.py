@@ -5,10 +5,10 @@ import shutil
 import unittest
 
 import busy_battle
+from draw_call_bound import MAX_DRAW_CALLS, busiest, frames_of
 from game_run import GameRun
 
 OUT = os.environ.get("PYRAVEL_E2E_OUT", os.path.join(os.getcwd(), "battle-draw-calls"))
-MAX_DRAW_CALLS = 20
 
 
 class BattleDrawCalls(unittest.TestCase):
@@ -34,10 +34,10 @@ class BattleDrawCalls(unittest.TestCase):
         self.assertGreaterEqual(sum(node["kind"] == "MonsterNode" for node in nodes), 4)
 
     def test_no_battle_frame_needs_more_than_the_bound(self):
-        frames = busy_battle.battle_frames(self.stats)
+        frames = frames_of(self.stats, "BattleScene")
         self.assertGreater(len(frames), 300)
-        busiest = max(frames, key=lambda row: row["drawCalls"])
-        self.assertLessEqual(busiest["drawCalls"], MAX_DRAW_CALLS, busiest)
+        frame = busiest(frames)
+        self.assertLessEqual(frame["drawCalls"], MAX_DRAW_CALLS, frame)
 
 
 if __name__ == "__main__":

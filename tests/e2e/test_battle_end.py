@@ -6,6 +6,7 @@ import os
 import shutil
 import unittest
 
+from draw_call_bound import MAX_DRAW_CALLS, busiest, frames_of
 from game_run import GameRun, find_visible, subtree, visible_texts
 
 OUT = os.environ.get("PYRAVEL_E2E_OUT", os.path.join(os.getcwd(), "battle-end"))
@@ -34,8 +35,9 @@ class BattleEnd(unittest.TestCase):
         # Level 3 with every tutorial step done: no guide, no new monster to introduce.
         cls.game.seed_store({"max_level": 3, "tutorial_progress": 13, "shop_page": "elements",
                              "num_coins": COOLDOWN_PRICE})
+        cls.stats = os.path.join(OUT, "stats.jsonl")
         cls.finished = cls.game.run(SCRIPT, frames=SHOP, dumps=[PAUSED, SUMMARY, SHOP],
-                                    pictures=[PAUSED, SUMMARY])
+                                    pictures=[PAUSED, SUMMARY], extra=["--stats", cls.stats])
 
     def test_the_run_plays_every_line(self):
         self.assertEqual(self.finished.returncode, 0, self.finished.stderr)
@@ -59,6 +61,13 @@ class BattleEnd(unittest.TestCase):
         popup = next(node for node in nodes if node["kind"] == "BattleEndPopup")
         self.assertIn("OK", visible_texts(subtree(nodes, popup)))
         self.assertTrue(os.path.getsize(self.game.picture(SUMMARY)) > 0)
+
+    def test_the_battle_and_its_popups_stay_within_the_draw_call_bound(self):
+        frames = frames_of(self.stats, "BattleScene")
+        shown = {row["frame"] for row in frames}
+        self.assertTrue({PAUSED, SUMMARY} <= shown, "the pause and end popups over the battle are counted")
+        frame = busiest(frames)
+        self.assertLessEqual(frame["drawCalls"], MAX_DRAW_CALLS, frame)
 
     def test_ok_leads_to_the_shop_and_the_mute_is_kept(self):
         self.assertEqual(self.game.dump(SHOP)[0]["kind"], "ShopScene")

@@ -1,10 +1,11 @@
 """Every label of the real game fits its plate, in English and German, on a 16:9 and a 4:3 screen,
 and the shop's page arrows stay clear of the page between them.
 
-A player walks the scenes and popups (title and its quit question, shop with every page and its help texts, the
+A player walks the scenes and popups (title with its quit question and settings, shop with every page and
+its help texts, its settings, the
 game-services panel, a battle with its new-monster hint and its pause popup) while the test reads
-the scene dump at each stop. A label's plate is the smallest picture drawn before it that holds
-the label's centre (the screen when none does); a label running past its plate, or over another
+the scene dump at each stop. A label's plate is the last picture (or coloured layer) drawn before it that
+holds the label's centre (the screen when none does); a label running past its plate, or over another
 label, fails, with the stop, the text and the measures."""
 import os
 import plistlib
@@ -66,17 +67,25 @@ def label_faults(nodes):
         if node["kind"] == "Text" and node.get("text", "").strip() and index >= inside_label:
             labels.append(index)
             inside_label = subtree_end(nodes, index)
-        elif index >= inside_label and node.get("frame") and not node["frame"].startswith(GLYPH_FOLDER):
+        elif index >= inside_label and (node["kind"] == "LayerColor" or (
+                node.get("frame") and not node["frame"].startswith(GLYPH_FOLDER))):
             w, h = node["bounds"][2], node["bounds"][3]
             if w < BACKDROP_SHARE * screen[2] and w * h < BACKDROP_SHARE * screen_area:
                 plates.append(index)
+    def centre(index):
+        x, y, w, h = nodes[index]["bounds"]
+        return x + w / 2.0, y + h / 2.0
+
+    # A label under a picture drawn later (a popup's plate over the scene) is not seen at all.
+    labels = [i for i in labels if not any(p > i and contains(nodes[p]["bounds"], *centre(i)) for p in plates)]
     faults = []
     for index in labels:
         label = nodes[index]
         bounds = label["bounds"]
-        cx, cy = bounds[0] + bounds[2] / 2.0, bounds[1] + bounds[3] / 2.0
+        cx, cy = centre(index)
         holding = [p for p in plates if p < index and contains(nodes[p]["bounds"], cx, cy)]
-        plate = min(holding, key=lambda p: nodes[p]["bounds"][2] * nodes[p]["bounds"][3], default=None)
+        # The topmost one: what lies under the label where it is drawn.
+        plate = max(holding, default=None)
         rect = nodes[plate]["bounds"] if plate is not None else screen
         past = entered(rect, bounds)
         if past > TOLERANCE:
@@ -160,6 +169,11 @@ def walk_shop(folder, lang, size):
         walk.game.send(walk.frame, "key back")
         walk.wait()
         nodes = walk.look("title again")
+    if walk.tap("settingsButton", nodes):
+        walk.look("settings on the title")
+        walk.game.send(walk.frame, "key back")
+        walk.wait()
+        nodes = walk.look("title after the settings")
     if walk.tap("startLabel", nodes):
         nodes = walk.look("shop")
         pages = [n["name"] for n in nodes if n["visible"] and n["name"].startswith("page_")]
@@ -181,6 +195,9 @@ def walk_shop(folder, lang, size):
         if walk.tap("gameServices", nodes):
             nodes = walk.look("game services")
             walk.tap("gameServices_ok", nodes)
+            nodes = walk.look("shop after the services")
+        if walk.tap("settingsButton", nodes):
+            walk.look("settings in the shop")
     return walk
 
 

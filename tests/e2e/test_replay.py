@@ -1,5 +1,6 @@
 """A battle of the real program recorded with --record, then played again with --replay and by the
-simulator: both must end as the battle on screen ended, to the same state checksum."""
+simulator: both must end as the battle on screen ended, to the same state checksum. Part of it runs
+fast-forward (the HUD's button on, the F key off), and some shots come from the keys."""
 import json
 import os
 import shutil
@@ -18,7 +19,8 @@ PATHWAYS = (238, 193, 148, 103)
 SCRIPT = ["120 tap startLabel", "400 tap battle"]
 SCRIPT += ["%d touch-down 0 400 %d" % (frame, PATHWAYS[(frame // 90) % 4]) for frame in range(600, 3000, 90)]
 SCRIPT += ["%d touch-up 0 400 %d" % (frame + 2, PATHWAYS[(frame // 90) % 4]) for frame in range(600, 3000, 90)]
-SCRIPT += ["1520 tap pause", "1580 tap resume"]
+SCRIPT += ["1520 tap pause", "1580 tap resume", "1700 tap fastForward", "2300 key f"]
+SCRIPT += ["%d key %d" % (frame, 1 + (frame // 100) % 4) for frame in range(3050, 3600, 100)]
 
 
 def replay(command):
@@ -41,6 +43,9 @@ class Replay(unittest.TestCase):
             text = f.read()
         self.assertIn("\nfire ", text)
         self.assertIn("\npause ", text)
+        self.assertEqual([line.split()[2] for line in text.splitlines() if line.startswith("speed ")], ["2", "1"],
+                         "fast-forward on and off, recorded")
+        self.assertIn(" 0x1.111112p-6\n", text, "the frame's own step, also when fast")
         title = find_visible(self.game.dump(SUMMARY), "end_title_result")["text"].strip().lower()
         expected = "won" if title.startswith("won") else "lost"
 

@@ -23,6 +23,8 @@ import subprocess
 import sys
 import time
 
+from draw_call_bound import MAX_DRAW_CALLS, busiest, frames_of
+
 WIDTH, HEIGHT = 960, 540
 FPS = 60
 # Where the English shop puts its entries at 960 x 540 (design coordinates, y up).
@@ -133,6 +135,7 @@ class Side(MatchTrace):
         MatchTrace.__init__(self, name, os.path.join(self.dir, "trace.txt"))
         self.data = os.path.join(self.dir, "data")
         self.shots = os.path.join(self.dir, "shots")
+        self.stats = os.path.join(self.dir, "stats.jsonl")
         os.makedirs(self.data)
         store = os.path.join(self.data, STORE_FILE)
         with open(store, "w") as f:
@@ -147,7 +150,7 @@ class Side(MatchTrace):
         command = [args.pyravel, "--headless", "--realtime", "--size", "%dx%d" % (WIDTH, HEIGHT),
                    "--lang", "en", "--data-dir", self.data, "--frames", str(MAX_FRAMES),
                    "--script", script_file, "--screenshot-at", shots, "--screenshot-dir", self.shots,
-                   "--mp-name", name, "--mp-trace", self.trace] + options
+                   "--mp-name", name, "--mp-trace", self.trace, "--stats", self.stats] + options
         self.log = open(os.path.join(self.dir, "log.txt"), "w")
         self.process = subprocess.Popen(command, stdout=self.log, stderr=subprocess.STDOUT)
 
@@ -226,6 +229,21 @@ def judge_ending(traces, figures):
     if winners:
         figures["fallToWinnerPopupMs"] = int(winners[0].first("popup")[0]) - int(lost[0].first("end")[0])
     figures["battleSeconds"] = (int(lost[0].first("end")[0]) - int(lost[0].first("start")[0])) / 1000
+    return None
+
+
+def judge_draw_calls(sides, figures):
+    """The shop with its game-services panel open, and the two-player battle with its end popup,
+    stay within the draw-call bound."""
+    for scene in ("ShopScene", "BattleScene"):
+        for side in sides:
+            frame = busiest(frames_of(side.stats, scene))
+            if frame is None:
+                return "%s showed no %s" % (side.name, scene)
+            figures.setdefault("maxDrawCalls", {}).setdefault(scene, {})[side.name] = frame["drawCalls"]
+            if frame["drawCalls"] > MAX_DRAW_CALLS:
+                return "%s's %s needed %d draw calls at frame %d (bound %d)" % (
+                    side.name, scene, frame["drawCalls"], frame["frame"], MAX_DRAW_CALLS)
     return None
 
 
@@ -347,7 +365,7 @@ def main():
     if problem:
         fail(problem)
     if args.fault in ("none", "garbage", "focus"):
-        problem = judge_ending(sides, figures) or judge_rewards(
+        problem = judge_ending(sides, figures) or judge_draw_calls(sides, figures) or judge_rewards(
             figures["results"], {side.name: stored_entries(args.store_tool, side.data) for side in sides}, STORE_LEVEL)
         if problem:
             fail(problem)

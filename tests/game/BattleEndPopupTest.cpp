@@ -49,7 +49,7 @@ protected:
     }
 
     // Ends the battle and lets the scene react to it.
-    static void finish(BattleScene* scene, BattleResult result) {
+    static void finish(BattleScene* scene, BattleOutcome result) {
         scene->getBattle()->_finish(result);
         step();
     }
@@ -81,12 +81,12 @@ protected:
     }
 };
 
-std::string resultName(BattleResult result) {
-    return result == BattleResult::Won ? "Won" : result == BattleResult::Lost ? "Lost" : "Aborted";
+std::string caseName(BattleOutcome result) {
+    return result == BattleOutcome::Won ? "Won" : result == BattleOutcome::Lost ? "Lost" : "Aborted";
 }
 
 struct ResultCase {
-    BattleResult result;
+    BattleOutcome result;
     const char* title;
     Color3B titleColour;
     const char* sound;
@@ -105,7 +105,7 @@ TEST_P(BattleEndPopupResultTest, ShowsTheOutcomeOfEveryElementAndTheReward) {
     BattleTestSeam::setElementHealth(battle->getElement(2), 1);
     BattleTestSeam::setElementBaseHealth(battle->getElement(3), 200);
     BattleTestSeam::setElementHealth(battle->getElement(3), 100);
-    BattleTestSeam::setNumDestroyedMonsters(*battle, c.result == BattleResult::Won ? 17 : 0);
+    BattleTestSeam::setNumDestroyedMonsters(*battle, c.result == BattleOutcome::Won ? 17 : 0);
     finish(scene, c.result);
     BattleEndPopup* popup = scene->getEndPopup();
     ASSERT_TRUE(popup->isDisplayed());
@@ -150,7 +150,7 @@ TEST_P(BattleEndPopupResultTest, ShowsTheOutcomeOfEveryElementAndTheReward) {
         EXPECT_NEAR(label->getParent()->getPositionY(), counter.position.y * ch, 0.01f);
         EXPECT_FLOAT_EQ(label->getParent()->getScale(), 1.0f) << "back at full size after the pop";
     }
-    EXPECT_EQ(gems, c.result == BattleResult::Won ? "1" : "0");
+    EXPECT_EQ(gems, c.result == BattleOutcome::Won ? "1" : "0");
 
     const float pictureScale = 0.95f * popup->getPicture()->getScale();
     for (int i = 0; i < 4; ++i) {
@@ -171,16 +171,16 @@ TEST_P(BattleEndPopupResultTest, ShowsTheOutcomeOfEveryElementAndTheReward) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Results, BattleEndPopupResultTest,
-                         ::testing::Values(ResultCase{BattleResult::Won, "won!", GREEN, "level_win"},
-                                           ResultCase{BattleResult::Lost, "lost", RED, "level_lose"},
-                                           ResultCase{BattleResult::ConnectionLost, "aborted", WHITE,
+                         ::testing::Values(ResultCase{BattleOutcome::Won, "won!", GREEN, "level_win"},
+                                           ResultCase{BattleOutcome::Lost, "lost", RED, "level_lose"},
+                                           ResultCase{BattleOutcome::ConnectionLost, "aborted", WHITE,
                                                       "level_lose"}),
-                         [](const auto& info) { return resultName(info.param.result); });
+                         [](const auto& info) { return caseName(info.param.result); });
 
 TEST_F(BattleEndPopupTest, TwoPlayerSummaryNamesNoLevel) {
     BattleScene* scene = startBattle(3);
-    BattleEndSummary summary =
-        BattleEndSummary::fromBattle(*scene->getBattle(), BattleEndSummary::ABORTED, true, 1);
+    scene->getBattle()->_finish(BattleOutcome::ConnectionLost);
+    BattleEndSummary summary = BattleEndSummary::fromBattle(*scene->getBattle(), true, 1);
     scene->getEndPopup()->display(summary, [] {});
     advance(REVEAL_TIME);
     EXPECT_FALSE(text(scene, "end_title_level")->isVisible());
@@ -213,7 +213,7 @@ TEST_F(BattleEndPopupTest, HealthColourAndPercentage) {
 
 TEST_F(BattleEndPopupTest, TapDuringTheRevealShowsEveryFinalValueAndSilencesTheResult) {
     BattleScene* scene = startBattle(3);
-    finish(scene, BattleResult::Won);
+    finish(scene, BattleOutcome::Won);
     const int resultSound = playingEffect("level_win");
     ASSERT_NE(resultSound, 0);
     advance(0.6f);
@@ -238,7 +238,7 @@ TEST_F(BattleEndPopupTest, TapDuringTheRevealShowsEveryFinalValueAndSilencesTheR
 
 struct LeaveCase {
     int level;
-    BattleResult result;
+    BattleOutcome result;
     bool backKey;  // else the OK button
     const char* target;
 };
@@ -263,13 +263,13 @@ TEST_P(BattleEndPopupLeaveTest, OkAndTheBackKeyLeaveForTheMenuOnlyBeforeTheFirst
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, BattleEndPopupLeaveTest,
-                         ::testing::Values(LeaveCase{1, BattleResult::Lost, false, "menu"},
-                                           LeaveCase{1, BattleResult::Won, true, "shop"},
-                                           LeaveCase{3, BattleResult::Lost, true, "shop"},
-                                           LeaveCase{3, BattleResult::Won, false, "shop"}),
+                         ::testing::Values(LeaveCase{1, BattleOutcome::Lost, false, "menu"},
+                                           LeaveCase{1, BattleOutcome::Won, true, "shop"},
+                                           LeaveCase{3, BattleOutcome::Lost, true, "shop"},
+                                           LeaveCase{3, BattleOutcome::Won, false, "shop"}),
                          [](const auto& info) {
                              const LeaveCase& c = info.param;
-                             return "Level" + std::to_string(c.level) + resultName(c.result) +
+                             return "Level" + std::to_string(c.level) + caseName(c.result) +
                                     (c.backKey ? "BackKey" : "Ok");
                          });
 
@@ -277,7 +277,7 @@ TEST_F(BattleEndPopupTest, SpellMarkerFadesWhereItWasWhenTheBattleEndsDuringADra
     if (!_atlases) GTEST_SKIP() << "the spell buttons need their pictures to be touched";
     BattleScene* scene = startBattle(3);
     const Vec2 onPathway = holdSpellOverPathway(scene, 0, 500.0f, 1);
-    finish(scene, BattleResult::Lost);
+    finish(scene, BattleOutcome::Lost);
     EXPECT_EQ(scene->getSelectedEffect(), -1);
     advance(0.3f);
     EXPECT_FALSE(scene->getEffectAreaMarker()->isVisible());

@@ -189,6 +189,14 @@ TEST_F(BattleSceneMultiplayerTest, NeitherFocusNorHidingTheWindowStopsAMatch) {
     EXPECT_FALSE(scene->isPaused());
 }
 
+TEST_F(BattleSceneMultiplayerTest, TwoPlayersShareOneClockSoThereIsNoFastForward) {
+    BattleScene* scene = startMatch();
+    receive("readyToStartBattle");
+    EXPECT_EQ(scene->getHud()->getFastForwardButton(), nullptr);
+    engine::Director::getInstance()->getView()->handleKey(engine::KeyCode::KEY_F, true);
+    EXPECT_FALSE(scene->isFastForward());
+}
+
 class BattleSceneMultiplayerEndTest : public BattleSceneMultiplayerTest,
                                       public ::testing::WithParamInterface<int> {};
 

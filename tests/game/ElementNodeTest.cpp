@@ -195,7 +195,7 @@ TEST_F(ElementNodeTest, DestroyedElementDiesStopsBobbingAndFadesItsBar) {
     _audio.calls.clear();
     ElementNode* other = createView("ice");
     ASSERT_NE(other, nullptr);
-    _battle->_finish(BattleResult::Lost);
+    _battle->_finish(BattleOutcome::Lost);
     _battle->getElement("ice")->_reduceHealth(1000);
     advance(60);
     EXPECT_TRUE(shows(sprite(other), "elements/ice_die"));

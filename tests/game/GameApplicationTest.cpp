@@ -1,16 +1,17 @@
 // The launch sequence on the real director: locale table, units, graphics folder, life-cycle hooks.
-#include "app/GameApplication.h"
-
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
+#include "app/GameApplication.h"
 #include "app/PreloadScene.h"
 #include "engine/Director.h"
 #include "engine/View.h"
 #include "engine/base/FileUtils.h"
 #include "platform/PlatformBridge.h"
+#include "scenes/common/GameSettings.h"
 #include "scenes/common/MemoryHelper.h"
 #include "scenes/common/SceneDirectory.h"
 #include "sound/SoundEngine.h"
@@ -65,6 +66,23 @@ TEST_F(GameApplicationTest, LaunchFillsTheLocaleInThePlayersLanguage) {
     EXPECT_FALSE(engine::Director::getInstance()->isDisplayStats());
 }
 
+TEST_F(GameApplicationTest, TheSettingsChosenLanguageAndVolumesWinOverTheSystem) {
+    engine::FileUtils::getInstance()->writeValueMapToFile(
+        {{"language", "de"}, {"music_volume", 0.3f}, {"sound_volume", 0.7f}},
+        engine::FileUtils::getInstance()->getWritablePath() + GameSettings::FILE_NAME);
+    GameApplication application;
+    launch(application, 1024, 768, "en-GB");
+    EXPECT_EQ(LOCALE.at("menu_ok"), "GUT") << "the player chose German on an English system";
+    EXPECT_NE(std::find(_audio.calls.begin(), _audio.calls.end(), "setBusVolumes 0.300000 0.700000"),
+              _audio.calls.end());
+}
+
+TEST_F(GameApplicationTest, WithoutSettingsTheGameFollowsTheSystemsLanguage) {
+    GameApplication application;
+    launch(application, 1024, 768, "en-GB");
+    EXPECT_EQ(LOCALE.at("menu_ok"), "OK");
+}
+
 TEST_F(GameApplicationTest, LaunchRegistersTheMenuStartsThePreloadSceneAndHearsLowMemory) {
     SceneDirectory::clear();
     GameApplication application;
@@ -79,16 +97,28 @@ TEST_F(GameApplicationTest, LaunchRegistersTheMenuStartsThePreloadSceneAndHearsL
 }
 
 TEST_F(GameApplicationTest, GraphicsFolderFollowsTheDesignArea) {
+    const std::filesystem::path hd = _store.directory() / "resources/graphics/hd";
+    std::filesystem::create_directories(hd);
+    std::ofstream(hd / "general_1.png") << "picture";
     const struct {
         float width, height;
         const char* quality;
-    } cases[] = {{1331, 998, "sd"}, {1332, 998, "hd"}, {800, 480, "sd"}, {2048, 1536, "hd"}, {2560, 1080, "hd"}};
+    } cases[] = {
+        {1331, 998, "sd"}, {1332, 998, "hd"}, {800, 480, "sd"}, {2048, 1536, "hd"}, {2560, 1080, "hd"}};
     for (const auto& c : cases) {
         resetGlobals();
         GameApplication application;
         launch(application, c.width, c.height, "en");
         EXPECT_EQ(GFX_QUALITY, c.quality) << c.width << "x" << c.height;
     }
+}
+
+// A browser's first visit starts before the large pictures have arrived: a large screen makes do
+// with the small ones rather than show none.
+TEST_F(GameApplicationTest, LargeScreenWithoutTheLargePicturesUsesTheSmallOnes) {
+    GameApplication application;
+    launch(application, 2048, 1536, "en");
+    EXPECT_EQ(GFX_QUALITY, "sd");
 }
 
 TEST_F(GameApplicationTest, BackgroundStopsTheFrameLoopAndPausesEverySound) {

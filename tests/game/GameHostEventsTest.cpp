@@ -1,8 +1,7 @@
 // Host events that concern the whole game: a loaded saved game and the invitation count.
-#include "app/GameHostEvents.h"
-
 #include <gtest/gtest.h>
 
+#include "app/GameHostEvents.h"
 #include "platform/NativeEntryPoints.h"
 #include "player/Player.h"
 #include "scenes/shop/ShopScene.h"

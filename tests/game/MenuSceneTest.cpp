@@ -18,8 +18,10 @@
 #include "engine/View.h"
 #include "engine/base/FileUtils.h"
 #include "player/Player.h"
+#include "scenes/common/GameSettings.h"
 #include "scenes/common/MemoryHelper.h"
 #include "scenes/common/SceneDirectory.h"
+#include "scenes/common/SettingsPopup.h"
 #include "scenes/menu/MenuScene.h"
 #include "sound/SoundEngine.h"
 #include "support/BuiltAtlases.h"
@@ -384,14 +386,65 @@ TEST_F(MenuSceneTest, OnADesktopQuittingAsksTheHostAndTheCornerHasAQuitButton) {
     EXPECT_EQ(_host.callsOf("confirmQuit").size(), 1u);
     EXPECT_FALSE(Director::getInstance()->isEnding()) << "the host asks first";
 
-    ASSERT_EQ(menu->getCornerButtons().size(), 1u);
+    ASSERT_EQ(menu->getCornerButtons().size(), 2u) << "quit, and settings beside it";
     vorn::Button* quit = menu->getCornerButtons().front();
     EXPECT_EQ(quit->getName(), MenuScene::QUIT_BUTTON_NAME);
+    EXPECT_LT(menu->getCornerButtons().back()->getPositionX(), quit->getPositionX()) << "quit in the corner";
     const engine::Vec2 centre = quit->getParent()->convertToWorldSpace(quit->getPosition());
     EXPECT_GT(centre.y, 0.8f * static_cast<float>(SCREEN_HEIGHT)) << "in the top corner";
     tap(centre.x, centre.y);
     EXPECT_EQ(_host.callsOf("confirmQuit").size(), 2u);
     EXPECT_FALSE(Util::isReplacingScene()) << "the button swallows its tap";
+}
+
+// The first node of that name below node, depth first.
+engine::Node* findNamed(engine::Node* node, const std::string& name) {
+    if (node->getName() == name) return node;
+    for (engine::Node* child : node->getChildren())
+        if (engine::Node* found = findNamed(child, name)) return found;
+    return nullptr;
+}
+
+TEST_F(MenuSceneTest, TheSettingsChangeVolumesFullscreenAndLanguageAtOnceAndKeepThem) {
+    std::vector<bool> fullscreenRequests;
+    Director::getInstance()->getView()->setFullscreenHandler([&](bool on) {
+        fullscreenRequests.push_back(on);
+        Director::getInstance()->getView()->noteFullscreen(on);
+    });
+    MenuScene* menu = enterMenu();
+    ASSERT_NE(menu, nullptr);
+    step(framesFor(2.5f));
+    auto tapNamed = [&](const std::string& name) {
+        engine::Node* node = findNamed(Director::getInstance()->getRunningScene(), name);
+        ASSERT_NE(node, nullptr) << name;
+        const engine::Vec2 centre = node->getParent()->convertToWorldSpace(node->getPosition());
+        tap(centre.x, centre.y);
+    };
+    tapNamed(MenuScene::SETTINGS_BUTTON_NAME);
+    ASSERT_TRUE(menu->getSettingsPopup()->isShown());
+    tapNamed("settings_music_down");
+    tapNamed("settings_music_down");
+    tapNamed("settings_sound_up");  // at the top already
+    tapNamed("settings_fullscreen");
+    EXPECT_EQ(fullscreenRequests, std::vector<bool>{true});
+    const GameSettings kept = GameSettings::load();
+    EXPECT_FLOAT_EQ(kept.musicVolume, 0.8f);
+    EXPECT_FLOAT_EQ(kept.soundVolume, 1.0f);
+    EXPECT_EQ(kept.language, GameSettings::SYSTEM_LANGUAGE) << "the system's language by default";
+    EXPECT_FALSE(Util::isReplacingScene()) << "taps on the popup do not start the game";
+
+    // The back key closes the popup and nothing else.
+    releaseKey(engine::KeyCode::KEY_BACK);
+    EXPECT_FALSE(menu->getSettingsPopup()->isShown());
+    EXPECT_FALSE(Director::getInstance()->isEnding());
+    EXPECT_TRUE(_host.callsOf("confirmQuit").empty());
+
+    // A language chosen is kept, and the title builds itself again to speak it.
+    tapNamed(MenuScene::SETTINGS_BUTTON_NAME);
+    tapNamed("settings_language");
+    EXPECT_EQ(GameSettings::load().language, "en");
+    EXPECT_TRUE(Util::isReplacingScene());
+    Director::getInstance()->getView()->setFullscreenHandler(nullptr);
 }
 
 TEST_F(MenuSceneTest, LinksOpenTheirConfiguredPagesWithoutStartingTheGame) {

@@ -23,7 +23,8 @@ class LayerIncludesTest(unittest.TestCase):
     def test_cases(self):
         headers = {p: "" for p in ["engine/base/Ref.h", "engine/Node.h", "engine/sdl/Audio.h", "vorn/Text.h",
                                    "util/Util.h", "sound/Sound.h", "battle/Battle.h", "scenes/common/Fade.h",
-                                   "host/Host.h", "lobby/Pairing.h", "lobby/protocol/Wire.h"]}
+                                   "host/Host.h", "host/common/Dialog.h", "host/desktop/Desktop.h",
+                                   "host/web/Web.h", "lobby/Pairing.h", "lobby/protocol/Wire.h"]}
         cases = [
             ("engine/Node.cpp", '#include "engine/base/Ref.h"', True),
             ("engine/base/Ref.cpp", '#include "engine/Node.h"', False),
@@ -37,6 +38,11 @@ class LayerIncludesTest(unittest.TestCase):
             ("lobby/Lobby.cpp", '#include "engine/base/Ref.h"\n#include "lobby/Pairing.h"', True),
             ("lobby/Lobby.cpp", '#include "vorn/Text.h"', False),
             ("host/Host.cpp", '#include "lobby/Pairing.h"', False),
+            ("host/web/Web.cpp", '#include "host/common/Dialog.h"', True),
+            ("host/desktop/Desktop.cpp", '#include "host/common/Dialog.h"', True),
+            ("host/common/Dialog.cpp", '#include "host/desktop/Desktop.h"', False),
+            ("host/web/Web.cpp", '#include "host/desktop/Desktop.h"', False),
+            ("host/desktop/Desktop.cpp", '#include "host/web/Web.h"', False),
             ("host/Host.cpp", '#include "lobby/protocol/Wire.h"', True),
             ("scenes/common/Fade.cpp", '#include "lobby/protocol/Wire.h"', False),
             ("lobby/protocol/Wire.cpp", '#include "lobby/Pairing.h"', False),

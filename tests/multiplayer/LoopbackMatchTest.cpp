@@ -5,8 +5,6 @@
 #include "battle/BattleChecksum.h"
 #include "multiplayer/LoopbackMatch.h"
 
-using Outcome = MultiplayerBattleSession::Outcome;
-
 namespace {
 
 struct MatchCase {
@@ -56,9 +54,9 @@ TEST_P(LoopbackMatchTest, MirrorsMatchAfterEveryDeliveredPackageAndTheLoserTells
         EXPECT_EQ(peer->mismatches, 0) << (peer->firstMismatch.empty() ? "" : peer->firstMismatch.front());
         EXPECT_EQ(peer->missingMonsters, 0);
     }
-    EXPECT_EQ(weak.outcome, Outcome::Lost);
+    EXPECT_EQ(weak.outcome, BattleOutcome::Lost);
     EXPECT_EQ(weak.battleLostSent, 1);
-    EXPECT_EQ(strong.outcome, Outcome::Won);
+    EXPECT_EQ(strong.outcome, BattleOutcome::Won);
     EXPECT_EQ(strong.battleLostSent, 0);
     EXPECT_GE(strong.earnedGems, 2);
     // The comparisons covered real play: kills on both sides reached the mirrors.

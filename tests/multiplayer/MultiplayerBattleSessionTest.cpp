@@ -6,7 +6,6 @@
 #include "multiplayer/MultiplayerMessage.h"
 #include "support/RecordingHost.h"
 
-using Outcome = MultiplayerBattleSession::Outcome;
 using Package = BattleMultiplayerUpdatePackage;
 
 namespace {
@@ -128,9 +127,10 @@ TEST_F(MultiplayerBattleSessionTest, ThePeersLossWinsWithTheMultiplayerRewards) 
     const int coinsBefore = player()->getNumCoins();
     peer->send("battleLost");
     run(0.1f);
-    EXPECT_EQ(session->getOutcome(), Outcome::Won);
+    EXPECT_EQ(session->getOutcome(), BattleOutcome::Won);
     EXPECT_TRUE(own->hasFinished());
-    EXPECT_EQ(events.back(), Battle::EVENT_WON);
+    EXPECT_EQ(events.back(), Battle::EVENT_FINISHED);
+    EXPECT_EQ(own->getOutcome(), BattleOutcome::Won);
     EXPECT_EQ(own->getNumEarnedGems(), 2);
     EXPECT_EQ(player()->getNumCoins() - coinsBefore, own->_getNumCoinsForCompletedBattle(true));
     EXPECT_EQ(player()->getNumWonMultiplayerBattles(), 1);
@@ -149,28 +149,30 @@ TEST_F(MultiplayerBattleSessionTest, OwnLossIsReportedExactlyOnce) {
     Monster* runner = own->getMonstersOfCurrentWave().front();
     BattleTestSeam::setPosition(runner, 0.0001f);
     run(0.5f);
-    EXPECT_EQ(session->getOutcome(), Outcome::Lost);
-    EXPECT_EQ(events.back(), Battle::EVENT_LOST);
+    EXPECT_EQ(session->getOutcome(), BattleOutcome::Lost);
+    EXPECT_EQ(events.back(), Battle::EVENT_FINISHED);
+    EXPECT_EQ(own->getOutcome(), BattleOutcome::Lost);
     run(3.0f);
     EXPECT_EQ(peer->count("battleLost"), 1);
     // A loss reported by the peer afterwards does not turn it into a win.
     peer->send("battleLost");
     run(0.1f);
-    EXPECT_EQ(session->getOutcome(), Outcome::Lost);
+    EXPECT_EQ(session->getOutcome(), BattleOutcome::Lost);
     EXPECT_EQ(own->getNumEarnedGems(), 0);
 }
 
 TEST_F(MultiplayerBattleSessionTest, TenSecondsOfSilenceEndTheBattleAsConnectionLost) {
     startBoth();
     run(9.8f);
-    EXPECT_EQ(session->getOutcome(), Outcome::Running);
+    EXPECT_EQ(session->getOutcome(), BattleOutcome::Running);
     // Any message resets the silence.
     peer->send("someFutureMessage");
     run(9.8f);
-    EXPECT_EQ(session->getOutcome(), Outcome::Running);
+    EXPECT_EQ(session->getOutcome(), BattleOutcome::Running);
     run(0.4f);
-    EXPECT_EQ(session->getOutcome(), Outcome::ConnectionLost);
-    EXPECT_EQ(events.back(), Battle::EVENT_CONNECTION_LOST);
+    EXPECT_EQ(session->getOutcome(), BattleOutcome::ConnectionLost);
+    EXPECT_EQ(events.back(), Battle::EVENT_FINISHED);
+    EXPECT_EQ(own->getOutcome(), BattleOutcome::ConnectionLost);
     EXPECT_EQ(own->getNumEarnedGems(), 0);
     EXPECT_GT(own->getNumEarnedCoins(), 0);
     EXPECT_EQ(peer->count("battleLost"), 0);
@@ -181,8 +183,9 @@ TEST_F(MultiplayerBattleSessionTest, ADisconnectEndsTheBattleAsConnectionLost) {
     run(2.0f);
     link.getEndpoint(1).disconnect();
     run(0.1f);
-    EXPECT_EQ(session->getOutcome(), Outcome::ConnectionLost);
-    EXPECT_EQ(events.back(), Battle::EVENT_CONNECTION_LOST);
+    EXPECT_EQ(session->getOutcome(), BattleOutcome::ConnectionLost);
+    EXPECT_EQ(events.back(), Battle::EVENT_FINISHED);
+    EXPECT_EQ(own->getOutcome(), BattleOutcome::ConnectionLost);
     // The mirror stops with the own battle.
     const float mirrorTime = mirror->getElapsedTime();
     run(1.0f);

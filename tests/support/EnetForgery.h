@@ -58,7 +58,8 @@ inline std::vector<uint8_t> connect(enet_uint32 connectId, bool summed, enet_uin
 inline std::vector<uint8_t> disconnect(enet_uint16 peerId, enet_uint8 sessionId,
                                        std::optional<enet_uint32> key) {
     ENetProtocolDisconnect disconnect{};
-    disconnect.header.command = int{ENET_PROTOCOL_COMMAND_DISCONNECT} | int{ENET_PROTOCOL_COMMAND_FLAG_UNSEQUENCED};
+    disconnect.header.command =
+        int{ENET_PROTOCOL_COMMAND_DISCONNECT} | int{ENET_PROTOCOL_COMMAND_FLAG_UNSEQUENCED};
     disconnect.header.channelID = 0xFF;
     const auto field = static_cast<enet_uint16>(
         peerId | ((sessionId << ENET_PROTOCOL_HEADER_SESSION_SHIFT) & ENET_PROTOCOL_HEADER_SESSION_MASK));

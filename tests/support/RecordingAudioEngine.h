@@ -69,6 +69,9 @@ public:
     void setBackgroundMusicVolume(float volume) override { musicVolume = volume; }
     float getBackgroundMusicVolume() const override { return musicVolume; }
     void end() override { record("end", ""); }
+    void setBusVolumes(float music, float effects) override {
+        record("setBusVolumes", std::to_string(music) + " " + std::to_string(effects));
+    }
 
 private:
     void record(const std::string& call, const std::string& argument) {

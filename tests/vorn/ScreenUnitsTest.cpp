@@ -1,7 +1,7 @@
 // Aspect clamping, layout unit and UI unit for typical screens.
-#include "vorn/ScreenUnits.h"
-
 #include <gtest/gtest.h>
+
+#include "vorn/ScreenUnits.h"
 
 namespace {
 

@@ -19,8 +19,11 @@ LAYERS = [
     ["sound", "platform"],
     ["player", "battle", "multiplayer"],
     ["scenes", "tutorial", "app"],
-    ["host"],
+    ["host/common"],
+    ["host", "host/desktop", "host/web"],
 ]
+# Folders of one layer that stay apart: neither host reaches into the other.
+APART = [{"host/desktop", "host/web"}]
 # The match service stands beside the game: it may use only the engine's base layer and itself.
 # Its wire protocol is its own layer, which the desktop host uses as the lobby's client; its game
 # services sit on top of it and reach the lobby only through the hook the lobby offers.
@@ -29,7 +32,7 @@ SEPARATE = {
     "lobby/protocol": {"engine/base", "lobby/protocol"},
     "lobby/services": {"engine/base", "lobby", "lobby/protocol", "lobby/services"},
 }
-SHARED_WITH = {"lobby/protocol": {"host"}}
+SHARED_WITH = {"lobby/protocol": {"host", "host/desktop", "host/web"}}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.MULTILINE)
 
@@ -49,6 +52,8 @@ def rank_of(folder):
 
 
 def allowed(source_folder, header_folder):
+    if source_folder != header_folder and any({source_folder, header_folder} <= pair for pair in APART):
+        return False
     if source_folder in SEPARATE:
         return header_folder in SEPARATE[source_folder]
     if header_folder in SEPARATE:

@@ -56,10 +56,9 @@ int SimMatch::run(const SimOptions& options) {
         w.StartObject();
         json.key("result");
         // A peer whose handshake gave up never got to its battle: for it, too, the connection was lost.
-        const auto outcome = result.outcome == MultiplayerBattleSession::Outcome::Running
-                                 ? MultiplayerBattleSession::Outcome::ConnectionLost
-                                 : result.outcome;
-        json.string(MultiplayerBattleSession::outcomeName(outcome));
+        const auto outcome =
+            result.outcome == BattleOutcome::Running ? BattleOutcome::ConnectionLost : result.outcome;
+        json.string(outcomeName(outcome));
         json.key("time");
         json.number(result.endTime);
         json.key("mirrorMatched");

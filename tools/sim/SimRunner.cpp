@@ -13,19 +13,15 @@ bool SimRunner::play(int level, SimBot& bot, float step, bool withChecksums, Pla
         result.checksums.push_back(BattleChecksum::compute(battle));
     }
     battle.start();
-    int lastEvent = Battle::EVENT_NONE;
     while (!battle.hasFinished() && battle.getElapsedTime() < MAX_TIME) {
         bot.act(battle);
         battle.tick(step);
-        const int event = battle.readEventFlag();
-        if (event != Battle::EVENT_NONE) {
-            lastEvent = event;
-        }
+        battle.readEventFlag();
         if (withChecksums) {
             result.checksums.push_back(BattleChecksum::compute(battle));
         }
     }
-    result.won = battle.hasFinished() && lastEvent == Battle::EVENT_WON;
+    result.won = battle.getOutcome() == BattleOutcome::Won;
     result.time = battle.getElapsedTime();
     result.kills = battle.getNumDestroyedMonsters();
     result.coins = battle.getNumEarnedCoins();

@@ -24,14 +24,21 @@ const char* const TEMPORARY_SUFFIX = ".tmp";
 // folder is being flooded, not unlucky.
 constexpr int CREATE_ATTEMPTS = 16;
 
+AtomicFileWriter::ReplacedListener _replacedListener;
+
 }  // namespace
 
 AtomicFileWriter::AtomicFileWriter(FileSystemCalls& calls) : _calls(calls) {}
 
+void AtomicFileWriter::setReplacedListener(ReplacedListener listener) {
+    _replacedListener = std::move(listener);
+}
+
 std::string AtomicFileWriter::temporaryPathFor(const std::string& path) {
     // Straight from the system's entropy, so that seeing earlier names tells nothing of the next.
     uint64_t bits = 0;
-    if (getrandom(&bits, sizeof bits, 0) != static_cast<ssize_t>(sizeof bits)) {
+    // getentropy rather than getrandom: the browser build's C library has only the former.
+    if (getentropy(&bits, sizeof bits) != 0) {
         std::random_device entropy;
         bits = (uint64_t{entropy()} << 32) | entropy();
     }
@@ -96,7 +103,9 @@ bool AtomicFileWriter::write(const std::string& path, std::string_view content) 
         _calls.unlink(temporary);
         return false;
     }
-    return _syncDirectoryOf(path);
+    if (!_syncDirectoryOf(path)) return false;
+    if (_replacedListener) _replacedListener(path);
+    return true;
 }
 
 bool AtomicFileWriter::_writeAll(int fd, std::string_view content) const {

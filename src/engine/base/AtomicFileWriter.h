@@ -1,6 +1,7 @@
 // AtomicFileWriter: replaces a file's whole content so that it is always either the old or the new one.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,11 @@ public:
     // Removes what crashed writes left in directory (not below it) and logs each. Only while no
     // write can be under way there: the data folder's lock is held.
     static void removeLeftovers(const std::string& directory);
+
+    // Told of every file replaced in full: a browser keeps its files in memory and copies them to
+    // lasting storage then. One process-wide listener; nullptr removes it.
+    using ReplacedListener = std::function<void(const std::string& path)>;
+    static void setReplacedListener(ReplacedListener listener);
 
 private:
     // A fresh temporary name for path: beside it so the rename stays within one file system, with

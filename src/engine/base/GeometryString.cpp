@@ -5,6 +5,8 @@
 #include <optional>
 #include <string_view>
 
+#include "engine/base/CharConv.h"
+
 namespace engine {
 
 namespace {
@@ -27,7 +29,7 @@ public:
         if (_pos < _text.size() && _text[_pos] == '+') ++_pos;
         float value = 0.0f;
         const char* begin = _text.data() + _pos;
-        auto result = std::from_chars(begin, _text.data() + _text.size(), value);
+        auto result = fromChars(begin, _text.data() + _text.size(), value);
         if (result.ec != std::errc() || result.ptr == begin) return std::nullopt;
         _pos += static_cast<size_t>(result.ptr - begin);
         return value;

@@ -9,6 +9,8 @@
 #include <string>
 #include <system_error>
 
+#include "engine/base/CharConv.h"
+
 namespace engine {
 
 const Variant Variant::Null;
@@ -52,7 +54,7 @@ double parseDouble(const std::string& text) {
     // from_chars takes no '+', strtod does.
     if (p != end && *p == '+' && (p + 1 == end || p[1] != '-')) ++p;
     double value = 0.0;
-    auto result = std::from_chars(p, end, value);
+    auto result = fromChars(p, end, value);
     if (result.ec == std::errc::result_out_of_range) {
         // Like strtod: overflow gives infinity, underflow zero, both keeping the sign. A negative
         // exponent or a mantissa below one means the number was too small.
@@ -89,7 +91,7 @@ std::string formatReal(T value) {
     if (std::isnan(value)) return "nan";
     if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
     char buffer[64];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+    auto result = toCharsScientific(buffer, buffer + sizeof buffer, value);
     const std::string scientific(buffer, result.ptr);
 
     const size_t ePos = scientific.find('e');

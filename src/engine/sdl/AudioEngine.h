@@ -37,6 +37,8 @@ public:
 
     // Stops everything and releases the device; later calls do nothing.
     virtual void end() = 0;
+    // The player's own levels for the music and for the effects (0 to 1), on top of the mix.
+    virtual void setBusVolumes(float /*music*/, float /*effects*/) {}
 
     // The installed engine; a silent one until the host (or a test) installs another.
     static AudioEngine* getInstance();

@@ -44,6 +44,15 @@ bool _isListed(const std::vector<int>& frames, size_t cursor, int frame) {
     return cursor < frames.size() && frames[cursor] == frame;
 }
 
+// A browser calls each frame from its own animation loop, and a wait there would hold up the tab.
+constexpr bool _pacedByBrowser() {
+#if defined(__EMSCRIPTEN__)
+    return true;
+#else
+    return false;
+#endif
+}
+
 bool _isFullscreenToggle(const SDL_Event& event) {
     if (event.type != SDL_KEYDOWN || event.key.repeat) return false;
     const SDL_Keycode key = event.key.keysym.sym;
@@ -125,6 +134,11 @@ bool DesktopRunner::start() {
     view->setLanguageCode(_options.language.empty() ? RunOptions::languageFromEnvironment()
                                                     : _options.language);
     _input = std::make_unique<SdlInput>(view, _application, _window.get());
+    view->noteFullscreen(_window->isFullscreen());
+    view->setFullscreenHandler([this, view](bool fullscreen) {
+        if (_window->isFullscreen() != fullscreen) _window->toggleFullscreen();
+        view->noteFullscreen(_window->isFullscreen());
+    });
 
     _started = true;
     if (_application && !_application->applicationDidFinishLaunching()) {
@@ -141,7 +155,7 @@ bool DesktopRunner::step() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) _dispatch(event);
     if (director->isEnding()) return false;
-    if (!director->isAnimating() && !_options.headless) {
+    if (!director->isAnimating() && !_options.headless && !_pacedByBrowser()) {
         // Another window moved off this one: without a fresh picture its ghost would stay.
         if (_exposed) _redraw();
         // In the background: no frames, just wait for the window to come back.
@@ -178,7 +192,7 @@ bool DesktopRunner::step() {
                                  _micros(SDL_GetPerformanceCounter() - presentStart) - updateMicros)};
     _recordStats();
     if (_screenshotFailed || _sceneDumpFailed) return false;
-    if (!_options.headless || _options.realtime) {
+    if ((!_options.headless || _options.realtime) && !_pacedByBrowser()) {
         // Without vsync the loop would spin; wait for the rest of the frame's time.
         const double spent =
             double(SDL_GetPerformanceCounter() - frameStart) / double(SDL_GetPerformanceFrequency());
@@ -193,6 +207,7 @@ void DesktopRunner::_dispatch(const SDL_Event& event) {
     if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_EXPOSED) _exposed = true;
     if (_isFullscreenToggle(event)) {
         _window->toggleFullscreen();
+        director->getView()->noteFullscreen(_window->isFullscreen());
     } else if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_F3 && !event.key.repeat) {
         director->setDisplayStats(!director->isDisplayStats());
     } else if (!_deliverTextInput(event)) {
@@ -219,6 +234,8 @@ void DesktopRunner::shutdown() {
         log("cannot remember the window's size in %s", _windowSettingsPath().c_str());
     Director* director = Director::getInstance();
     director->setRenderer(nullptr);
+    // The handler reaches the window, which goes with this runner.
+    director->getView()->setFullscreenHandler(nullptr);
     Director::purge();
     if (_audio) {
         AudioEngine::setInstance(nullptr);

@@ -6,7 +6,9 @@
 #include <charconv>
 #include <cstdlib>
 #include <sstream>
+#include <type_traits>
 
+#include "engine/base/CharConv.h"
 #include "engine/base/RegularFile.h"
 #include "engine/base/Utf8.h"
 #include "engine/sdl/ScriptKeys.h"
@@ -18,7 +20,13 @@ namespace {
 template <typename T>
 bool _number(const std::string& text, T& value) {
     const char* end = text.data() + text.size();
-    auto [at, failure] = std::from_chars(text.data(), end, value);
+    std::from_chars_result read;
+    if constexpr (std::is_floating_point_v<T>) {
+        read = fromChars(text.data(), end, value);
+    } else {
+        read = std::from_chars(text.data(), end, value);
+    }
+    const auto [at, failure] = read;
     return failure == std::errc() && at == end;
 }
 
@@ -139,6 +147,8 @@ bool RunOptions::parse(int argc, const char* const argv[], RunOptions& options, 
             ok = value(text) && _frameList(text, options.dumpSceneFrames);
         } else if (option == "--stats") {
             ok = value(options.statsFile) && !options.statsFile.empty();
+        } else if (option == "--audio-out") {
+            ok = value(options.audioOutFile) && !options.audioOutFile.empty();
         } else if (option == "--draw-all-frames") {
             options.drawAllFrames = true;
         } else if (option == "--screenshot-dir") {
@@ -153,6 +163,8 @@ bool RunOptions::parse(int argc, const char* const argv[], RunOptions& options, 
         }
     }
     options.rememberWindow = !options.headless;
+    // The sound card (here the file) takes the sound at its own pace: the frames must keep it.
+    if (!options.audioOutFile.empty()) options.realtime = true;
     if (options.scriptFile.empty() || options.isScriptFromInput()) return true;
     // A directory, a pipe or a device would run without the inputs or never start.
     const RegularFile::Contents file = RegularFile::read(options.scriptFile, MAX_SCRIPT_BYTES);
@@ -215,6 +227,8 @@ std::string RunOptions::usage(const std::string& program) {
            "                          and drawing time) and a summary with missing lookups at the end;\n"
            "                          F3 shows the same figures in a window\n"
            "  --draw-all-frames       headless: rasterise every frame, not only those with a picture\n"
+           "  --audio-out FILE        headless: write the mixed sound to FILE (raw signed 16-bit\n"
+           "                          stereo, 44100 Hz) instead of playing silence\n"
            "  --help                  show this text\n";
 }
 

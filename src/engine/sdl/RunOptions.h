@@ -55,6 +55,10 @@ public:
     std::string screenshotDir = ".";
     std::vector<int> dumpSceneFrames;  // the running scene as JSON after these, beside the pictures
     std::string statsFile;             // one JSON line of drawing and timing figures per frame
+    // Headless: what would be heard, mixed, into this file (raw, signed 16-bit little-endian stereo at
+    // AUDIO_OUT_RATE) instead of silence; the sound then keeps pace with the clock, as --realtime does.
+    std::string audioOutFile;
+    static constexpr int AUDIO_OUT_RATE = 44100;
     // Headless runs rasterise only the frames a picture is taken of, unless this is set.
     bool drawAllFrames = false;
     bool help = false;

@@ -5,6 +5,7 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
@@ -15,7 +16,7 @@ namespace engine {
 namespace {
 
 int _mixVolume(float volume) {
-    return static_cast<int>(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME + 0.5f);
+    return static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
 }
 
 std::string _resolve(const std::string& path) {
@@ -44,6 +45,16 @@ SdlAudioEngine::SdlAudioEngine() {
         return;
     }
     _open = true;
+    int rate = MIX_DEFAULT_FREQUENCY, channelCount = 2;
+    Uint16 format = MIX_DEFAULT_FORMAT;
+    Mix_QuerySpec(&rate, &format, &channelCount);
+    if (format == AUDIO_S16SYS) {
+        _limiter = std::make_unique<PeakLimiter>(LIMITER_CEILING, LIMITER_RELEASE_SECONDS, rate);
+        _limiterChannels = channelCount;
+        Mix_SetPostMix(&SdlAudioEngine::_limit, this);
+    } else {
+        log("audio: the device takes format %#x; the mix goes without its limiter", format);
+    }
     const int channels = Mix_AllocateChannels(INITIAL_CHANNELS);
     _channelIds.assign(static_cast<size_t>(channels), 0);
     _channelVolumes.assign(static_cast<size_t>(channels), 1.0f);
@@ -117,7 +128,7 @@ int SdlAudioEngine::playEffect(const std::string& path, bool loop, float, float 
         log("audio: all %d channels busy, %s not played", MAX_CHANNELS, path.c_str());
         return 0;
     }
-    Mix_Volume(channel, _mixVolume(gain));
+    Mix_Volume(channel, _effectMixVolume(gain));
     const float side = std::clamp(pan, -1.0f, 1.0f);
     Mix_SetPanning(channel, static_cast<Uint8>(255 * std::min(1.0f, 1.0f - side)),
                    static_cast<Uint8>(255 * std::min(1.0f, 1.0f + side)));
@@ -144,7 +155,7 @@ void SdlAudioEngine::setEffectVolume(int id, float volume) {
     const int channel = _channelOf(id);
     if (channel < 0) return;
     _channelVolumes[static_cast<size_t>(channel)] = std::clamp(volume, 0.0f, 1.0f);
-    Mix_Volume(channel, _mixVolume(volume));
+    Mix_Volume(channel, _effectMixVolume(volume));
 }
 
 float SdlAudioEngine::getEffectVolume(int id) const {
@@ -197,7 +208,7 @@ void SdlAudioEngine::playBackgroundMusic(const std::string& path, bool loop) {
         }
         _musicPath = path;
     }
-    Mix_VolumeMusic(_mixVolume(_musicVolume));
+    Mix_VolumeMusic(_musicMixVolume(_musicVolume));
     if (Mix_PlayMusic(_music, loop ? -1 : 1) != 0)
         log("audio: cannot play music %s: %s", path.c_str(), Mix_GetError());
 }
@@ -226,15 +237,40 @@ bool SdlAudioEngine::isBackgroundMusicPlaying() const {
 
 void SdlAudioEngine::setBackgroundMusicVolume(float volume) {
     _musicVolume = std::clamp(volume, 0.0f, 1.0f);
-    if (_open) Mix_VolumeMusic(_mixVolume(_musicVolume));
+    if (_open) Mix_VolumeMusic(_musicMixVolume(_musicVolume));
 }
 
 float SdlAudioEngine::getBackgroundMusicVolume() const {
     return _musicVolume;
 }
 
+int SdlAudioEngine::_effectMixVolume(float volume) const {
+    return _mixVolume(std::clamp(volume, 0.0f, 1.0f) * EFFECT_BUS_GAIN * _effectBusVolume);
+}
+
+int SdlAudioEngine::_musicMixVolume(float volume) const {
+    return _mixVolume(std::clamp(volume, 0.0f, 1.0f) * MUSIC_BUS_GAIN * _musicBusVolume);
+}
+
+void SdlAudioEngine::setBusVolumes(float music, float effects) {
+    _musicBusVolume = std::clamp(music, 0.0f, 1.0f);
+    _effectBusVolume = std::clamp(effects, 0.0f, 1.0f);
+    if (!_open) return;
+    Mix_VolumeMusic(_musicMixVolume(_musicVolume));
+    for (size_t channel = 0; channel < _channelVolumes.size(); ++channel)
+        Mix_Volume(static_cast<int>(channel), _effectMixVolume(_channelVolumes[channel]));
+}
+
+void SdlAudioEngine::_limit(void* engine, uint8_t* stream, int bytes) {
+    auto* self = static_cast<SdlAudioEngine*>(engine);
+    const size_t frames =
+        static_cast<size_t>(bytes) / (sizeof(int16_t) * static_cast<size_t>(self->_limiterChannels));
+    self->_limiter->process(reinterpret_cast<int16_t*>(stream), frames, self->_limiterChannels);
+}
+
 void SdlAudioEngine::end() {
     if (_open) {
+        Mix_SetPostMix(nullptr, nullptr);
         Mix_HaltChannel(-1);
         stopBackgroundMusic(true);
         for (auto& [path, chunk] : _chunks) Mix_FreeChunk(chunk);

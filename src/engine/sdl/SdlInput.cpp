@@ -50,6 +50,9 @@ KeyCode SdlInput::keyCodeFor(SDL_Keycode key) {
             return KeyCode::KEY_DELETE;
         case SDLK_PAUSE:
             return KeyCode::KEY_PAUSE;
+        case SDLK_SLASH:
+        case SDLK_QUESTION:
+            return KeyCode::KEY_QUESTION;
         default:
             return KeyCode::KEY_NONE;
     }
@@ -65,7 +68,9 @@ bool SdlInput::handleEvent(const SDL_Event& event) {
             _touch(BEGIN, MOUSE_TOUCH_ID, event.button.x * ratio, event.button.y * ratio);
             return true;
         case SDL_MOUSEMOTION:
-            if (event.motion.which == SDL_TOUCH_MOUSEID || !_mouseDown) return false;
+            if (event.motion.which == SDL_TOUCH_MOUSEID) return false;
+            _view->handlePointerMove(event.motion.x * ratio, event.motion.y * ratio);
+            if (!_mouseDown) return true;
             _touch(MOVE, MOUSE_TOUCH_ID, event.motion.x * ratio, event.motion.y * ratio);
             return true;
         case SDL_MOUSEBUTTONUP:

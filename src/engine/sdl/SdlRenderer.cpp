@@ -159,7 +159,6 @@ void SdlRenderer::beginFrame(const Mat4& projection, const Rect& viewport) {
     _clips.assign(1,
                   SDL_Rect{x, y, static_cast<int>(std::lround(viewport.origin.x + viewport.size.width)) - x,
                            static_cast<int>(std::lround(viewport.origin.y + viewport.size.height)) - y});
-    _applyClip();
 }
 
 void SdlRenderer::beginFrame() {
@@ -180,31 +179,31 @@ void SdlRenderer::endFrame() {
 void SdlRenderer::drawQuads(Texture2D* texture, const BlendFunc& blend, const Quad* quads, size_t count) {
     if (count == 0) return;
     _current.quads += count;
-    // Quads wholly outside the clip draw no pixel, so they neither join nor break a batch: nodes
-    // off the screen (the shop's neighbouring pages, monsters walking in) leave the batches whole.
-    _mapped.clear();
+    SDL_Texture* sdlTexture = nullptr;
+    bool lookedUp = false;
     for (size_t i = 0; i < count; ++i) {
         const SDL_FPoint corners[4] = {_mapping.map(quads[i].bl.position), _mapping.map(quads[i].br.position),
                                        _mapping.map(quads[i].tl.position),
                                        _mapping.map(quads[i].tr.position)};
+        // Quads wholly outside the clip draw no pixel, so they neither join nor break a batch:
+        // nodes off the screen (the shop's neighbouring pages, monsters walking in) cost nothing.
         if (_outsideClip(corners)) continue;
+        if (!lookedUp) {
+            // Looked up for every call: a texture freed since may share an old one's address.
+            sdlTexture = texture ? textureFor(texture) : nullptr;
+            lookedUp = true;
+            if (texture && !sdlTexture) return;
+        }
+        SDL_Vertex mapped[4];
         size_t corner = 0;
         for (const Vertex* v : {&quads[i].bl, &quads[i].br, &quads[i].tl, &quads[i].tr}) {
-            _mapped.push_back(SDL_Vertex{corners[corner++],
-                                         SDL_Color{v->color.r, v->color.g, v->color.b, v->color.a},
-                                         SDL_FPoint{v->texCoord.x, v->texCoord.y}});
+            mapped[corner] =
+                SDL_Vertex{corners[corner], SDL_Color{v->color.r, v->color.g, v->color.b, v->color.a},
+                           SDL_FPoint{v->texCoord.x, v->texCoord.y}};
+            ++corner;
         }
+        _queue.add(texture, sdlTexture, blend, _clips.back(), mapped);
     }
-    if (_mapped.empty()) return;
-    if (!_vertices.empty() && (texture != _batchTexture || blend != _batchBlend)) flush();
-    if (_vertices.empty()) {
-        // Looked up again for every batch: a texture freed since may share an old one's address.
-        _batchTexture = texture;
-        _batchBlend = blend;
-        _batchSdlTexture = texture ? textureFor(texture) : nullptr;
-    }
-    if (texture && !_batchSdlTexture) return;
-    _vertices.insert(_vertices.end(), _mapped.begin(), _mapped.end());
 }
 
 bool SdlRenderer::_outsideClip(const SDL_FPoint (&corners)[4]) const {
@@ -223,31 +222,36 @@ bool SdlRenderer::_outsideClip(const SDL_FPoint (&corners)[4]) const {
 }
 
 void SdlRenderer::flush() {
-    if (_vertices.empty()) return;
-    const size_t quads = _vertices.size() / 4;
+    for (size_t i = 0; i < _queue.size(); ++i) _submit(_queue[i]);
+    _queue.clear();
+}
+
+void SdlRenderer::_submit(const BatchQueue::Batch& batch) {
+    const size_t quads = batch.vertices.size() / 4;
     for (size_t q = _indices.size() / 6; q < quads; ++q) {
         const int base = static_cast<int>(q * 4);
         _indices.insert(_indices.end(), {base, base + 1, base + 2, base + 1, base + 3, base + 2});
     }
     if (_rasterising || !_targets.empty()) {
-        _setBlend(_batchSdlTexture, _batchIsOpaque() ? BlendFunc::DISABLE : _batchBlend);
-        SDL_RenderGeometry(_renderer, _batchSdlTexture, _vertices.data(), static_cast<int>(_vertices.size()),
-                           _indices.data(), static_cast<int>(quads * 6));
+        _applyClip(batch.clip);
+        _setBlend(batch.sdlTexture, _isOpaque(batch) ? BlendFunc::DISABLE : batch.blend);
+        SDL_RenderGeometry(_renderer, batch.sdlTexture, batch.vertices.data(),
+                           static_cast<int>(batch.vertices.size()), _indices.data(),
+                           static_cast<int>(quads * 6));
     }
     ++_current.drawCalls;
-    if (!_frameHasBatch || _batchTexture != _previousBatchTexture) ++_current.textureSwitches;
+    if (!_frameHasBatch || batch.texture != _previousBatchTexture) ++_current.textureSwitches;
     _frameHasBatch = true;
-    _previousBatchTexture = _batchTexture;
-    _vertices.clear();
+    _previousBatchTexture = batch.texture;
 }
 
-bool SdlRenderer::_batchIsOpaque() const {
+bool SdlRenderer::_isOpaque(const BatchQueue::Batch& batch) {
     // Alpha blending an opaque pixel gives the pixel itself: copying it gives the same picture, and
     // the software rasteriser copies (and scales) several times faster than it blends.
     const bool alphaBlend =
-        _batchBlend == BlendFunc::ALPHA_NON_PREMULTIPLIED || _batchBlend == BlendFunc::ALPHA_PREMULTIPLIED;
-    if (!alphaBlend || (_batchTexture && !_batchTexture->isOpaque())) return false;
-    return std::all_of(_vertices.begin(), _vertices.end(),
+        batch.blend == BlendFunc::ALPHA_NON_PREMULTIPLIED || batch.blend == BlendFunc::ALPHA_PREMULTIPLIED;
+    if (!alphaBlend || (batch.texture && !batch.texture->isOpaque())) return false;
+    return std::all_of(batch.vertices.begin(), batch.vertices.end(),
                        [](const SDL_Vertex& vertex) { return vertex.color.a == 255; });
 }
 
@@ -266,7 +270,6 @@ void SdlRenderer::_setBlend(SDL_Texture* texture, const BlendFunc& blend) {
 }
 
 void SdlRenderer::pushClipRect(const Rect& worldRect) {
-    flush();
     const SDL_FPoint corners[4] = {
         _mapping.map(Vec3(worldRect.getMinX(), worldRect.getMinY(), 0)),
         _mapping.map(Vec3(worldRect.getMaxX(), worldRect.getMinY(), 0)),
@@ -274,7 +277,6 @@ void SdlRenderer::pushClipRect(const Rect& worldRect) {
         _mapping.map(Vec3(worldRect.getMaxX(), worldRect.getMaxY(), 0)),
     };
     _clips.push_back(_intersect(_bounds(corners, 4), _clips.back()));
-    _applyClip();
 }
 
 void SdlRenderer::popClipRect() {
@@ -282,13 +284,10 @@ void SdlRenderer::popClipRect() {
         log("SdlRenderer: popClipRect without pushClipRect");
         return;
     }
-    flush();
     _clips.pop_back();
-    _applyClip();
 }
 
-void SdlRenderer::_applyClip() {
-    const SDL_Rect& clip = _clips.back();
+void SdlRenderer::_applyClip(const SDL_Rect& clip) {
     int width = 0, height = 0;
     SDL_Texture* target = SDL_GetRenderTarget(_renderer);
     if (target) {
@@ -321,7 +320,6 @@ void SdlRenderer::beginRenderTarget(Texture2D* target) {
     _mapping.d = content.height > 0 ? pixelsHigh / content.height : 1.0f;
     _mapping.b = _mapping.c = _mapping.tx = _mapping.ty = 0.0f;
     _clips.assign(1, SDL_Rect{0, 0, target->getPixelsWide(), target->getPixelsHigh()});
-    _applyClip();
 }
 
 void SdlRenderer::endRenderTarget() {
@@ -335,7 +333,6 @@ void SdlRenderer::endRenderTarget() {
     SDL_SetRenderTarget(_renderer, _targets.empty() ? nullptr : textureFor(_targets.back().texture));
     _mapping = previous.mapping;
     _clips = std::move(previous.clips);
-    _applyClip();
 }
 
 SDL_Texture* SdlRenderer::_createTexture(Texture2D* texture) {
@@ -353,7 +350,6 @@ SDL_Texture* SdlRenderer::_createTexture(Texture2D* texture) {
             SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 0);
             SDL_RenderClear(_renderer);
             SDL_SetRenderTarget(_renderer, current);
-            _applyClip();
         }
     } else {
         // The device texture gets the same format, so the picture keeps the format's precision.

@@ -7,12 +7,14 @@
 #include <vector>
 
 #include "engine/Renderer.h"
+#include "engine/sdl/BatchQueue.h"
 
 namespace engine {
 
 // Turns the scene graph's world-space quads into SDL geometry. Quads are projected with the camera
-// and mapped into the show-all viewport here; consecutive quads with one texture and one blend
-// function are sent as one SDL_RenderGeometry call, which is what the draw-call count measures.
+// and mapped into the show-all viewport here; quads with one texture and one blend function are
+// sent as one SDL_RenderGeometry call where the picture allows it (see BatchQueue), which is what
+// the draw-call count measures. Render targets send what is pending first; clips go with each batch.
 // Render targets are drawn unprojected, one target pixel per content unit, with row 0 holding
 // y = 0 (bottom-up, as the common engines store them); their sprite shows them flipped.
 class SdlRenderer : public Renderer {
@@ -35,7 +37,7 @@ public:
     void beginFrame(const Mat4& projection, const Rect& viewport);
     // The same with the Director's camera and its view's show-all viewport.
     void beginFrame();
-    // Sends the last batch; the frame's counts become getFrameStats().
+    // Sends the pending batches; the frame's counts become getFrameStats().
     void endFrame();
     const FrameStats& getFrameStats() const { return _lastFrame; }
     const FrameStats& getCurrentStats() const { return _current; }
@@ -46,7 +48,7 @@ public:
     void beginRenderTarget(Texture2D* target) override;
     void endRenderTarget() override;
 
-    // Sends the pending batch now.
+    // Sends the pending batches now.
     void flush();
     // Off: frames are batched and counted exactly as before, but nothing reaches the screen, so a
     // headless run spends no time rasterising frames nobody looks at. Render targets are still
@@ -79,11 +81,13 @@ private:
         std::vector<SDL_Rect> clips;
     };
 
-    void _applyClip();
+    // Sets SDL's clip for the next call (none for one covering the whole surface).
+    void _applyClip(const SDL_Rect& clip);
     // Whether a quad's corners (output pixels) all lie beyond one edge of the current clip.
     bool _outsideClip(const SDL_FPoint (&corners)[4]) const;
-    // The pending batch draws only opaque pixels with an alpha blend, so copying them is the same.
-    bool _batchIsOpaque() const;
+    void _submit(const BatchQueue::Batch& batch);
+    // The batch draws only opaque pixels with an alpha blend, so copying them is the same.
+    static bool _isOpaque(const BatchQueue::Batch& batch);
     void _setBlend(SDL_Texture* texture, const BlendFunc& blend);
     SDL_Texture* _createTexture(Texture2D* texture);
 
@@ -93,11 +97,7 @@ private:
     std::vector<SDL_Rect> _clips;  // bottom entry: the whole viewport or target
     std::vector<TargetState> _targets;
 
-    Texture2D* _batchTexture = nullptr;
-    SDL_Texture* _batchSdlTexture = nullptr;
-    BlendFunc _batchBlend;
-    std::vector<SDL_Vertex> _vertices;
-    std::vector<SDL_Vertex> _mapped;  // the quads of one drawQuads call that fall inside the clip
+    BatchQueue _queue;
     std::vector<int> _indices;
 
     FrameStats _current;

@@ -21,6 +21,11 @@ void SdlWindow::useHeadlessDrivers() {
 std::unique_ptr<SdlWindow> SdlWindow::create(const RunOptions& options, const std::string& title,
                                              const WindowSettings& remembered) {
     if (options.headless) useHeadlessDrivers();
+    if (options.headless && !options.audioOutFile.empty()) {
+        // SDL's disk driver writes what it would play, as fast as a sound card would take it.
+        SDL_setenv("SDL_AUDIODRIVER", "disk", 1);
+        SDL_setenv("SDL_DISKAUDIOFILE", options.audioOutFile.c_str(), 1);
+    }
     const bool ownsVideo = SDL_WasInit(SDL_INIT_VIDEO) == 0;
     if (ownsVideo && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         log("video: cannot start SDL video: %s", SDL_GetError());

@@ -1,38 +1,19 @@
 // DesktopHost: what the phone platform does for the game, done on a Linux desktop.
 #include "host/desktop/DesktopHost.h"
 
-#include <cctype>
-
 #include "engine/Director.h"
 #include "engine/Scheduler.h"
 #include "engine/base/Log.h"
 #include "engine/base/RandomHelper.h"
 #include "host/desktop/BrowserLauncher.h"
 #include "host/desktop/LinkSettings.h"
-#include "platform/NativeEntryPoints.h"
 #include "util/Base64.h"
 
 namespace {
 
 constexpr const char* WATCH_KEY = "hostMultiplayerWatch";
 constexpr const char* LOBBY_KEY = "hostLobbyFollow";
-constexpr const char* SAVE_SERVICES_KEY = "hostSaveGameServices";
-constexpr const char* STORAGE_CORRUPTION_TAG = "storageCorruption";
 constexpr const char* BATTLE_UPDATE_MESSAGE = "battleUpdate";
-
-// "requestSuccess" -> "request_success", the shape of the locale keys.
-std::string _snakeCase(const std::string& word) {
-    std::string key;
-    for (const char c : word) {
-        if (std::isupper(static_cast<unsigned char>(c))) {
-            key += '_';
-            key += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        } else {
-            key += c;
-        }
-    }
-    return key;
-}
 
 std::string _trimmed(const std::string& text) {
     const size_t start = text.find_first_not_of(" \t");
@@ -43,23 +24,22 @@ std::string _trimmed(const std::string& text) {
 }  // namespace
 
 DesktopHost::DesktopHost(HostOptions options, HostEventSink sink, CommandRunner runner)
-    : _options(std::move(options)),
-      _sink(sink ? std::move(sink) : HostEventSink(nativeReceiveEvent)),
+    : DialogHost(options.playerName, std::move(sink)),
+      _options(std::move(options)),
       _runner(runner ? std::move(runner) : CommandRunner(BrowserLauncher::spawn)),
-      _videoAd(_dialogs, _sink, [this](const std::string& key) { return _text(key); }),
       _link(_sink, _options.playerName) {
-    // The lobby serves one player of a name at a time: a player who kept the default name gets a
-    // number to go with it, so that two such players can both play online.
-    std::string name = _options.playerName;
-    if (!_options.lobbyHost.empty() && name == HostOptions::DEFAULT_PLAYER_NAME)
-        name += " " + std::to_string(engine::RandomHelper::randomInt(1000, 9999));
-    _servicesFlow = std::make_unique<GameServicesFlow>(
-        _dialogs, _sink, [this](const std::string& key) { return _text(key); }, _services, name,
-        _options.lobbyHost, _options.lobbyPort, [this] { _sendLoginState(); });
     if (!_options.lobbyHost.empty()) {
+        // The lobby serves one player of a name at a time: a player who kept the default name gets
+        // a number to go with it, so that two such players can both play online.
+        std::string name = _options.playerName;
+        if (name == HostOptions::DEFAULT_PLAYER_NAME)
+            name += " " + std::to_string(engine::RandomHelper::randomInt(1000, 9999));
         _lobby = std::make_unique<LobbyMatchFlow>(
             _dialogs, _sink, [this](const std::string& key) { return _text(key); }, name, _options.lobbyHost,
             _options.lobbyPort);
+        _servicesFlow = std::make_unique<GameServicesFlow>(
+            _dialogs, _sink, [this](const std::string& key) { return _text(key); }, getGameServices(), name,
+            _options.lobbyHost, _options.lobbyPort, [this] { _sendServicesState(); });
     }
 }
 
@@ -78,29 +58,69 @@ void DesktopHost::shutdown() {
         engine::Director::getInstance()->getScheduler()->unschedule(WATCH_KEY, this);
         _watching = false;
     }
-    _services.save();
-    if (_savingServices) {
-        engine::Director::getInstance()->getScheduler()->unschedule(SAVE_SERVICES_KEY, this);
-        _savingServices = false;
-    }
-    _videoAd.detach();
-    _dialogs.detach();
+    DialogHost::shutdown();
 }
 
-std::string DesktopHost::_text(const std::string& key) const {
-    return nativeGetLocaleString(key);
+void DesktopHost::_signedIn() {
+    _goOnline();
 }
 
-void DesktopHost::_send(const std::string& name, const std::string& a1, const std::string& a2) {
-    _sink(name, a1, a2, "");
+void DesktopHost::_sendServicesState() {
+    const bool signedIn = _servicesFlow->isSignedIn();
+    _send("receivedGameServicesLoginState",
+          signedIn ? LocalGameServices::SIGNED_IN : LocalGameServices::SIGNED_OUT);
+    if (signedIn) _signedIn();
 }
 
-void DesktopHost::showMessage(const std::string& text) {
-    HostDialog dialog;
-    dialog.text = text;
-    dialog.buttons.push_back({_text("host_ok"), nullptr});
-    dialog.cancelButton = 0;
-    _dialogs.show(std::move(dialog));
+// With a lobby the game services are its; without one, every host's local ones.
+void DesktopHost::trackTuneLevelAchievedEvent(int level) {
+    DialogHost::trackTuneLevelAchievedEvent(level);
+    // The tracker hears of every won level: the game services count the battles won.
+    if (_servicesFlow) _servicesFlow->wonBattle();
+}
+
+void DesktopHost::requestGameServicesLoginState() {
+    if (!_servicesFlow) return DialogHost::requestGameServicesLoginState();
+    // The shop asks at every visit: a good moment to send what the last battle recorded.
+    _servicesFlow->sync();
+    _sendServicesState();
+}
+
+void DesktopHost::loginToGameServices() {
+    _servicesFlow ? _servicesFlow->login() : DialogHost::loginToGameServices();
+}
+
+void DesktopHost::logoutOfGameServices() {
+    _servicesFlow ? _servicesFlow->logout() : DialogHost::logoutOfGameServices();
+}
+
+void DesktopHost::showLeaderboard() {
+    _servicesFlow ? _servicesFlow->showLeaderboard() : DialogHost::showLeaderboard();
+}
+
+void DesktopHost::showAchievements() {
+    _servicesFlow ? _servicesFlow->showAchievements() : DialogHost::showAchievements();
+}
+
+void DesktopHost::uploadScore(int score) {
+    // The local stand-ins record (and save) it either way.
+    DialogHost::uploadScore(score);
+    if (_servicesFlow) _servicesFlow->uploadScore(score);
+}
+
+void DesktopHost::uploadAchievement(const std::string& id, int value) {
+    DialogHost::uploadAchievement(id, value);
+    if (_servicesFlow) _servicesFlow->uploadAchievement(id, value);
+}
+
+void DesktopHost::showSnapshots(int maxLevel, const std::string& storeText) {
+    _servicesFlow ? _servicesFlow->showSnapshots(maxLevel, storeText)
+                  : DialogHost::showSnapshots(maxLevel, storeText);
+}
+
+void DesktopHost::openStorePage() {
+    // The game's own page stands in for a store's rating page; it goes through the same checks.
+    openUrl(_options.storePage);
 }
 
 bool DesktopHost::confirmQuit() {
@@ -118,20 +138,6 @@ bool DesktopHost::confirmQuit() {
     return true;
 }
 
-void DesktopHost::setLoadingAnimationVisible(bool visible, int kind) {
-    if (visible) {
-        _loadingKinds.insert(kind);
-    } else {
-        _loadingKinds.erase(kind);
-    }
-    _dialogs.setIndicator(_loadingKinds.empty() ? "" : _text("host_please_wait"));
-}
-
-void DesktopHost::openStorePage() {
-    // The game's own page stands in for a store's rating page; it goes through the same checks.
-    openUrl(_options.storePage);
-}
-
 void DesktopHost::openUrl(const std::string& address) {
     std::vector<std::string> command = BrowserLauncher::commandFor(address);
     // The game's own texts open from its installed files.
@@ -142,125 +148,6 @@ void DesktopHost::openUrl(const std::string& address) {
         return;
     }
     if (!_runner(command)) engine::log("DesktopHost: could not start the browser");
-}
-
-void DesktopHost::requestKeyboardInput(const std::string& tag) {
-    HostDialog dialog;
-    dialog.hasField = true;
-    if (tag == STORAGE_CORRUPTION_TAG) {
-        dialog.title = _text("host_storage_corruption_title");
-        dialog.text = _text("host_storage_corruption_text") + "\n\n" + _text("host_storage_corruption_email");
-        dialog.buttons.push_back({_text("host_send"), [this, tag](const std::string& field) {
-                                      const std::string address = _trimmed(field);
-                                      // Nothing typed: ask again rather than send an empty address.
-                                      if (address.empty()) {
-                                          requestKeyboardInput(tag);
-                                      } else {
-                                          _send("keyboardInput", tag, address);
-                                      }
-                                  }});
-        dialog.buttons.push_back({_text("host_reset"), [this, tag](const std::string&) {
-                                      _send("keyboardInput", tag, "__reset");
-                                  }});
-    } else {
-        dialog.buttons.push_back({_text("host_ok"), [this, tag](const std::string& field) {
-                                      _send("keyboardInput", tag, field);
-                                  }});
-    }
-    dialog.buttons.push_back(
-        {_text("host_cancel"), [this, tag](const std::string&) { _send("keyboardInput", tag, "__cancel"); }});
-    dialog.cancelButton = static_cast<int>(dialog.buttons.size()) - 1;
-    _dialogs.show(std::move(dialog));
-}
-
-void DesktopHost::showStorageCorruptionSupportFeedback(const std::string& word) {
-    HostDialog dialog;
-    dialog.title = _text("host_storage_corruption_title");
-    dialog.text = _text("host_feedback_" + _snakeCase(word));
-    dialog.buttons.push_back(
-        {_text("host_ok"), [this](const std::string&) { _send("storageCorruptionSupportFeedback"); }});
-    dialog.cancelButton = 0;
-    _dialogs.show(std::move(dialog));
-}
-
-void DesktopHost::playVideoAd(bool withSound) {
-    engine::log("DesktopHost: reward video stand-in (%s sound)", withSound ? "with" : "without");
-    _videoAd.play();
-}
-
-void DesktopHost::initTuneTracker(const std::string& userId, bool returningPlayer) {
-    engine::log("Tracker: session of user %s (%s player)", userId.c_str(),
-                returningPlayer ? "returning" : "new");
-}
-
-void DesktopHost::trackTuneLevelAchievedEvent(int level) {
-    engine::log("Tracker: level %d reached", level);
-    // The tracker hears of every won level: the game services count the battles won.
-    _servicesFlow->wonBattle();
-}
-
-void DesktopHost::_sendLoginState() {
-    const bool signedIn = _servicesFlow->isSignedIn();
-    _send("receivedGameServicesLoginState",
-          signedIn ? LocalGameServices::SIGNED_IN : LocalGameServices::SIGNED_OUT);
-    // Signed in, the player can be invited: the lobby must know the player is there.
-    if (signedIn) _goOnline();
-}
-
-void DesktopHost::requestGameServicesLoginState() {
-    // The shop asks at every visit: a good moment to send what the last battle recorded.
-    _servicesFlow->sync();
-    _sendLoginState();
-}
-
-void DesktopHost::loginToGameServices() {
-    _servicesFlow->login();
-}
-
-void DesktopHost::logoutOfGameServices() {
-    _servicesFlow->logout();
-}
-
-void DesktopHost::showLeaderboard() {
-    _servicesFlow->showLeaderboard();
-}
-
-void DesktopHost::showAchievements() {
-    _servicesFlow->showAchievements();
-}
-
-void DesktopHost::uploadScore(int score) {
-    _servicesFlow->uploadScore(score);
-    _saveServicesLater();
-}
-
-void DesktopHost::uploadAchievement(const std::string& id, int value) {
-    _servicesFlow->uploadAchievement(id, value);
-    _saveServicesLater();
-}
-
-void DesktopHost::_saveServicesLater() {
-    if (!_services.hasUnsavedChanges() || _savingServices) return;
-    _savingServices = true;
-    engine::Scheduler* scheduler = engine::Director::getInstance()->getScheduler();
-    const engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
-    scheduler->schedule(
-        [this, scheduler, scene](float) {
-            // A scene change is a natural moment to save: the battle that reported is over.
-            if (engine::Director::getInstance()->getRunningScene() != scene) {
-                _services.save();
-            } else {
-                _services.saveIfDue();
-            }
-            if (_services.hasUnsavedChanges()) return;
-            _savingServices = false;
-            scheduler->unschedule(SAVE_SERVICES_KEY, this);
-        },
-        this, 0.0f, false, SAVE_SERVICES_KEY);
-}
-
-void DesktopHost::showSnapshots(int maxLevel, const std::string& storeText) {
-    _servicesFlow->showSnapshots(maxLevel, storeText);
 }
 
 void DesktopHost::_goOnline() {

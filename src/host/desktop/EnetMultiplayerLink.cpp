@@ -137,12 +137,12 @@ void EnetMultiplayerLink::_report(const std::string& word, const std::string& me
 }
 
 void EnetMultiplayerLink::_sendQueued(ENetPeer* peer) {
-    std::deque<_Frame> frames;
+    std::deque<OutgoingFrame> frames;
     {
         std::lock_guard lock(_outgoingMutex);
         frames.swap(_outgoing);
     }
-    for (const _Frame& frame : frames) _sendFrame(peer, frame.bytes, frame.reliable);
+    for (const OutgoingFrame& frame : frames) _sendFrame(peer, frame.bytes, frame.reliable);
 }
 
 void EnetMultiplayerLink::_run(ENetHost* host, bool listening, std::string peerHost, int peerPort) {

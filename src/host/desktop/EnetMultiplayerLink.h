@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "host/desktop/HostEvents.h"
+#include "host/common/HostEvents.h"
 
 typedef struct _ENetHost ENetHost;
 typedef struct _ENetPeer ENetPeer;
@@ -79,7 +79,7 @@ private:
     static void _limitUnansweredConnects(ENetHost* host, ENetPeer* peer);
     void _sendQueued(ENetPeer* peer);
 
-    struct _Frame {
+    struct OutgoingFrame {
         std::vector<uint8_t> bytes;
         bool reliable = false;
     };
@@ -92,7 +92,7 @@ private:
     std::atomic<bool> _ended{true};
     std::atomic<int> _localPort{0};
     std::mutex _outgoingMutex;
-    std::deque<_Frame> _outgoing;
+    std::deque<OutgoingFrame> _outgoing;
     std::atomic<bool> _shuttingDown{false};
 };
 

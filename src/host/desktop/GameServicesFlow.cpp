@@ -48,7 +48,7 @@ GameServicesFlow::GameServicesFlow(DialogOverlay& dialogs, HostEventSink sink, T
       _text(std::move(text)),
       _local(local),
       _playerName(std::move(playerName)),
-      _link(host.empty() ? nullptr : std::make_unique<OnlineServicesLink>(std::move(host), port)),
+      _link(std::move(host), port),
       _reportState(std::move(reportState)) {}
 
 std::string GameServicesFlow::deviceName() {
@@ -67,7 +67,7 @@ std::optional<OnlineServicesLink::Credentials> GameServicesFlow::_credentials() 
 bool GameServicesFlow::isSignedIn() {
     if (!_accountLoaded) {
         _accountLoaded = true;
-        if (_link) _account = ServiceAccount::load();
+        _account = ServiceAccount::load();
     }
     return _account || _local.isSignedIn();
 }
@@ -92,29 +92,28 @@ void GameServicesFlow::_busy(bool busy) {
 void GameServicesFlow::_run(std::vector<OnlineServicesLink::Request> requests,
                             std::function<void(const Answers&)> done) {
     const bool signsIn = _account.has_value();
-    _link->run(_credentials(), std::move(requests),
-               [this, signsIn, done = std::move(done)](const Answers& answers) {
-                   if (signsIn && !answers.empty() && answers.front().reached &&
-                       answers.front().status == ServiceStatus::DENIED) {
-                       // The service no longer knows this device's secret: it is signed out here.
-                       engine::log("GameServicesFlow: the service refused this device's account; signed out");
-                       ServiceAccount::forget();
-                       _account.reset();
-                       _local.signOut();
-                   }
-                   done(signsIn && !answers.empty() ? Answers(answers.begin() + 1, answers.end()) : answers);
-               });
+    _link.run(_credentials(), std::move(requests),
+              [this, signsIn, done = std::move(done)](const Answers& answers) {
+                  if (signsIn && !answers.empty() && answers.front().reached &&
+                      answers.front().status == ServiceStatus::DENIED) {
+                      // The service no longer knows this device's secret: it is signed out here.
+                      engine::log("GameServicesFlow: the service refused this device's account; signed out");
+                      ServiceAccount::forget();
+                      _account.reset();
+                      _local.signOut();
+                  }
+                  done(signsIn && !answers.empty() ? Answers(answers.begin() + 1, answers.end()) : answers);
+              });
 }
 
 void GameServicesFlow::login() {
-    if (!_link) _local.signIn();
     if (isSignedIn()) {
         _reportState();
         return;
     }
     // A question the service answers only for those signed in tells whether it is there at all.
     _busy(true);
-    _link->run(std::nullopt, {{ServiceCall::LIST_SAVES, {}, {}}}, [this](const Answers& answers) {
+    _link.run(std::nullopt, {{ServiceCall::LIST_SAVES, {}, {}}}, [this](const Answers& answers) {
         _busy(false);
         const OnlineServicesLink::Answer& answer = answers.front();
         if (answer.reached && answer.status == ServiceStatus::SIGN_IN_FIRST) {
@@ -147,8 +146,8 @@ void GameServicesFlow::_askHowToSignIn() {
 
 void GameServicesFlow::_createAccount() {
     _busy(true);
-    _link->run(std::nullopt, {{ServiceCall::CREATE_ACCOUNT, {_playerName}, {}}},
-               [this](const Answers& answers) { _signedIn(answers.front(), true); });
+    _link.run(std::nullopt, {{ServiceCall::CREATE_ACCOUNT, {_playerName}, {}}},
+              [this](const Answers& answers) { _signedIn(answers.front(), true); });
 }
 
 void GameServicesFlow::_askForCode() {
@@ -169,8 +168,8 @@ void GameServicesFlow::_useCode(const std::string& typed) {
         return;
     }
     _busy(true);
-    _link->run(std::nullopt, {{ServiceCall::USE_LINK_CODE, {code}, {}}},
-               [this](const Answers& answers) { _signedIn(answers.front(), false); });
+    _link.run(std::nullopt, {{ServiceCall::USE_LINK_CODE, {code}, {}}},
+              [this](const Answers& answers) { _signedIn(answers.front(), false); });
 }
 
 void GameServicesFlow::_signedIn(const OnlineServicesLink::Answer& answer, bool created) {
@@ -235,16 +234,14 @@ void GameServicesFlow::_showLinkCode() {
 }
 
 void GameServicesFlow::uploadScore(int score) {
-    _local.submitScore(score);
-    if (!_link || !isSignedIn() || score <= _outbox.content().level) return;
+    if (!isSignedIn() || score <= _outbox.content().level) return;
     _outbox.recordLevel(score);
     // The board should know at once, so that the player finds the level there.
     sync();
 }
 
 void GameServicesFlow::uploadAchievement(const std::string& id, int value) {
-    _local.reportAchievement(id, value);
-    if (_link && isSignedIn() && lobby::ServiceFields::isValidAchievementId(id) && value >= 0)
+    if (isSignedIn() && lobby::ServiceFields::isValidAchievementId(id) && value >= 0)
         _outbox.recordAchievement(id, value);
 }
 
@@ -252,11 +249,11 @@ void GameServicesFlow::wonBattle() {
     const auto now = std::chrono::steady_clock::now();
     const double seconds = std::chrono::duration<double>(now - _lastBattle).count();
     _lastBattle = now;
-    if (_link && isSignedIn()) _outbox.recordWonBattle(seconds);
+    if (isSignedIn()) _outbox.recordWonBattle(seconds);
 }
 
 void GameServicesFlow::sync() {
-    if (!_link || !isSignedIn()) return;
+    if (!isSignedIn()) return;
     if (_syncing) {
         _syncAgain = true;
         return;
@@ -265,17 +262,17 @@ void GameServicesFlow::sync() {
     if (!_account) {
         if (!sent.wantsAccount) return;
         _syncing = true;
-        _link->run(std::nullopt, {{ServiceCall::CREATE_ACCOUNT, {_playerName}, {}}},
-                   [this](const Answers& answers) {
-                       _syncing = false;
-                       const auto& answer = answers.front();
-                       if (!answer.ok() || answer.fields.size() != 2) return;
-                       ServiceAccount::Keys keys{answer.fields[0], answer.fields[1], _playerName};
-                       ServiceAccount::store(keys);
-                       _account = keys;
-                       _outbox.setWantsAccount(false);
-                       sync();
-                   });
+        _link.run(std::nullopt, {{ServiceCall::CREATE_ACCOUNT, {_playerName}, {}}},
+                  [this](const Answers& answers) {
+                      _syncing = false;
+                      const auto& answer = answers.front();
+                      if (!answer.ok() || answer.fields.size() != 2) return;
+                      ServiceAccount::Keys keys{answer.fields[0], answer.fields[1], _playerName};
+                      ServiceAccount::store(keys);
+                      _account = keys;
+                      _outbox.setWantsAccount(false);
+                      sync();
+                  });
         return;
     }
     std::vector<OnlineServicesLink::Request> requests;
@@ -341,7 +338,7 @@ void GameServicesFlow::_sendLeaderboard(const std::string& rows, const std::stri
 void GameServicesFlow::showLeaderboard() {
     const std::string localRow = "1\t" + _playerName + "\t" + std::to_string(_local.getBestScore()) + "\n";
     if (!_account) {
-        _sendLeaderboard(localRow, "1", _link != nullptr);
+        _sendLeaderboard(localRow, "1", true);
         return;
     }
     // What waits in the outbox goes first: batches run in order.
@@ -371,7 +368,7 @@ void GameServicesFlow::_sendAchievements(const std::map<std::string, int>& value
 
 void GameServicesFlow::showAchievements() {
     if (!_account) {
-        _sendAchievements(_local.getAchievements(), _link != nullptr);
+        _sendAchievements(_local.getAchievements(), true);
         return;
     }
     sync();
@@ -474,8 +471,7 @@ void GameServicesFlow::_showLocalSnapshots(int maxLevel, const std::string& stor
                : "-";
     dialog.buttons.push_back({_text("host_snapshots_save"), [this, maxLevel, storeText](const std::string&) {
                                   _local.saveSnapshot(maxLevel, storeText);
-                                  if (_link && isSignedIn())
-                                      _outbox.recordSavedGame({maxLevel, storeText, _utcNow()});
+                                  if (isSignedIn()) _outbox.recordSavedGame({maxLevel, storeText, _utcNow()});
                                   _reportState();
                               }});
     if (stored) {

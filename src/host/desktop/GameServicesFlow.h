@@ -10,28 +10,28 @@
 #include <string>
 #include <vector>
 
-#include "host/desktop/DialogOverlay.h"
-#include "host/desktop/HostEvents.h"
-#include "host/desktop/LocalGameServices.h"
+#include "host/common/DialogOverlay.h"
+#include "host/common/HostEvents.h"
+#include "host/common/LocalGameServices.h"
 #include "host/desktop/OnlineServicesLink.h"
 #include "host/desktop/ServiceAccount.h"
 #include "host/desktop/ServicesOutbox.h"
 
-// Without a match service (no --lobby) the local stand-ins are all there is. With one, signing in
-// makes an account on the service (named as the player is in the lobby) or joins one
+// Signing in makes an account on the service (named as the player is in the lobby) or joins one
 // with a code another device showed ("Link another device"); signing out forgets this device's
 // secret only. Everything the game reports goes to the outbox first and from there to the service
 // whenever the game asks for its login state (each visit to the shop) or saves a game, so what was
 // recorded offline is sent once the service is back. Meanwhile the local stand-ins keep recording,
 // and the player is told the service cannot be reached. Saved games on the service are the last
 // three; one that is loaded reaches the game as "loadedSnapshot", whose signature check decides.
+// The local stand-ins record scores and achievements as every host's do (the host passes them on);
+// the flow signs them in and out with the account.
 class GameServicesFlow {
 public:
     using TextLookup = std::function<std::string(const std::string& key)>;
     // Sends the login state (the host's own reply, which also lets the lobby know the player).
     using ReportState = std::function<void()>;
 
-    // An empty host: no match service.
     GameServicesFlow(DialogOverlay& dialogs, HostEventSink sink, TextLookup text, LocalGameServices& local,
                      std::string playerName, std::string host, int port, ReportState reportState);
 
@@ -78,7 +78,7 @@ private:
     TextLookup _text;
     LocalGameServices& _local;
     std::string _playerName;
-    std::unique_ptr<desktop::OnlineServicesLink> _link;
+    desktop::OnlineServicesLink _link;
     ReportState _reportState;
     ServicesOutbox _outbox;
     std::optional<ServiceAccount::Keys> _account;

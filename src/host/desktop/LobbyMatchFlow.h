@@ -5,8 +5,8 @@
 #include <mutex>
 #include <string>
 
-#include "host/desktop/DialogOverlay.h"
-#include "host/desktop/HostEvents.h"
+#include "host/common/DialogOverlay.h"
+#include "host/common/HostEvents.h"
 #include "host/desktop/LobbyMultiplayerLink.h"
 
 // "multiplayer" asks how to play (quick match, or with a friend: a private room, a friend's code,

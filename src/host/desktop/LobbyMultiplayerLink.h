@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "host/desktop/HostEvents.h"
+#include "host/common/HostEvents.h"
 #include "lobby/protocol/LobbyMessage.h"
 
 namespace desktop {

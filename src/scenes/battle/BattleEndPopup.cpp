@@ -49,9 +49,9 @@ engine::ActionInterval* sineInOutScale(float duration, float scale) {
 const engine::Color3B BattleEndPopup::GOOD_COLOR(26, 187, 91);
 const engine::Color3B BattleEndPopup::BAD_COLOR(171, 30, 58);
 
-BattleEndSummary BattleEndSummary::fromBattle(const Battle& battle, int result, bool twoPlayer, int level) {
+BattleEndSummary BattleEndSummary::fromBattle(const Battle& battle, bool twoPlayer, int level) {
     BattleEndSummary summary;
-    summary.result = result;
+    summary.outcome = battle.getOutcome();
     summary.twoPlayer = twoPlayer;
     summary.level = level;
     summary.kills = battle.getNumDestroyedMonsters();
@@ -109,7 +109,7 @@ void BattleEndPopup::display(const BattleEndSummary& summary, std::function<void
     runShowOrHideAction(engine::Sequence::create(ActionUtil::createPopupShowAnimation(true),
                                                  engine::CallFunc::create([ok] { ok->unlock(LOCK_ID); })));
     _resultSoundId = SoundEngine::playSound(
-        summary.result == BattleEndSummary::WON ? "level_win" : "level_lose", false, false, false);
+        summary.outcome == BattleOutcome::Won ? "level_win" : "level_lose", false, false, false);
 }
 
 vorn::Text* BattleEndPopup::_addText(Node* parent, const std::string& name, const std::string& text,
@@ -132,14 +132,12 @@ void BattleEndPopup::_addTitle(const BattleEndSummary& summary) {
         title, "end_title_level",
         PlatformBridge::getLocaleString("menu_level") + " " + std::to_string(summary.level), 1.1f * unit);
     level->setVisible(!summary.twoPlayer);
-    static const char* const OUTCOMES[] = {"won", "lost", "aborted"};
-    const int result = std::clamp(summary.result, BattleEndSummary::WON, BattleEndSummary::ABORTED);
+    const bool aborted = summary.outcome != BattleOutcome::Won && summary.outcome != BattleOutcome::Lost;
+    const std::string word = aborted ? "aborted" : outcomeName(summary.outcome);
     vorn::Text* outcome =
-        _addText(title, "end_title_result",
-                 " " + PlatformBridge::getLocaleString(std::string("game_end_") + OUTCOMES[result]),
+        _addText(title, "end_title_result", " " + PlatformBridge::getLocaleString("game_end_" + word),
                  level->getContentSize().height);
-    if (result != BattleEndSummary::ABORTED)
-        outcome->setColor(result == BattleEndSummary::WON ? GOOD_COLOR : BAD_COLOR);
+    if (!aborted) outcome->setColor(summary.outcome == BattleOutcome::Won ? GOOD_COLOR : BAD_COLOR);
 
     const float levelWidth = level->getContentSize().width;
     const float outcomeWidth = outcome->getContentSize().width;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/BattleOutcome.h"
 #include "engine/base/RefPtr.h"
 #include "scenes/battle/BattlePopup.h"
 
@@ -22,10 +23,6 @@ class Battle;
 
 // What the end popup shows of a battle.
 struct BattleEndSummary {
-    static constexpr int WON = 0;
-    static constexpr int LOST = 1;
-    static constexpr int ABORTED = 2;  // two-player: the connection or the peer went away
-
     struct ElementOutcome {
         std::string name;
         int health = 0;
@@ -33,7 +30,8 @@ struct BattleEndSummary {
         bool destroyed = false;
     };
 
-    int result = WON;
+    // ConnectionLost: two-player, the connection or the peer went away ("aborted").
+    BattleOutcome outcome = BattleOutcome::Won;
     // Two-player titles name no level: both players started at the same one.
     bool twoPlayer = false;
     int level = 1;
@@ -42,7 +40,7 @@ struct BattleEndSummary {
     int coins = 0;
     int gems = 0;
 
-    static BattleEndSummary fromBattle(const Battle& battle, int result, bool twoPlayer, int level);
+    static BattleEndSummary fromBattle(const Battle& battle, bool twoPlayer, int level);
 };
 
 // The player learns here whether the battle was won, how many monsters fell, how each element

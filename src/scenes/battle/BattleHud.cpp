@@ -28,7 +28,7 @@ using engine::Vec2;
 BattleHud::BattleHud(BattleScene* scene) : _scene(scene) {}
 
 void BattleHud::build(int level, bool multiplayer, std::function<void()> onPause,
-                      std::function<void()> onMana) {
+                      std::function<void()> onMana, std::function<void()> onFastForward) {
     _size = battle_hud::hudSize();
     const float unit = static_cast<float>(U);
     _left = 2.0f * unit;
@@ -37,6 +37,8 @@ void BattleHud::build(int level, bool multiplayer, std::function<void()> onPause
 
     _buildLevelBox(level);
     _buildPauseButton(std::move(onPause));
+    // Two players share one clock: only a battle of one's own may run faster.
+    if (!multiplayer) _buildFastForwardButton(std::move(onFastForward));
     _gemsBox = _buildCurrencyBox("ui/gems", Player::getInstance()->getNumGems(), _gemsText);
     _right = std::trunc(_right) - 2.0f * unit;
     _coinsBox = _buildCurrencyBox("ui/coins", Player::getInstance()->getNumCoins(), _coinsText);
@@ -105,6 +107,34 @@ void BattleHud::_buildPauseButton(std::function<void()> onPause) {
     _pauseButton->setPosition(_left + 2.0f * unit + width / 2.0f, _topBarY());
     _scene->addChild(_pauseButton, battle_hud::PAUSE_BUTTON_Z_ORDER);
     _left = std::trunc(_left + 2.0f * unit + width) + 2.0f * unit;
+}
+
+void BattleHud::_buildFastForwardButton(std::function<void()> onFastForward) {
+    vorn::TweenNode* content = vorn::TweenNode::create();
+    Sprite* circle = FrameSprite::createScaled("ui/button_circle", 0.8f * _size);
+    content->addChild(circle);
+    const Size size(vorn::getNodeWorldWidth(circle), vorn::getNodeWorldHeight(circle));
+    content->setContentSize(size);
+    _fastForwardLabel =
+        battle_hud::createOutlinedText(PlatformBridge::getLocaleString("battle_fast_forward"), 0.36f * _size);
+    const float labelWidth = _fastForwardLabel->getContentSize().width;
+    if (labelWidth > 0.7f * size.width) _fastForwardLabel->setScale(0.7f * size.width / labelWidth);
+    _fastForwardLabel->setPositionY(0.03f * size.height);
+    content->addChild(_fastForwardLabel);
+    _fastForwardButton = vorn::Button::create(std::move(onFastForward), content,
+                                              vorn::Button::createScalePressBehaviour(0.1f, 1.1f), 1);
+    _fastForwardButton->setName(FAST_FORWARD_BUTTON_NAME);
+    _fastForwardButton->setPosition(_left + size.width / 2.0f, _topBarY());
+    _scene->addChild(_fastForwardButton, battle_hud::PAUSE_BUTTON_Z_ORDER);
+    _left = std::trunc(_left + size.width) + 2.0f * static_cast<float>(U);
+    setFastForward(false);
+}
+
+void BattleHud::setFastForward(bool on) {
+    if (!_fastForwardButton) return;
+    // Running fast, the label lights up and the plate stays pressed in a little.
+    _fastForwardLabel->setColor(on ? FAST_FORWARD_ON_COLOR : engine::Color3B::WHITE);
+    _fastForwardButton->getContent()->setOpacity(on ? 255 : 200);
 }
 
 Node* BattleHud::_buildCurrencyBox(const std::string& frame, int value, vorn::Text*& text) {

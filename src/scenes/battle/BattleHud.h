@@ -6,6 +6,8 @@
 #include <map>
 #include <string>
 
+#include "engine/base/Color.h"
+
 namespace engine {
 class FiniteTimeAction;
 class Node;
@@ -31,6 +33,8 @@ class BattleHud {
 public:
     // Node name that scripted runs tap.
     static constexpr const char* PAUSE_BUTTON_NAME = "pause";
+    static constexpr const char* FAST_FORWARD_BUTTON_NAME = "fastForward";
+    static constexpr engine::Color3B FAST_FORWARD_ON_COLOR{255, 214, 64};
     // Action tags on HUD nodes.
     static constexpr int TAG_COOLDOWN_READY = 0;
     static constexpr int TAG_COOLDOWN_SHAKE = 1;
@@ -59,7 +63,11 @@ public:
     explicit BattleHud(BattleScene* scene);
 
     // Top bar, bottom bar and cooldown display, added to the scene.
-    void build(int level, bool multiplayer, std::function<void()> onPause, std::function<void()> onMana);
+    // The fast-forward button (beside pause) is built for a one-player battle only.
+    void build(int level, bool multiplayer, std::function<void()> onPause, std::function<void()> onMana,
+               std::function<void()> onFastForward);
+    // Shows whether the battle runs at double speed.
+    void setFastForward(bool on);
     // Snapshots of the model values as the HUD shows them at the start.
     void takeSnapshots(const Battle& battle);
 
@@ -85,6 +93,8 @@ public:
 
     vorn::Text* getLevelText() const { return _levelText; }
     vorn::Button* getPauseButton() const { return _pauseButton; }
+    // Null in a two-player battle.
+    vorn::Button* getFastForwardButton() const { return _fastForwardButton; }
     engine::Node* getLevelProgressHolder() const { return _levelProgressHolder; }
     engine::Sprite* getProgressIcon() const { return _progressIcon; }
     int getProgressStartX() const { return _progressStartX; }
@@ -107,6 +117,7 @@ public:
 private:
     float _topBarY() const;
     void _buildLevelBox(int level);
+    void _buildFastForwardButton(std::function<void()> onFastForward);
     void _buildPauseButton(std::function<void()> onPause);
     engine::Node* _buildCurrencyBox(const std::string& frame, int value, vorn::Text*& text);
     void _buildLevelProgress();
@@ -132,6 +143,8 @@ private:
     engine::Node* _levelBox = nullptr;
     vorn::Text* _levelText = nullptr;
     vorn::Button* _pauseButton = nullptr;
+    vorn::Button* _fastForwardButton = nullptr;
+    vorn::Text* _fastForwardLabel = nullptr;
     engine::Node* _levelProgressHolder = nullptr;
     engine::Node* _opponentBadge = nullptr;
     engine::Sprite* _progressIcon = nullptr;

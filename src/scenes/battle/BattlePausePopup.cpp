@@ -90,6 +90,15 @@ engine::Node* BattlePausePopup::getMuteIcon(const std::string& name) const {
 }
 
 void BattlePausePopup::show() {
+    // The M key may have changed the mutes since the popup was last seen.
+    for (const char* name : {"sound", "music"}) {
+        engine::Node* icon = getMuteIcon(name);
+        if (!icon) continue;
+        icon->stopActionByTag(MUTE_ICON_ACTION_TAG);
+        const bool muted =
+            std::string(name) == "music" ? SoundEngine::isMusicMute() : SoundEngine::areSoundsMute();
+        icon->setOpacity(muted ? 255 : 0);
+    }
     runShowOrHideAction(engine::Spawn::create(
         ActionUtil::createPopupShowAnimation(true),
         engine::Sequence::create(engine::DelayTime::create(BUTTON_DELAY), engine::CallFunc::create([this] {

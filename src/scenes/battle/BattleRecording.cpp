@@ -30,8 +30,8 @@ std::unique_ptr<BattleReplay> BattleRecording::begin(int level) {
     return std::make_unique<BattleReplay>(BattleReplayer::beginRecording(level, srand48Seed, generalSeed));
 }
 
-bool BattleRecording::save(BattleReplay& replay, const Battle& battle, const std::string& result) {
-    replay.outcome = BattleReplayer::outcomeOf(battle, result);
+bool BattleRecording::save(BattleReplay& replay, const Battle& battle) {
+    replay.outcome = BattleReplayer::outcomeOf(battle);
     std::ofstream out(_path, std::ios::binary | std::ios::trunc);
     if (!(out << replay.serialize()) || !out.flush()) {
         engine::log("BattleRecording: cannot write the replay to %s", _path.c_str());

@@ -24,7 +24,7 @@ public:
     // null when nothing is to be recorded.
     static std::unique_ptr<BattleReplay> begin(int level);
     // Writes the replay with how the battle stands; false (and a log line) when the file cannot be written.
-    static bool save(BattleReplay& replay, const Battle& battle, const std::string& result);
+    static bool save(BattleReplay& replay, const Battle& battle);
 
 private:
     static std::string _path;

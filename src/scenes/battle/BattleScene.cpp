@@ -63,7 +63,7 @@ BattleScene::BattleScene() = default;
 
 BattleScene::~BattleScene() {
     // A game closed in the middle of a battle still leaves its replay.
-    if (_battle) _saveRecording("unfinished");
+    if (_battle) _saveRecording();
     // The views hold the battles, the HUD and the private scheduler by plain pointer: they go first.
     removeAllChildrenWithCleanup(true);
 }
@@ -103,7 +103,8 @@ bool BattleScene::_init() {
 
     _hud = std::make_unique<BattleHud>(this);
     _hud->build(
-        _level, _multiplayer, [this] { _onPauseButton(); }, [this] { _onManaButton(); });
+        _level, _multiplayer, [this] { _onPauseButton(); }, [this] { _onManaButton(); },
+        [this] { _setFastForward(_ticksPerFrame == 1); });
 
     if (!_multiplayer) _recording = BattleRecording::begin(_level);
     _battle = std::make_unique<Battle>(_level, false);
@@ -208,6 +209,9 @@ void BattleScene::onEnter() {
         [this](engine::Touch* touch, engine::Event* event) { _onTouchEnded(touch, event); });
     _keyboardListener = SceneInput::addDisabledKeyboardListener(
         TOUCH_PRIORITY, [this](engine::KeyCode key, engine::Event* event) { _onKeyReleased(key, event); });
+    _keyboardListener->onKeyPressed = [this](engine::KeyCode key, engine::Event* event) {
+        _onKeyPressed(key, event);
+    };
 
     Util::setLockOnAllDescendantButtons(this, true, LOCK_SCENE_START);
     runAction(engine::Sequence::create(engine::DelayTime::create(START_DELAY),
@@ -236,6 +240,7 @@ void BattleScene::_startAfterEntering() {
     if (!_tutorial) {
         _startBattle();
         _enableInput();
+        _showKeyHelpOnce();
         return;
     }
     // Input waits for the first step: a key pressed before it would act under the tutorial's bubble.
@@ -271,6 +276,12 @@ void BattleScene::_startBattle() {
 }
 
 void BattleScene::update(float dt) {
+    // Fast-forward runs the whole battle twice a frame, each tick of the frame's own length, so a
+    // replay (which keeps every tick) plays it again exactly.
+    for (int tick = 0; tick < _ticksPerFrame; ++tick) _advance(dt);
+}
+
+void BattleScene::_advance(float dt) {
     // The battle stands still from the pause until the popup has gone again.
     if ((_isPausePopupShown() && !_multiplayer) || _hintPopup || _isTutorialShown()) return;
     _battleObjectsActionManager->update(dt);
@@ -310,16 +321,9 @@ void BattleScene::_handleEventFlag(int eventFlag) {
         case Battle::EVENT_BOSS_ESCORTS_APPEARED:
             _addMonsterNodes(_battle.get(), getLayer("objects"), NUM_BOSS_ESCORTS, 0);
             break;
-        case Battle::EVENT_WON:
-            _saveRecording("won");
-            _displayEndPopup(BattleEndSummary::WON);
-            break;
-        case Battle::EVENT_LOST:
-            _saveRecording("lost");
-            _displayEndPopup(BattleEndSummary::LOST);
-            break;
-        case Battle::EVENT_CONNECTION_LOST:
-            _displayEndPopup(BattleEndSummary::ABORTED);
+        case Battle::EVENT_FINISHED:
+            _saveRecording();
+            _displayEndPopup();
             break;
         default:
             break;

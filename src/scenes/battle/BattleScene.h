@@ -63,6 +63,8 @@ public:
     static constexpr size_t NUM_BOSS_ESCORTS = 3;
     // The new-monster hint sits above the HUD and the popups.
     static constexpr int HINT_POPUP_Z_ORDER = 10;
+    // Node name of the overlay that lists the keys.
+    static constexpr const char* KEY_HELP_NAME = "keyHelp";
 
     static BattleScene* create();
     // The battlefield background alone (also the transition picture).
@@ -113,6 +115,9 @@ public:
     // The spell animations in effect index order.
     engine::Animation* getEffectAnimation(int index) const { return _effectAnimations[index].get(); }
     bool isPaused() const { return _paused; }
+    bool isFastForward() const { return _ticksPerFrame > 1; }
+    // The overlay listing the keys, while shown; else null.
+    engine::Node* getKeyHelp() const { return _keyHelp; }
     BattlePausePopup* getPausePopup() const { return _pausePopup; }
     BattleEndPopup* getEndPopup() const { return _endPopup; }
     engine::Node* getHintPopup() const { return _hintPopup; }
@@ -133,6 +138,17 @@ private:
     void _loadEffectAnimations();
     void _startBattle();
     void _startAfterEntering();
+    // One tick of the battle, its views and the HUD.
+    void _advance(float dt);
+    // Double speed on or off (one-player battles outside the guided ones only).
+    void _setFastForward(bool on);
+    // The keyboard's own play: pathways, spells, mana, pause, mute, speed, the keys' help.
+    void _onKeyPressed(engine::KeyCode key, engine::Event* event);
+    // Casts a spell where the pointer is, or on the pathway last fired by key.
+    void _castByKey(int spell);
+    void _toggleKeyHelp();
+    // The first battle of one's own on this computer lists the keys by itself, once.
+    void _showKeyHelpOnce();
     // Touches, keys and the scene's buttons answer from now on.
     void _enableInput();
 
@@ -190,14 +206,14 @@ private:
     void _exitBattle();
     // Drops the spell being dragged and fades its marker out where it is.
     void _clearSelectedEffect();
-    // Opens the summary of the finished battle: result 0 won, 1 lost, 2 aborted.
-    void _displayEndPopup(int result);
+    // Opens the summary of the finished battle.
+    void _displayEndPopup();
     // Leaves the finished battle for the menu or the shop.
     void _hideEndPopup();
     void _skipEndPopupAnimations();
     bool _isEndPopupShown() const;
     // Writes and ends the recording, if there is one.
-    void _saveRecording(const char* result);
+    void _saveRecording();
     // The one way out: to the target scene (the menu when it is not there), stopping every sound
     // a moment later.
     void _leaveFor(std::string target);
@@ -239,6 +255,11 @@ private:
     // The guided steps of the first battles; owned by the scene as its child.
     Tutorial* _tutorial = nullptr;
     bool _paused = false;
+    // Battle ticks run each frame: 1, or BattleReplay::FAST_FORWARD.
+    int _ticksPerFrame = 1;
+    // The pathway the keys fired last: spells cast by key land there when the pointer is elsewhere.
+    int _keyPathway = 1;
+    engine::Node* _keyHelp = nullptr;
     // The scene is on its way out; a second way out is refused.
     bool _leaving = false;
 

@@ -21,13 +21,13 @@ bool BattleScene::_isEndPopupShown() const {
     return _endPopup->isDisplayed();
 }
 
-void BattleScene::_displayEndPopup(int result) {
+void BattleScene::_displayEndPopup() {
     if (_isEndPopupShown()) return;
     _hidePausePopup();
     _clearSelectedEffect();
     _touchDown.fill(false);
     Util::setLockOnAllDescendantButtons(this, true, BattleEndPopup::LOCK_ID);
-    _endPopup->display(BattleEndSummary::fromBattle(*_battle, result, _multiplayer, _level),
+    _endPopup->display(BattleEndSummary::fromBattle(*_battle, _multiplayer, _level),
                        [this] { _hideEndPopup(); });
     SoundEngine::fadeSoundTo(SoundEngine::getRunningMusicId(), 0.0f, MUSIC_FADE_DURATION, false);
 }
@@ -45,16 +45,16 @@ void BattleScene::_hideEndPopup() {
     SoundEngine::playSound("transition", false, false, true);
 }
 
-void BattleScene::_saveRecording(const char* result) {
+void BattleScene::_saveRecording() {
     if (!_recording) return;
-    BattleRecording::save(*_recording, *_battle, result);
+    BattleRecording::save(*_recording, *_battle);
     _battle->setRecording(nullptr);
     _recording.reset();
 }
 
 void BattleScene::_leaveFor(std::string target) {
     _leaving = true;
-    _saveRecording("unfinished");
+    _saveRecording();
     // A build without the shop (tests, tools) still finds its way out.
     if (!SceneDirectory::find(target)) target = "menu";
     Util::replaceSceneWithTransition([this] { onLeavingTransition(); }, target);

@@ -24,8 +24,8 @@ void BattleScene::_buildOpponentWindow() {
 }
 
 void BattleScene::_createOpponentSide() {
-    _createBattleObjectViews(_opponentBattle.get(), getMultiplayerWindowLayer("objects"), _opponentElementNodes,
-                             _opponentTowerNodes);
+    _createBattleObjectViews(_opponentBattle.get(), getMultiplayerWindowLayer("objects"),
+                             _opponentElementNodes, _opponentTowerNodes);
     _multiplayerSession = std::make_unique<MultiplayerBattleSession>(
         _multiplayerLink, *_battle, *_opponentBattle, Battle::getMultiplayerRandomSeed());
     _multiplayerSession->setMirrorUpdateCallback(
@@ -41,7 +41,8 @@ void BattleScene::_handleOpponentEventFlag(int eventFlag) {
     engine::Node* objects = getMultiplayerWindowLayer("objects");
     switch (eventFlag) {
         case Battle::EVENT_WAVE_STARTED:
-            _addMonsterNodes(_opponentBattle.get(), objects, _opponentBattle->getMonstersOfCurrentWave().size(), 0);
+            _addMonsterNodes(_opponentBattle.get(), objects,
+                             _opponentBattle->getMonstersOfCurrentWave().size(), 0);
             break;
         // The opponent's boss and escorts need views as much as any other monster.
         case Battle::EVENT_BOSS_APPEARED:
@@ -64,11 +65,10 @@ void BattleScene::_onReceivedMultiplayerMessage(const std::string& name, const s
 }
 
 void BattleScene::_traceEnd(int eventFlag) {
-    const char* result = eventFlag == Battle::EVENT_WON    ? "won"
-                         : eventFlag == Battle::EVENT_LOST ? "lost"
-                         : eventFlag == Battle::EVENT_CONNECTION_LOST ? "aborted"
-                                                                      : nullptr;
-    if (!result) return;
+    if (eventFlag != Battle::EVENT_FINISHED) return;
+    // The trace names an end as the summary does.
+    const BattleOutcome outcome = _battle->getOutcome();
+    const char* result = outcome == BattleOutcome::ConnectionLost ? "aborted" : outcomeName(outcome);
     MultiplayerTrace::write("popup", std::string(result) + " frame " +
                                          std::to_string(engine::Director::getInstance()->getTotalFrames()));
 }

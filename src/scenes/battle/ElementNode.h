@@ -19,8 +19,8 @@ class Element;
 // Draws an element at the left end of its pathway and keeps the picture in step with the model,
 // which it reads every frame: the health bar follows the health, shot sprites (and their sound) follow
 // the element's shots, the venom shows while the element is weakened. It plays the attack when the
-// scene has fired the element (triggerShot). Everything runs on the scene's battle-objects action manager and scheduler so
-// that it stands still while the battle is paused. Its parts are named ("body", "sprite",
+// scene has fired the element (triggerShot). Everything runs on the scene's battle-objects action manager and
+// scheduler so that it stands still while the battle is paused. Its parts are named ("body", "sprite",
 // "health_back", "health_bar", "venom") for tests and tools.
 class ElementNode : public engine::Node {
 public:

@@ -86,7 +86,7 @@ void startAura(Node* aura) {
 
 }  // namespace
 
-const std::map<std::string, std::vector<float>> MonsterNode::_WALK_SWAY_TABLE{
+const std::map<std::string, std::vector<float>> MonsterNode::WALK_SWAY_TABLE{
     {"leggie", {0.08f, 0.04f, -0.01f, -0.05f, -0.05f, -0.05f, -0.01f, 0.04f, 0.08f}},
     {"splash", {0.06f, 0.03f, -0.01f, -0.05f, -0.05f, -0.05f, -0.01f, 0.03f, 0.06f}},
     {"pinkie", {0.0f}},
@@ -230,10 +230,10 @@ void MonsterNode::_loadFrameAnimations() {
         _animations[key] = animation;
     }
 
-    auto sway = _WALK_SWAY_TABLE.find(name);
-    if (sway == _WALK_SWAY_TABLE.end()) {
+    auto sway = WALK_SWAY_TABLE.find(name);
+    if (sway == WALK_SWAY_TABLE.end()) {
         log("MonsterNode: no walk sway for \"%s\"", name.c_str());
-        sway = _WALK_SWAY_TABLE.find("pinkie");
+        sway = WALK_SWAY_TABLE.find("pinkie");
     }
     const float frameDelay =
         _animations.count("walk") ? _animations["walk"]->getDelayPerUnit() : 1.0f / ANIMATION_FPS;

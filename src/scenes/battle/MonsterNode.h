@@ -68,7 +68,7 @@ private:
     void _runAttackAnimation();
 
     // The stride sway per kind: one offset per walk frame, in monster speeds times the screen width.
-    static const std::map<std::string, std::vector<float>> _WALK_SWAY_TABLE;
+    static const std::map<std::string, std::vector<float>> WALK_SWAY_TABLE;
 
     Battle* _battle = nullptr;
     Monster* _monster = nullptr;

@@ -5,9 +5,9 @@
 
 #include "engine/Sprite.h"
 #include "engine/SystemFontLabel.h"
-#include "vorn/ScreenUnits.h"
 #include "scenes/common/FrameSprite.h"
 #include "vorn/NodeHelpers.h"
+#include "vorn/ScreenUnits.h"
 
 namespace {
 

@@ -28,15 +28,18 @@ vorn::Button* createButton(const Entry& entry, float height, int priority) {
     vorn::TweenNode* content = vorn::TweenNode::create();
     content->setCascadeOpacityEnabled(true);
     engine::Sprite* plate = FrameSprite::createScaled("ui/button", height);
-    content->addChild(plate);
-    const engine::Size size(vorn::getNodeWorldWidth(plate), vorn::getNodeWorldHeight(plate));
-    content->setContentSize(size);
     vorn::Text* label = vorn::Text::create(PlatformBridge::getLocaleString(entry.localeKey), FONT,
                                            LABEL_HEIGHT * height, engine::Color3B::WHITE, 0.0f);
     label->setOutline(1, OUTLINE_COLOR, 255);
+    // A long label (German) widens its plate rather than shrinking out of reach.
+    const float plateWidth = vorn::getNodeWorldWidth(plate);
     const float labelWidth = label->getContentSize().width;
-    if (labelWidth > LABEL_WIDTH * size.width) label->setScale(LABEL_WIDTH * size.width / labelWidth);
+    if (plateWidth > 0.0f && labelWidth > LABEL_WIDTH * plateWidth)
+        plate->setScaleX(plate->getScaleX() * labelWidth / (LABEL_WIDTH * plateWidth));
+    content->addChild(plate);
     content->addChild(label);
+    const engine::Size size(vorn::getNodeWorldWidth(plate), vorn::getNodeWorldHeight(plate));
+    content->setContentSize(size);
     auto* button = vorn::Button::create(
         [action = entry.action] {
             SoundEngine::playSound("button", false, false, false);

@@ -27,6 +27,7 @@
 #include "scenes/common/ActionUtil.h"
 #include "scenes/common/MemoryHelper.h"
 #include "scenes/common/SceneInput.h"
+#include "scenes/common/SettingsPopup.h"
 #include "scenes/menu/MenuCornerButtons.h"
 #include "sound/SoundEngine.h"
 #include "util/Util.h"
@@ -339,6 +340,12 @@ void MenuScene::_quit() {
 void MenuScene::_addCornerButtons() {
     std::vector<menu_corner::Entry> entries;
     if (PlatformBridge::offersQuit()) entries.push_back({QUIT_BUTTON_NAME, "menu_quit", [this] { _quit(); }});
+    entries.push_back({SETTINGS_BUTTON_NAME, "menu_settings", [this] { _settingsPopup->display(); }});
+    _settingsPopup = SettingsPopup::create([this] {
+        // Built again, the title speaks the new language.
+        Util::replaceSceneWithTransition([this] { onLeavingTransition(); }, "menu");
+    });
+    addChild(_settingsPopup, SettingsPopup::Z_ORDER);
     _cornerButtons = menu_corner::addButtons(this, entries, TOUCH_PRIORITY);
 }
 

@@ -19,6 +19,8 @@ class Sprite;
 class Touch;
 }  // namespace engine
 
+class SettingsPopup;
+
 namespace vorn {
 class Button;
 class Text;
@@ -43,6 +45,7 @@ public:
     static constexpr const char* LOGO_NAME = "logo";
     static constexpr const char* START_LABEL_NAME = "startLabel";
     static constexpr const char* QUIT_BUTTON_NAME = "quit";
+    static constexpr const char* SETTINGS_BUTTON_NAME = "settingsButton";
     // Opacity of a link at rest and while a finger is on it.
     static constexpr int LINK_OPACITY = 160;
     static constexpr int LINK_HOVER_OPACITY = 220;
@@ -68,6 +71,7 @@ public:
     vorn::Text* getStartLabel() const { return _startLabel; }
     const std::map<std::string, vorn::Button*>& getLinks() const { return _links; }
     const std::vector<vorn::Button*>& getCornerButtons() const { return _cornerButtons; }
+    SettingsPopup* getSettingsPopup() const { return _settingsPopup; }
 
 private:
     MenuScene() = default;
@@ -77,7 +81,7 @@ private:
     void _addLogo();
     void _addStartLabel();
     void _addLinks();
-    // Quit (where the host offers it) in the top right corner.
+    // Settings, and quit where the host offers it, in the top right corner.
     void _addCornerButtons();
     // The back key or the quit button: the host may ask first.
     void _quit();
@@ -93,6 +97,7 @@ private:
     vorn::Text* _startLabel = nullptr;
     std::map<std::string, vorn::Button*> _links;
     std::vector<vorn::Button*> _cornerButtons;
+    SettingsPopup* _settingsPopup = nullptr;
     engine::RefPtr<engine::EventListenerTouchOneByOne> _touchListener;
     engine::RefPtr<engine::EventListenerKeyboard> _keyboardListener;
 };

@@ -16,6 +16,7 @@
 #include "scenes/common/FrameSprite.h"
 #include "scenes/common/MemoryHelper.h"
 #include "scenes/common/SceneInput.h"
+#include "scenes/common/SettingsPopup.h"
 #include "scenes/shop/RotaryLayer.h"
 #include "scenes/shop/ShopItems.h"
 #include "scenes/shop/ShopStyle.h"
@@ -149,6 +150,7 @@ bool ShopScene::_init() {
     _addCurrencyCounters();
     _addPages();
     _addHelpButton();
+    _addSettings();
     _addTooExpensivePopups();
     _addRateMePopup();
     _addGameServicesPopups();
@@ -282,6 +284,27 @@ void ShopScene::_addHelpButton() {
                                              [this] { _items->hideHelpLayers(); });
     _helpButton->setPosition(2.0f * unit() + size.width / 2.0f, 2.0f * unit() + size.height / 2.0f);
     addChild(_helpButton);
+}
+
+void ShopScene::_addSettings() {
+    const float s = hudSize();
+    vorn::TweenNode* content = _createButtonContent(FrameSprite::createScaled("ui/button_circle", s));
+    const engine::Size size = content->getContentSize();
+    vorn::Text* mark =
+        createStandardLabel(PlatformBridge::getLocaleString("menu_settings_icon"), 0.62f * size.height);
+    mark->setPosition(0.1f * size.width, 0.04f * size.height);
+    content->addChild(mark);
+    _settingsPopup = SettingsPopup::create([this] {
+        // Built again, the shop speaks the new language.
+        Util::replaceSceneWithTransition([this] { onLeavingTransition(); }, "shop");
+    });
+    addChild(_settingsPopup, SettingsPopup::Z_ORDER);
+    _settingsButton = _createButton([this] { _settingsPopup->display(); }, content, 1.1f);
+    _settingsButton->setName(SETTINGS_BUTTON_NAME);
+    // Above the help button.
+    _settingsButton->setPosition(_helpButton->getPositionX(),
+                                 _helpButton->getPositionY() + size.height + unit());
+    addChild(_settingsButton);
 }
 
 bool ShopScene::isHelpShown() const {
@@ -514,6 +537,7 @@ void ShopScene::onEnteringTransition() {
             true);
     }
     ActionUtil::runSceneTransitionHudComponentAction(_helpButton, -2.0f * hudSize(), 0.0f, true);
+    ActionUtil::runSceneTransitionHudComponentAction(_settingsButton, -2.0f * hudSize(), 0.0f, true);
     if (_rotaryLayer) {
         const Vec2 home = _rotaryLayer->getPosition();
         _rotaryLayer->setPositionY(home.y - screenHeight());
@@ -530,6 +554,7 @@ void ShopScene::onLeavingTransition() {
             false);
     }
     ActionUtil::runSceneTransitionHudComponentAction(_helpButton, -2.0f * hudSize(), 0.0f, false);
+    ActionUtil::runSceneTransitionHudComponentAction(_settingsButton, -2.0f * hudSize(), 0.0f, false);
     if (_rotaryLayer) {
         _rotaryLayer->runAction(engine::EaseQuinticActionIn::create(
             engine::MoveBy::create(WHEEL_SLIDE_DURATION, Vec2(0.0f, -screenHeight()))));

@@ -31,6 +31,7 @@ class TweenNode;
 }  // namespace vorn
 
 class RotaryLayer;
+class SettingsPopup;
 class ShopItems;
 class Tutorial;
 
@@ -47,6 +48,7 @@ public:
     static constexpr const char* BATTLE_BUTTON_NAME = "battle";
     // The help button: its texts are up while a finger rests on it.
     static constexpr const char* HELP_BUTTON_NAME = "help";
+    static constexpr const char* SETTINGS_BUTTON_NAME = "settingsButton";
     static constexpr const char* GAME_SERVICES_BUTTON_NAME = "gameServices";
 
     // Lock ids held on the scene's buttons. The others in use: 1 a complete item's upgrade button,
@@ -128,6 +130,7 @@ public:
     vorn::Button* getGemsCounter() const { return _gemsCounter; }
     vorn::Button* getGemsVideoButton() const { return _gemsVideoButton; }
     vorn::Button* getHelpButton() const { return _helpButton; }
+    SettingsPopup* getSettingsPopup() const { return _settingsPopup; }
     vorn::Text* getCoinsLabel() const { return _coinsLabel; }
     vorn::Text* getGemsLabel() const { return _gemsLabel; }
     engine::Node* getBackground() const { return _background; }
@@ -168,6 +171,8 @@ private:
     void _addCurrencyCounters();
     void _addPages();
     void _addHelpButton();
+    // The settings button above the help button, and its popup.
+    void _addSettings();
     // Level node, battle button, game-services button, coins counter and video button, gems
     // counter and video button: the order in which the transitions move them.
     std::array<engine::Node*, 7> _hudNodes() const;
@@ -222,6 +227,8 @@ private:
     vorn::Button* _gemsCounter = nullptr;
     vorn::Button* _gemsVideoButton = nullptr;
     vorn::Button* _helpButton = nullptr;
+    vorn::Button* _settingsButton = nullptr;
+    SettingsPopup* _settingsPopup = nullptr;
     vorn::Text* _coinsLabel = nullptr;
     vorn::Text* _gemsLabel = nullptr;
     std::unique_ptr<ShopItems> _items;

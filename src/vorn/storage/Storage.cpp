@@ -18,6 +18,7 @@ engine::VariantMap Storage::_cache;
 bool Storage::_corrupted = false;
 engine::FileSystemCalls* Storage::_fileSystemCalls = nullptr;
 std::function<bool()> Storage::_writeGuard;
+std::function<void(Storage::SaveOutcome)> Storage::_saveListener;
 
 namespace {
 
@@ -94,9 +95,15 @@ std::string Storage::readRaw() {
 }
 
 bool Storage::writeRaw(const std::string& text) {
-    if (_writeGuard && !_writeGuard()) return false;
-    // Through a link to the file it names, so that a store kept elsewhere stays where the player put it.
-    return engine::AtomicFileWriter(_calls()).write(engine::SymbolicLink::finalTarget(_filename), text);
+    SaveOutcome outcome = SaveOutcome::REFUSED;
+    if (!_writeGuard || _writeGuard()) {
+        // Through a link to the file it names, so that a store kept elsewhere stays where the player put it.
+        const bool saved =
+            engine::AtomicFileWriter(_calls()).write(engine::SymbolicLink::finalTarget(_filename), text);
+        outcome = saved ? SaveOutcome::SAVED : SaveOutcome::FAILED;
+    }
+    if (_saveListener) _saveListener(outcome);
+    return outcome == SaveOutcome::SAVED;
 }
 
 bool Storage::isCorrupted() {
@@ -114,6 +121,10 @@ void Storage::setFileSystemCalls(engine::FileSystemCalls* calls) {
 
 void Storage::setWriteGuard(std::function<bool()> guard) {
     _writeGuard = std::move(guard);
+}
+
+void Storage::setSaveListener(std::function<void(SaveOutcome)> listener) {
+    _saveListener = std::move(listener);
 }
 
 std::string Storage::_generateHash() {

@@ -55,6 +55,11 @@ public:
     // that owns the data folder's lock sets it, so that a game whose lock was taken over stops
     // writing. Empty: every write goes ahead.
     static void setWriteGuard(std::function<bool()> guard);
+    // SAVED: on disk; FAILED: the write did not reach the disk; REFUSED: the write guard said no.
+    enum class SaveOutcome { SAVED, FAILED, REFUSED };
+    // Told the outcome of every attempt to write the file, so that the player can be told when
+    // progress stops being saved and when it is saved again. Empty: nobody is told.
+    static void setSaveListener(std::function<void(SaveOutcome)> listener);
 
 private:
     static std::string _generateHash();
@@ -75,6 +80,7 @@ private:
     static bool _corrupted;
     static engine::FileSystemCalls* _fileSystemCalls;
     static std::function<bool()> _writeGuard;
+    static std::function<void(SaveOutcome)> _saveListener;
 };
 
 }  // namespace vorn

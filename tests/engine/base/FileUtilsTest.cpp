@@ -129,6 +129,27 @@ TEST_F(FileUtilsTest, ReadsAndWritesWholeFiles) {
     EXPECT_EQ(names, (std::vector<std::string>{"broken.plist", "store.plist"}));
 }
 
+TEST_F(FileUtilsTest, FilesBeyondTheirBoundAreDamagedAndLogged) {
+    // A valid property list, padded between its elements beyond any settings or frame list.
+    const VariantMap map{{"num_coins", 10}};
+    ASSERT_TRUE(files->writeValueMapToFile(map, path("settings.plist")));
+    std::string text = files->getStringFromFile("settings.plist");
+    text.insert(text.rfind("</dict>"), std::string(FileUtils::MAX_PROPERTY_LIST_BYTES, ' '));
+    ASSERT_TRUE(files->writeStringToFile(text, path("padded.plist")));
+    ASSERT_TRUE(files->writeStringToFile(std::string(101, 'x'), path("text.txt")));
+
+    std::vector<std::string> lines;
+    engine::setLogHandler([&](const std::string& line) { lines.push_back(line); });
+    EXPECT_TRUE(files->getValueMapFromFile("padded.plist").empty());
+    EXPECT_EQ(files->getStringFromFile("text.txt", 100), "");
+    EXPECT_EQ(files->getStringFromFile("text.txt", 101), std::string(101, 'x'));
+    engine::setLogHandler(nullptr);
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "FileUtils: \"" + path("padded.plist") + "\" is damaged: larger than " +
+                             std::to_string(FileUtils::MAX_PROPERTY_LIST_BYTES) + " bytes",
+                         "FileUtils: \"" + path("text.txt") + "\" is damaged: larger than 100 bytes"}));
+}
+
 TEST_F(FileUtilsTest, WritableDirectoryFollowsXdgAndOverrides) {
     const std::string home = path("home");
     ScopedEnvironment homeVariable("HOME", home.c_str());

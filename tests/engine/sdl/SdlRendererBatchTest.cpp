@@ -1,4 +1,4 @@
-// Batching: consecutive quads with one texture and one blend function are one draw call.
+// Batching: quads with one texture and one blend function are one draw call where the picture allows it.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -38,12 +38,30 @@ const std::vector<BatchCase>& cases() {
                  s->addChild(sprite("batch_a", float(i % 20) * 10, float(i / 20) * 10));
          },
          1, 100, 1},
-        {"alternating_textures_break_batches",
+        // Apart, pictures of two atlases in turn (a button's frame, its text, the next button's
+        // frame) need a call per atlas: no pixel tells in which order they were drawn.
+        {"alternating_textures_apart_share_two_calls",
          [](Scene* s) {
              for (int i = 0; i < 10; ++i)
                  s->addChild(sprite(i % 2 ? "batch_a" : "batch_b", float(i) * 10, 20));
          },
+         2, 10, 2},
+        // Overlapping, each must stay over the one before: every change of texture is a call.
+        {"alternating_textures_overlapping_keep_their_order",
+         [](Scene* s) {
+             for (int i = 0; i < 10; ++i)
+                 s->addChild(sprite(i % 2 ? "batch_a" : "batch_b", float(i) * 3, 20));
+         },
          10, 10, 10},
+        // A picture drawn between two others of one atlas, overlapping only the second, keeps it above.
+        {"a_picture_between_keeps_what_it_covers_above",
+         [](Scene* s) {
+             s->addChild(sprite("batch_a", 10, 20));
+             s->addChild(sprite("batch_b", 40, 20));
+             s->addChild(sprite("batch_a", 44, 20));
+             s->addChild(sprite("batch_a", 70, 20));
+         },
+         3, 4, 3},
         {"blend_change_breaks_a_batch",
          [](Scene* s) {
              for (int i = 0; i < 6; ++i) {
@@ -59,18 +77,21 @@ const std::vector<BatchCase>& cases() {
              for (int i = 0; i < 5; ++i) s->addChild(sprite("batch_a", float(i) * 10, 20));
          },
          2, 6, 2},
-        {"clip_boundaries_break_batches",
+        // The quads the clip cuts are one call; those around the clip, and the one wholly inside
+        // it (which needs no clip), another.
+        {"a_cut_by_the_clip_is_a_batch_of_its_own",
          [](Scene* s) {
              s->addChild(sprite("batch_a", 10, 10));
-             ClippingRectangleNode* clip = ClippingRectangleNode::create(Rect(0, 0, 100, 100));
+             ClippingRectangleNode* clip = ClippingRectangleNode::create(Rect(0, 0, 33, 100));
              s->addChild(clip);
              clip->addChild(sprite("batch_a", 20, 10));
              clip->addChild(sprite("batch_a", 30, 10));
+             clip->addChild(sprite("batch_a", 31, 30));
              s->addChild(sprite("batch_a", 40, 10));
          },
-         3, 4, 1},
-        // Counted, but drawn nowhere: the sprites beyond each edge leave the batch around them whole,
-        // while one that reaches a single pixel into the screen still breaks it.
+         2, 5, 1},
+        // Counted, but drawn nowhere: the sprites beyond each edge make no batch, while one that
+        // reaches a single pixel into the screen is drawn in a batch of its own.
         {"quads_off_the_screen_break_no_batch",
          [](Scene* s) {
              s->addChild(sprite("batch_a", 10, 10));
@@ -81,7 +102,7 @@ const std::vector<BatchCase>& cases() {
              s->addChild(sprite("batch_b", -3, 20));
              s->addChild(sprite("batch_a", 30, 10));
          },
-         3, 8, 3},
+         2, 8, 2},
         {"invisible_nodes_cost_nothing",
          [](Scene* s) {
              for (int i = 0; i < 5; ++i) {

@@ -137,6 +137,22 @@ TEST_F(StoreToolTest, PlistlibStoreSignedByTheToolLoadsInTheGame) {
     EXPECT_EQ(tool({"verify", storePath()}).status, 0);
 }
 
+TEST_F(StoreToolTest, SigningAStoreReachedThroughALinkKeepsTheLink) {
+    std::filesystem::create_directories(_directory / "elsewhere");
+    const std::string target = (_directory / "elsewhere" / "real.gamedata").string();
+    const Result written = run({PYRAVEL_PYTHON, "-c",
+                                "import plistlib, sys\n"
+                                "with open(sys.argv[1], 'wb') as f: plistlib.dump({'num_coins': 42}, f)\n",
+                                target});
+    ASSERT_EQ(written.status, 0) << written.err;
+    std::filesystem::create_symlink("elsewhere/real.gamedata", storePath());
+
+    const Result signed_ = tool({"sign", storePath()});
+    ASSERT_EQ(signed_.status, 0) << signed_.err;
+    EXPECT_TRUE(std::filesystem::is_symlink(storePath()));
+    EXPECT_EQ(tool({"verify", target}).out, "valid\n");
+}
+
 TEST_F(StoreToolTest, ShowPrintsTheEntriesAsJson) {
     Storage::init(PACKAGE);
     Storage::write("num_gems", Variant(3));

@@ -1,5 +1,5 @@
 // VideoAdStandIn: a few seconds of "reward video" with the events a phone's video player reports.
-#include "host/desktop/VideoAdStandIn.h"
+#include "host/common/VideoAdStandIn.h"
 
 #include <algorithm>
 #include <chrono>
@@ -9,7 +9,7 @@
 #include "engine/Scheduler.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
-#include "host/desktop/DialogOverlay.h"
+#include "host/common/DialogOverlay.h"
 
 namespace {
 constexpr const char* UPDATE_KEY = "hostVideoAd";

@@ -9,10 +9,11 @@
 #include "engine/EventListenerTouchOneByOne.h"
 #include "engine/KeyCode.h"
 #include "engine/Node.h"
+#include "engine/base/Rect.h"
 #include "engine/base/RefPtr.h"
 #include "engine/base/Vec2.h"
 #include "engine/sdl/TextInputTarget.h"
-#include "host/desktop/HostDialog.h"
+#include "host/common/HostDialog.h"
 
 namespace engine {
 class Event;
@@ -57,6 +58,11 @@ public:
     const HostDialog* current() const;
     int currentId() const;
     const std::string& fieldText() const { return _field; }
+    // Where the shown dialog's text field is, in world (design) coordinates; empty without one.
+    const engine::Rect& fieldBounds() const { return _fieldBounds; }
+    // Replaces the field's text as a whole, under the rules typing follows (a page's own text box
+    // edits the text, then hands all of it over).
+    void replaceFieldText(const std::string& text);
     size_t queuedCount() const { return _queue.size(); }
     // Centre of a button of the shown dialog in world (design) coordinates.
     engine::Vec2 buttonCentre(size_t index) const;
@@ -73,7 +79,7 @@ public:
     void deleteBackward() override;
 
 private:
-    struct _Entry {
+    struct QueuedDialog {
         int id;
         HostDialog dialog;
     };
@@ -90,7 +96,7 @@ private:
     void _onTouchEnded(engine::Touch* touch);
     void _onKey(engine::KeyCode code, engine::Event* event, bool pressed);
 
-    std::deque<_Entry> _queue;  // the front one is on screen
+    std::deque<QueuedDialog> _queue;  // the front one is on screen
     std::string _field;
     std::string _indicatorText;
     int _nextId = 1;
@@ -104,5 +110,6 @@ private:
     engine::RefPtr<engine::EventListenerKeyboard> _keyListener;
     // Parts of the shown dialog (owned by the tree).
     engine::SystemFontLabel* _fieldLabel = nullptr;
+    engine::Rect _fieldBounds;
     std::vector<engine::LayerColor*> _buttons;
 };

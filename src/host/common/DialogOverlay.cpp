@@ -1,5 +1,5 @@
 // DialogOverlay: the host's dialogs, drawn over whatever scene runs and answered by touch or keys.
-#include "host/desktop/DialogOverlay.h"
+#include "host/common/DialogOverlay.h"
 
 #include <algorithm>
 #include <sstream>
@@ -77,7 +77,6 @@ LayerColor* _box(const Color4B& colour, float x, float y, float width, float hei
     return box;
 }
 
-
 }  // namespace
 
 DialogOverlay::~DialogOverlay() {
@@ -97,11 +96,11 @@ void DialogOverlay::close(int id) {
         _showFront();
         return;
     }
-    std::erase_if(_queue, [id](const _Entry& entry) { return entry.id == id; });
+    std::erase_if(_queue, [id](const QueuedDialog& entry) { return entry.id == id; });
 }
 
 void DialogOverlay::setText(int id, const std::string& text) {
-    for (_Entry& entry : _queue) {
+    for (QueuedDialog& entry : _queue) {
         if (entry.id != id || entry.dialog.text == text) continue;
         entry.dialog.text = text;
         // Rebuilt only when shown; the field keeps what the player typed.
@@ -110,7 +109,8 @@ void DialogOverlay::setText(int id, const std::string& text) {
 }
 
 bool DialogOverlay::isOpen(int id) const {
-    return std::any_of(_queue.begin(), _queue.end(), [id](const _Entry& entry) { return entry.id == id; });
+    return std::any_of(_queue.begin(), _queue.end(),
+                       [id](const QueuedDialog& entry) { return entry.id == id; });
 }
 
 void DialogOverlay::setIndicator(const std::string& text) {
@@ -156,6 +156,7 @@ void DialogOverlay::detach() {
     _touchListener.reset();
     _keyListener.reset();
     _fieldLabel = nullptr;
+    _fieldBounds = engine::Rect();
     _buttons.clear();
 }
 
@@ -172,6 +173,16 @@ void DialogOverlay::insertText(const std::string& text) {
     const std::string typed = engine::Utf8::sanitized(text);
     if (_field.size() + typed.size() > MAX_FIELD_LENGTH) return;
     _field += typed;
+    _refreshField();
+}
+
+void DialogOverlay::replaceFieldText(const std::string& text) {
+    if (!isTextInputActive()) return;
+    const std::string before = _field;
+    _field.clear();
+    insertText(text);
+    // Refused as a whole (a control character, too long): the field keeps what it had.
+    if (_field.empty() && !text.empty()) _field = before;
     _refreshField();
 }
 
@@ -232,6 +243,7 @@ void DialogOverlay::_rebuild() {
     _attach();
     _root->removeAllChildren();
     _fieldLabel = nullptr;
+    _fieldBounds = engine::Rect();
     _buttons.clear();
     if (current()) {
         _buildDialog(*current());
@@ -296,6 +308,7 @@ void DialogOverlay::_buildDialog(const HostDialog& dialog) {
         const float fieldWidth = width - 2 * pad;
         LayerColor* field = _box(FIELD_COLOUR, left + pad, y - fieldHeight, fieldWidth, fieldHeight, node);
         field->setName("field");
+        _fieldBounds = engine::Rect(left + pad, y - fieldHeight, fieldWidth, fieldHeight);
         _fieldLabel = _label("", 0.8f * unit, field, Vec2(fieldWidth / 2, fieldHeight / 2));
         if (_fieldLabel) _fieldLabel->setColor(engine::Color3B(20, 24, 40));
         y -= fieldHeight + 0.5f * pad;

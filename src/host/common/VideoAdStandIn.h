@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "host/desktop/HostEvents.h"
+#include "host/common/HostEvents.h"
 
 class DialogOverlay;
 

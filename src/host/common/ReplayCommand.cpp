@@ -1,5 +1,5 @@
 // ReplayCommand: reading, checking and playing a replay file, and reporting its outcome.
-#include "host/desktop/ReplayCommand.h"
+#include "host/common/ReplayCommand.h"
 
 #include <cstdio>
 

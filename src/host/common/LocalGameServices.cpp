@@ -1,5 +1,5 @@
 // LocalGameServices: sign-in, leaderboard, achievements and saved games kept on this computer.
-#include "host/desktop/LocalGameServices.h"
+#include "host/common/LocalGameServices.h"
 
 #include <chrono>
 #include <ctime>

@@ -1,0 +1,40 @@
+// WebHost: what the phone platform does for the game, done in a browser.
+#pragma once
+
+#include <string>
+
+#include "host/common/DialogHost.h"
+
+// The dialogs and local services of every host; links open in a new tab; a dialog's text field
+// gets a real text box of the page over it, so a phone shows its keyboard; the store folder is
+// copied to IndexedDB after every write. Two players: a browser has no UDP, so the direct link is
+// not there.
+class WebHost : public DialogHost {
+public:
+    static constexpr const char* DEFAULT_PLAYER_NAME = "Player";
+    static constexpr const char* STORE_PAGE = "https://www.vorn-games.example/pyravel/";
+
+    explicit WebHost(HostEventSink sink = nullptr);
+    ~WebHost() override;
+
+    // Starts following the dialogs (after the engine is up).
+    void start();
+    void shutdown() override;
+
+    // From the page's text box: its whole text, or Enter.
+    void textBoxChanged(const std::string& text);
+    void textBoxSubmitted();
+
+    void openStorePage() override;
+    void openUrl(const std::string& address) override;
+    void connectMp(bool openInvitations, int maxLevel) override;
+    void disconnectMp() override;
+    void sendMpMessageWithData(const std::string& name, const std::string& payload) override;
+
+private:
+    // Shows, moves or hides the page's text box as the dialogs come and go.
+    void _followTextField();
+
+    bool _following = false;
+    int _textBoxDialog = 0;
+};
