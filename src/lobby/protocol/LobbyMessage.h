@@ -11,9 +11,10 @@ namespace lobby {
 
 // Every ENet packet between a player and the lobby is one message with the same layout:
 // kind (1 byte), number (2 bytes, little-endian), level (2 bytes), text length (1 byte), the text,
-// then the data (the rest of the packet, only for RELAY and the services' messages). Packets come from anyone on the network,
-// so decode() accepts only what encode() could have made: a known kind, lengths that describe the
-// packet exactly, a text of the form the kind expects, and data only where it belongs.
+// then the data (the rest of the packet, only for RELAY and the services' messages). Packets come
+// from anyone on the network, so decode() accepts only what encode() could have made: a known kind,
+// lengths that describe the packet exactly, a text of the form the kind expects, and data only where
+// it belongs.
 enum class MessageKind : uint8_t {
     // player → lobby; a request's level (when not 0) is the player's highest level by now
     HELLO = 1,              // number: protocol version, level: highest level, text: player name
@@ -30,13 +31,13 @@ enum class MessageKind : uint8_t {
     // or RELAY_SEQUENCED for what the game repeats (sent unreliably, in order, stale ones dropped)
     RELAY = 8,
     // lobby → player
-    WELCOME = 16,       // number: open invitations
-    REFUSED = 17,       // number: a RefusalReason
-    ROOM_OPENED = 18,   // text: the code to share
-    INVITED = 19,       // number: open invitations, text: the latest inviter
-    MATCHED = 20,       // number: seat (0 waited, 1 came), level: the opponent's, text: the opponent's name
-    PARTNER_LEFT = 21,  // number: a LeaveReason
-    WAITING = 22,       // in the queue, or the invitation is out: an opponent will come
+    WELCOME = 16,         // number: open invitations
+    REFUSED = 17,         // number: a RefusalReason
+    ROOM_OPENED = 18,     // text: the code to share
+    INVITED = 19,         // number: open invitations, text: the latest inviter
+    MATCHED = 20,         // number: seat (0 waited, 1 came), level: the opponent's, text: the opponent's name
+    PARTNER_LEFT = 21,    // number: a LeaveReason
+    WAITING = 22,         // in the queue, or the invitation is out: an opponent will come
     SERVICE_ANSWER = 23,  // number: the ServiceCall answered, level: a ServiceStatus, data: ServiceFields
 };
 
