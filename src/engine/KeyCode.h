@@ -74,6 +74,22 @@ enum class KeyCode {
     KEY_X,
     KEY_Y,
     KEY_Z,
+    // A game controller's buttons; a scene that does not take one gets its usual meaning instead
+    // (SdlPad): B is the back key, A taps where the pad's pointer is.
+    KEY_PAD_A = 100,
+    KEY_PAD_B,
+    KEY_PAD_X,
+    KEY_PAD_Y,
+    KEY_PAD_BACK,
+    KEY_PAD_START,
+    KEY_PAD_LEFT_SHOULDER,
+    KEY_PAD_RIGHT_SHOULDER,
+    KEY_PAD_LEFT_TRIGGER,
+    KEY_PAD_RIGHT_TRIGGER,
+    KEY_PAD_UP,
+    KEY_PAD_DOWN,
+    KEY_PAD_LEFT,
+    KEY_PAD_RIGHT,
 };
 
 }  // namespace engine

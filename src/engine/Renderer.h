@@ -35,7 +35,7 @@ struct Quad {
 
 // Kept abstract so that the scene graph draws the same commands into SDL or into a test recorder.
 // The implementation applies Director::getProjection() and the show-all viewport, and batches
-// consecutive quads with the same texture and blend function.
+// quads with the same texture and blend function wherever the picture stays the same.
 class Renderer {
 public:
     virtual ~Renderer() = default;

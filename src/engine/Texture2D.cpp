@@ -8,6 +8,7 @@
 #include "engine/ImageHeader.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
+#include "engine/base/MissingLookups.h"
 
 namespace engine {
 
@@ -210,6 +211,7 @@ void Texture2D::_decodeFile() {
     Image image;
     if (!image.initWithImageFile(_sourceFile) || image.getWidth() != _width || image.getHeight() != _height) {
         log("Texture2D: cannot decode %s", _sourceFile.c_str());
+        MissingLookups::count(MissingLookups::Kind::TEXTURE);
         _decodeFailed = true;
         return;
     }

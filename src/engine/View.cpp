@@ -176,9 +176,10 @@ void View::_dispatch(EventTouch::EventCode code) {
     Director::getInstance()->getEventDispatcher()->dispatchEvent(&_event);
 }
 
-void View::handleKey(KeyCode keyCode, bool pressed) {
+bool View::handleKey(KeyCode keyCode, bool pressed) {
     EventKeyboard event(keyCode, pressed);
     Director::getInstance()->getEventDispatcher()->dispatchEvent(&event);
+    return event.isStopped();
 }
 
 }  // namespace engine

@@ -66,7 +66,8 @@ public:
     void handleTouchesMove(int num, intptr_t ids[], float xs[], float ys[]);
     void handleTouchesEnd(int num, intptr_t ids[], float xs[], float ys[]);
     void handleTouchesCancel(int num, intptr_t ids[], float xs[], float ys[]);
-    void handleKey(KeyCode keyCode, bool pressed);
+    // True when a listener stopped the event (it took the key).
+    bool handleKey(KeyCode keyCode, bool pressed);
     // The mouse pointer moved (frame pixels, y down), a button held or not; touches move it too.
     void handlePointerMove(float x, float y);
     // The window's fullscreen state, for a settings screen; the run loop that owns the window

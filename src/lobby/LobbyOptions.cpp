@@ -3,6 +3,8 @@
 
 #include <charconv>
 
+#include "lobby/protocol/LobbyMessage.h"
+
 namespace lobby {
 
 namespace {
@@ -48,7 +50,11 @@ std::string LobbyOptions::usage() {
            "  --database URL        serve the game services (accounts, saved games, leaderboard,\n"
            "                        achievements): PostgreSQL at URL (postgresql://HOST:PORT/DB),\n"
            "                        with --redis for the counters\n"
-           "  --max-clients N       players served at once by this process (default 4095)\n"
+           "  --advertise HOST:PORT the address other processes send players to, to reach this one\n"
+           "                        (default: the bind address and port, unless it binds every address)\n"
+           "  --max-clients N       players served at once by this process (default " +
+           std::to_string(LobbyServerLimits::MOST_CLIENTS) +
+           ")\n"
            "  --idle-timeout S      let a silent player go after S seconds (default 600)\n"
            "  --hello-timeout S     let a client go that has not said hello after S seconds (default 5)\n"
            "  --rate N              messages per second a client may send on average (default 30)\n"
@@ -56,7 +62,9 @@ std::string LobbyOptions::usage() {
            "\n" +
            _fixedBounds() +
            "\n"
-           "Prints \"listening on PORT\" once it serves.\n";
+           "Prints \"listening on PORT\" once it serves. SIGUSR1 drains it: newcomers are sent to\n"
+           "other processes, and it ends once its last player has gone. It never ends because Redis\n"
+           "fails: while Redis is away it serves the matches it holds and refuses new requests as busy.\n";
 }
 
 bool LobbyOptions::parse(const std::vector<std::string>& arguments, LobbyOptions& options,
@@ -81,7 +89,17 @@ bool LobbyOptions::parse(const std::vector<std::string>& arguments, LobbyOptions
             options.databaseUrl = value;
         } else if (option == "--port" && _integer(value, 0, 65535, number)) {
             options.port = static_cast<int>(number);
-        } else if (option == "--max-clients" && _integer(value, 1, 4095, number)) {
+        } else if (option == "--advertise") {
+            const size_t colon = value.rfind(':');
+            if (colon == std::string::npos || !LobbyMessage::isValidHost(value.substr(0, colon)) ||
+                !_integer(value.substr(colon + 1), 1, 65535, number)) {
+                error = "bad value for --advertise (HOST:PORT): " + value;
+                return false;
+            }
+            options.advertiseHost = value.substr(0, colon);
+            options.advertisePort = static_cast<int>(number);
+        } else if (option == "--max-clients" &&
+                   _integer(value, 1, static_cast<long>(LobbyServerLimits::MOST_CLIENTS), number)) {
             options.limits.maxClients = static_cast<size_t>(number);
         } else if (option == "--idle-timeout" && _integer(value, 1, 86400, number)) {
             options.limits.idleTimeoutMs = static_cast<int>(number * 1000);

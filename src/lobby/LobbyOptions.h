@@ -15,6 +15,10 @@ struct LobbyOptions {
     // libpq's connection string or URI: the game services' accounts and saved games (they need Redis
     // too, for their counters); empty: no game services
     std::string databaseUrl;
+    // Where other processes send players to reach this one; empty host: the bind address, unless
+    // that is every address (then none are sent here).
+    std::string advertiseHost;
+    int advertisePort = 0;  // 0: the port it listens on
     LobbyServerLimits limits;
     bool help = false;
 

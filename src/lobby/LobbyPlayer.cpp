@@ -95,7 +95,7 @@ std::optional<LobbyNote> LobbyNote::parse(const std::string& text) {
     const size_t playerStart = (*fields)[0].size() + kind.size() + (*fields)[2].size() + 3;
     const auto from = LobbyPlayer::parse(head.substr(playerStart));
     if (!SecureToken::isValidId((*fields)[0]) || kind.size() != 1 ||
-        kind.find_first_not_of("MRLI") != std::string::npos || !number || !from)
+        kind.find_first_not_of("MRLIH") != std::string::npos || !number || !from)
         return std::nullopt;
     LobbyNote note;
     note.kind = static_cast<Kind>(kind[0]);
@@ -103,7 +103,9 @@ std::optional<LobbyNote> LobbyNote::parse(const std::string& text) {
     note.from = *from;
     note.number = *number;
     note.data.assign(text.begin() + static_cast<std::ptrdiff_t>(end) + 1, text.end());
-    if (note.kind != Kind::RELAY && !note.data.empty()) return std::nullopt;
+    if (note.kind == Kind::HANDOVER && !note.data.empty() && note.data.size() != LobbyMessage::TICKET_SIZE)
+        return std::nullopt;
+    if (note.kind != Kind::RELAY && note.kind != Kind::HANDOVER && !note.data.empty()) return std::nullopt;
     if (note.data.size() > LobbyMessage::MAX_DATA_SIZE) return std::nullopt;
     return note;
 }

@@ -24,14 +24,16 @@ struct LobbyPlayer {
 
 // What one process tells another about a player connected to it.
 struct LobbyNote {
-    enum class Kind : uint8_t { MATCHED = 'M', RELAY = 'R', LEFT = 'L', INVITED = 'I' };
+    // HANDOVER tells the process of a waiting player that its opponent comes over to it with the
+    // ticket in data; without a ticket, that the opponent who took it went, so it waits again.
+    enum class Kind : uint8_t { MATCHED = 'M', RELAY = 'R', LEFT = 'L', INVITED = 'I', HANDOVER = 'H' };
 
     Kind kind = Kind::RELAY;
     std::string target;  // the id of the player the note is for
-    LobbyPlayer from;    // MATCHED: the opponent; RELAY, LEFT: the partner; INVITED: the inviter
+    LobbyPlayer from;    // MATCHED, HANDOVER: the opponent; RELAY, LEFT: the partner; INVITED: the inviter
     // MATCHED: seat; LEFT: the LeaveReason; INVITED: open invitations; RELAY: how it is delivered
     uint16_t number = 0;
-    std::vector<uint8_t> data;  // RELAY: the game's message
+    std::vector<uint8_t> data;  // RELAY: the game's message; HANDOVER: the ticket
 
     std::string serialize() const;
     static std::optional<LobbyNote> parse(const std::string& text);

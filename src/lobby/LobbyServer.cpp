@@ -23,12 +23,24 @@ constexpr int SOCKET_BUFFER_BYTES = 4 << 20;
 
 }  // namespace
 
-LobbyServer::LobbyServer(MatchBoard& board, std::string process, LobbyServerLimits limits)
+LobbyServer::LobbyServer(MatchBoard& board, std::string process, LobbyServerLimits limits, bool boardBlocks)
     : _limits(limits),
+      _worker(board, boardBlocks),
       _matchmaker(
-          board, std::move(process),
-          [this](const std::string& playerId, const LobbyMessage& message) { _sendTo(playerId, message); }),
-      _board(board),
+          _worker,
+          [&] {
+              ProcessEntry self;
+              self.id = std::move(process);
+              self.capacity = static_cast<int>(limits.maxClients);
+              return self;
+          }(),
+          [this](const std::string& playerId, const LobbyMessage& message) { _sendTo(playerId, message); },
+          [this](const std::string& playerId, const char* why) {
+              const auto peer = _peersByPlayer.find(playerId);
+              if (peer == _peersByPlayer.end()) return;
+              const auto client = _clients.find(peer->second);
+              if (client != _clients.end()) _drop(client->second, why);
+          }),
       _handshakes(limits.handshakes),
       _budget(limits.sendBudget) {}
 
@@ -41,7 +53,8 @@ bool LobbyServer::open(const std::string& bindAddress, int port) {
     ENetAddress address{};
     address.port = static_cast<enet_uint16>(port);
     if (enet_address_set_host_ip(&address, bindAddress.c_str()) != 0) return false;
-    _host = enet_host_create(&address, _limits.maxClients, LOBBY_CHANNELS, 0, 0);
+    const size_t peers = std::min<size_t>(_limits.maxClients + LobbyServerLimits::SPARE_PEERS, 4095);
+    _host = enet_host_create(&address, peers, LOBBY_CHANNELS, 0, 0);
     if (!_host) return false;
     _host->maximumPacketSize = LobbyMessage::MAX_SIZE;
     checksumPackets(_host);
@@ -57,15 +70,32 @@ bool LobbyServer::open(const std::string& bindAddress, int port) {
     return true;
 }
 
+void LobbyServer::advertise(const std::string& host, int port) {
+    _matchmaker.setAddress(host, port == 0 ? _port : port);
+}
+
 void LobbyServer::run(const std::atomic<bool>& stop) {
-    while (!stop) step(5);
+    const std::atomic<bool> never{false};
+    run(stop, never);
+}
+
+void LobbyServer::run(const std::atomic<bool>& stop, const std::atomic<bool>& drain) {
+    while (!stop) {
+        if (drain && !_draining) {
+            _draining = true;
+            engine::log(
+                "pyravel-lobby: draining: newcomers go elsewhere, and this process ends with its last "
+                "player");
+        }
+        if (_draining && _clients.empty()) return;
+        step(5);
+    }
 }
 
 void LobbyServer::step(int waitMs) {
-    // Wait for either the players' socket or a note from another process.
-    pollfd descriptors[2] = {{static_cast<int>(_host->socket), POLLIN, 0},
-                             {_board.noteDescriptor(), POLLIN, 0}};
-    ::poll(descriptors, descriptors[1].fd >= 0 ? 2 : 1, waitMs);
+    // Wait for either the players' socket or an answer of the shared state (or a note from another process).
+    pollfd descriptors[2] = {{static_cast<int>(_host->socket), POLLIN, 0}, {_worker.descriptor(), POLLIN, 0}};
+    ::poll(descriptors, 2, waitMs);
     ENetEvent event;
     // One service call receives and sends for every peer; check_events then only hands out what
     // it already received, so a busy round does not walk all peers once per packet.
@@ -88,6 +118,7 @@ void LobbyServer::step(int waitMs) {
         }
         result = enet_host_check_events(_host, &event);
     }
+    _matchmaker.setLoad(static_cast<int>(_clients.size()), _draining);
     _matchmaker.poll();
     _handshakes.expire();
     _expireClients();
@@ -96,6 +127,7 @@ void LobbyServer::step(int waitMs) {
 }
 
 void LobbyServer::_connected(ENetPeer* peer) {
+    _handshakes.completed(peer);
     const Clock::time_point now = Clock::now();
     enet_peer_timeout(peer, 0, static_cast<enet_uint32>(_limits.peerTimeoutMs / 2),
                       static_cast<enet_uint32>(_limits.peerTimeoutMs));
@@ -108,13 +140,23 @@ void LobbyServer::_connected(ENetPeer* peer) {
     _clients[peer] = client;
 }
 
+void LobbyServer::_turnAway(ENetPeer* peer) {
+    if (const auto place = _matchmaker.placeWithRoom()) {
+        _sendToPeer(
+            peer, LobbyMessage::make(MessageKind::REDIRECT, static_cast<uint16_t>(place->port), place->host));
+    } else {
+        _sendToPeer(peer,
+                    LobbyMessage::make(MessageKind::REFUSED, static_cast<uint16_t>(RefusalReason::FULL)));
+    }
+}
+
 void LobbyServer::_received(ENetPeer* peer, const uint8_t* data, size_t size) {
     const auto found = _clients.find(peer);
     if (found == _clients.end()) return;
     Client& client = found->second;
     const Clock::time_point now = Clock::now();
     client.lastHeard = now;
-    if (!_takeToken(client, now)) return _drop(client, "sends too fast");
+    if (!_takeToken(client, now, data, size)) return _drop(client, "sends too fast");
     const std::optional<LobbyMessage> message = LobbyMessage::decode(data, size);
     if (!message) return _drop(client, "sent a malformed message");
     if (message->kind == MessageKind::SERVICE) {
@@ -136,10 +178,16 @@ void LobbyServer::_received(ENetPeer* peer, const uint8_t* data, size_t size) {
             _sendToPeer(peer, LobbyMessage::make(MessageKind::REFUSED, uint16_t(RefusalReason::VERSION)));
             return _drop(client, "speaks another version");
         }
+        // Full or draining: a newcomer goes elsewhere. One with a ticket has an opponent waiting
+        // here and comes in on a spare peer.
+        if (message->data.empty() && (_draining || _clients.size() > _limits.maxClients)) {
+            _turnAway(peer);
+            return _drop(client, "came to a full process");
+        }
         const std::string playerId = SecureToken::id();
         _peersByPlayer[playerId] = peer;
         client.playerId = playerId;
-        if (const auto refusal = _matchmaker.join(playerId, message->text, message->level)) {
+        if (const auto refusal = _matchmaker.join(playerId, message->text, message->level, message->data)) {
             _sendTo(playerId, LobbyMessage::make(MessageKind::REFUSED, static_cast<uint16_t>(*refusal)));
             return _drop(client, "was refused");
         }
@@ -167,10 +215,24 @@ void LobbyServer::_drop(Client& client, const char* why) {
     _gone(peer, LeaveReason::LEFT);
 }
 
-bool LobbyServer::_takeToken(Client& client, Clock::time_point now) {
-    const double seconds = std::chrono::duration<double>(now - client.lastRefill).count();
+bool LobbyServer::_takeToken(Client& client, Clock::time_point now, const uint8_t* data, size_t size) {
+    // A relayed message says when its sender sent it (milliseconds, wrapping): it counts that long
+    // after the one before, but never later than now, so no clock makes room for more than the rate
+    // allows. The first one may have been held up for any time: it counts as early as it can.
+    Clock::time_point sent = now;
+    if (size >= 5 && data[0] == static_cast<uint8_t>(MessageKind::RELAY)) {
+        const auto stamp = static_cast<uint16_t>(data[3] | (data[4] << 8));
+        sent = client.lastRefill;
+        if (client.stamped)
+            sent = std::min(
+                now, client.lastRefill + std::chrono::milliseconds(uint16_t(stamp - client.lastStamp)));
+        client.lastStamp = stamp;
+        client.stamped = true;
+    }
+    sent = std::max(sent, client.lastRefill);
+    const double seconds = std::chrono::duration<double>(sent - client.lastRefill).count();
     client.tokens = std::min(_limits.messageBurst, client.tokens + seconds * _limits.messagesPerSecond);
-    client.lastRefill = now;
+    client.lastRefill = sent;
     if (client.tokens < 1) return false;
     client.tokens -= 1;
     return true;

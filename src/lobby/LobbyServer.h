@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "lobby/BoardWorker.h"
 #include "lobby/Matchmaker.h"
 #include "lobby/SendBudget.h"
 #include "lobby/ServiceHook.h"
@@ -20,8 +21,10 @@ typedef struct _ENetPeer ENetPeer;
 namespace lobby {
 
 struct LobbyServerLimits {
-    // ENet numbers its peers in 12 bits.
-    size_t maxClients = 4095;
+    // ENet numbers its peers in 12 bits (4,095); a few are kept to tell newcomers this process is full.
+    static constexpr size_t SPARE_PEERS = 64;
+    static constexpr size_t MOST_CLIENTS = 4095 - SPARE_PEERS;
+    size_t maxClients = MOST_CLIENTS;
     int helloTimeoutMs = 5000;
     // A player that says nothing for this long is let go (a quiet client sends STILL_HERE from time
     // to time; a playing one sends the game's packages several times a second).
@@ -40,12 +43,17 @@ struct LobbyServerLimits {
 // Everything a client sends is bounded before it costs anything: ENet drops packets above the
 // largest message and caps what it buffers per peer; a malformed message, an unknown request, a
 // flood beyond the rate limit, a missing hello or a long silence each end that one client, and the
-// others are served on.
+// others are served on. The rate limit counts a relayed message at the time its sender stamped on
+// it (never later than it arrived), so messages held up on the way do not count as a flood.
+//
+// A full or draining process sends a newcomer to the least loaded process with room (REDIRECT),
+// or, when there is none, says FULL; a draining one ends once its last player has gone.
 class LobbyServer {
 public:
     static constexpr int DEFAULT_PORT = 47632;
 
-    LobbyServer(MatchBoard& board, std::string process, LobbyServerLimits limits);
+    // boardBlocks: the board's calls wait on the network (Redis), so they run on a thread of their own.
+    LobbyServer(MatchBoard& board, std::string process, LobbyServerLimits limits, bool boardBlocks = false);
     ~LobbyServer();
     LobbyServer(const LobbyServer&) = delete;
     LobbyServer& operator=(const LobbyServer&) = delete;
@@ -53,7 +61,11 @@ public:
     // Binds the UDP port (0: any free one); false when it cannot.
     bool open(const std::string& bindAddress, int port);
     int port() const { return _port; }
-    // Serves until stop becomes true.
+    // Where other processes send players to reach this one (port 0: the port it listens on);
+    // without it, none are sent here.
+    void advertise(const std::string& host, int port);
+    // Serves until stop becomes true, or, once drain became true, until the last player has gone.
+    void run(const std::atomic<bool>& stop, const std::atomic<bool>& drain);
     void run(const std::atomic<bool>& stop);
     // One round: waits up to waitMs for traffic, handles it, sends what is due.
     void step(int waitMs);
@@ -73,22 +85,26 @@ private:
         Clock::time_point connectedAt;
         Clock::time_point lastHeard;
         double tokens = 0;
-        Clock::time_point lastRefill;
+        Clock::time_point lastRefill;  // when, by the sender's clock, the last message counted was sent
+        uint16_t lastStamp = 0;        // the sender's clock on its last relayed message
+        bool stamped = false;
     };
 
     void _connected(ENetPeer* peer);
     void _received(ENetPeer* peer, const uint8_t* data, size_t size);
     void _gone(ENetPeer* peer, LeaveReason reason);
     void _drop(Client& client, const char* why);
-    bool _takeToken(Client& client, Clock::time_point now);
+    void _turnAway(ENetPeer* peer);
+    bool _takeToken(Client& client, Clock::time_point now, const uint8_t* data, size_t size);
     void _sendTo(const std::string& playerId, const LobbyMessage& message);
     void _sendToPeer(ENetPeer* peer, const LobbyMessage& message);
     void _expireClients();
     void _letGoSlowReaders();
 
     LobbyServerLimits _limits;
+    BoardWorker _worker;
     Matchmaker _matchmaker;
-    MatchBoard& _board;
+    bool _draining = false;
     ENetHost* _host = nullptr;
     HandshakeGuard _handshakes;
     SendBudget _budget;

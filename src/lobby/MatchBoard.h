@@ -1,18 +1,33 @@
-// MatchBoard: the state every lobby process shares (names, waiting queue, rooms, invitations) and
-// the notes they pass each other.
+// MatchBoard: the state every lobby process shares (names, waiting queue, rooms, invitations, the
+// directory of live processes) and the notes they pass each other.
 #pragma once
 
 #include <cstdint>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "lobby/LobbyPlayer.h"
+#include "lobby/ProcessEntry.h"
 
 namespace lobby {
 
+// Why a board operation did not happen: the shared state does not answer (gone, paused, or the
+// connection broke), or it answered with a refusal (a write it had no memory for). Either way only
+// that one operation fails; the caller refuses the request it served.
+class BoardFailure : public std::runtime_error {
+public:
+    BoardFailure(const std::string& what, bool unavailable)
+        : std::runtime_error(what), _unavailable(unavailable) {}
+    bool isUnavailable() const { return _unavailable; }
+
+private:
+    bool _unavailable;
+};
+
 // Every operation that decides who plays whom is atomic across all processes sharing the board, so
-// no player is ever handed to two opponents.
+// no player is ever handed to two opponents. Operations may throw BoardFailure.
 class MatchBoard {
 public:
     struct Invitation {
@@ -22,8 +37,9 @@ public:
 
     virtual ~MatchBoard() = default;
 
-    // False when a player of that name is online (on a process that is still alive).
-    virtual bool claimName(const LobbyPlayer& player) = 0;
+    // False when a player of that name is online (on a process that is still alive), unless it is
+    // the entry of the player id replacing (a player who moves to another process keeps its name).
+    virtual bool claimName(const LobbyPlayer& player, const std::string& replacing = {}) = 0;
     // Frees the name and drops the invitations addressed to the player.
     virtual void releaseName(const LobbyPlayer& player) = 0;
 
@@ -56,17 +72,19 @@ public:
     virtual std::optional<Invitation> withdrawInvitation(const LobbyPlayer& inviter) = 0;
     virtual int openInvitations(const LobbyPlayer& invitee) = 0;
 
-    // Hands a note to the process it names (this one included).
+    // Hands a note to another process.
     virtual void post(const std::string& process, const LobbyNote& note) = 0;
-    // The notes that reached this process since the last call.
+    // The notes that reached this process from others since the last call.
     virtual std::vector<LobbyNote> collect() = 0;
     // A descriptor that becomes readable when notes arrive from elsewhere, or -1.
     virtual int noteDescriptor() const { return -1; }
 
-    // Whether a process still announces itself; called for partners on other processes.
-    virtual bool isProcessAlive(const std::string& process) = 0;
-    // Called about once a second: tells the others that this process is alive.
-    virtual void keepAlive() = 0;
+    // Called about once a second: says this process is alive and how full it is, and returns every
+    // live process (this one included). One write and one read a process, whatever their number.
+    virtual std::vector<ProcessEntry> heartbeat(const ProcessEntry& self) = 0;
+    // Counts the times the shared state was reached anew after it had been lost; what it held
+    // about this process's players may be gone then.
+    virtual int connectionEpoch() const { return 0; }
 };
 
 }  // namespace lobby

@@ -18,8 +18,12 @@ int64_t MemoryMatchBoard::_steadyMilliseconds() {
         .count();
 }
 
-bool MemoryMatchBoard::claimName(const LobbyPlayer& player) {
-    return _names.emplace(player.name, player).second;
+bool MemoryMatchBoard::claimName(const LobbyPlayer& player, const std::string& replacing) {
+    const auto [entry, claimed] = _names.emplace(player.name, player);
+    if (claimed) return true;
+    if (replacing.empty() || entry->second.id != replacing) return false;
+    entry->second = player;
+    return true;
 }
 
 void MemoryMatchBoard::releaseName(const LobbyPlayer& player) {
@@ -136,6 +140,10 @@ void MemoryMatchBoard::post(const std::string& process, const LobbyNote& note) {
 
 std::vector<LobbyNote> MemoryMatchBoard::collect() {
     return std::exchange(_notes, {});
+}
+
+std::vector<ProcessEntry> MemoryMatchBoard::heartbeat(const ProcessEntry& self) {
+    return {self};
 }
 
 }  // namespace lobby

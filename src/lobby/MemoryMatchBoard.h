@@ -17,7 +17,7 @@ public:
 
     explicit MemoryMatchBoard(std::string process, Clock clock = _steadyMilliseconds);
 
-    bool claimName(const LobbyPlayer& player) override;
+    bool claimName(const LobbyPlayer& player, const std::string& replacing = {}) override;
     void releaseName(const LobbyPlayer& player) override;
     std::optional<LobbyPlayer> matchOrWait(const LobbyPlayer& player, bool retry = false) override;
     void stopWaiting(const LobbyPlayer& player) override;
@@ -30,8 +30,7 @@ public:
     int openInvitations(const LobbyPlayer& invitee) override;
     void post(const std::string& process, const LobbyNote& note) override;
     std::vector<LobbyNote> collect() override;
-    bool isProcessAlive(const std::string& process) override { return process == _process; }
-    void keepAlive() override {}
+    std::vector<ProcessEntry> heartbeat(const ProcessEntry& self) override;
 
 private:
     // Queue order: by level, then by arrival.

@@ -4,6 +4,7 @@
 #include <hiredis/hiredis.h>
 #include <poll.h>
 
+#include <algorithm>
 #include <regex>
 #include <stdexcept>
 #include <utility>
@@ -29,7 +30,9 @@ end
 constexpr const char* CLAIM_NAME = R"lua(
 local key = P .. 'name:' .. ARGV[2]
 local current = redis.call('GET', key)
-if current and idOf(current) ~= idOf(ARGV[3]) and alive(current) then return 0 end
+if current and idOf(current) ~= idOf(ARGV[3]) and idOf(current) ~= ARGV[4] and alive(current) then
+  return 0
+end
 redis.call('SET', key, ARGV[3])
 return 1
 )lua";
@@ -157,6 +160,29 @@ redis.call('LREM', list, 0, ARGV[2])
 return {invitee, redis.call('LLEN', list)}
 )lua";
 
+// The directory: one line a process with the time (Redis's clock, milliseconds) it counts as gone
+// after; lines past it are dropped as they are read.
+constexpr const char* HEARTBEAT = R"lua(
+local directory = P .. 'directory'
+local clock = redis.call('TIME')
+local now = tonumber(clock[1]) * 1000 + math.floor(tonumber(clock[2]) / 1000)
+local lifetime = tonumber(ARGV[4])
+redis.call('SET', P .. 'alive:' .. ARGV[2], '1', 'PX', lifetime)
+redis.call('HSET', directory, ARGV[2], string.format('%.0f', now + lifetime) .. ' ' .. ARGV[3])
+local lines = redis.call('HGETALL', directory)
+local live = {}
+for i = 1, #lines, 2 do
+  local until_ = tonumber(string.match(lines[i + 1], '^(%d+) '))
+  if until_ and until_ >= now then
+    table.insert(live, lines[i])
+    table.insert(live, string.match(lines[i + 1], '^%d+ (.*)$'))
+  else
+    redis.call('HDEL', directory, lines[i])
+  end
+end
+return live
+)lua";
+
 constexpr int MAX_REPLIES_PER_COLLECT = 4096;
 
 std::string _reason(redisContext* context) {
@@ -191,42 +217,80 @@ std::optional<RedisMatchBoard::Address> RedisMatchBoard::parseUrl(const std::str
 
 std::unique_ptr<RedisMatchBoard> RedisMatchBoard::connect(const Address& address, const std::string& process,
                                                           std::string& error) {
-    const timeval timeout{5, 0};
-    redisContext* commands = redisConnectWithTimeout(address.host.c_str(), address.port, timeout);
-    redisContext* notes = redisConnectWithTimeout(address.host.c_str(), address.port, timeout);
-    if (!commands || commands->err || !notes || notes->err) {
-        error = "cannot reach Redis at " + address.host + ":" + std::to_string(address.port) + ": " +
-                _reason(commands && commands->err ? commands : notes);
-        if (commands) redisFree(commands);
-        if (notes) redisFree(notes);
-        return nullptr;
-    }
-    // Both connections keep the time-out for commands, so a Redis that stops answering ends the
-    // process rather than hanging it.
-    redisSetTimeout(commands, timeout);
-    std::unique_ptr<RedisMatchBoard> board(new RedisMatchBoard(commands, notes, process));
+    std::unique_ptr<RedisMatchBoard> board(new RedisMatchBoard(address, process));
     try {
-        board->_command({"SELECT", std::to_string(address.database)});
-        board->keepAlive();
-        const std::string channel = std::string(PREFIX) + "notes:" + process;
-        const char* arguments[] = {"SUBSCRIBE", channel.c_str()};
-        const size_t lengths[] = {9, channel.size()};
-        void* confirmation = redisCommandArgv(notes, 2, arguments, lengths);
-        if (!confirmation) throw std::runtime_error("SUBSCRIBE: " + _reason(notes));
-        freeReplyObject(confirmation);
-    } catch (const std::exception& failure) {
+        board->_ensureConnected();
+    } catch (const BoardFailure& failure) {
         error = failure.what();
-        return nullptr;
     }
     return board;
 }
 
-RedisMatchBoard::RedisMatchBoard(redisContext* commands, redisContext* notes, std::string process)
-    : _commands(commands), _notes(notes), _process(std::move(process)) {}
+RedisMatchBoard::RedisMatchBoard(Address address, std::string process)
+    : _address(std::move(address)), _process(std::move(process)) {}
 
 RedisMatchBoard::~RedisMatchBoard() {
-    redisFree(_commands);
-    redisFree(_notes);
+    if (_commands) redisFree(_commands);
+    if (_notes) redisFree(_notes);
+}
+
+void RedisMatchBoard::_ensureConnected() {
+    if (_commands) return;
+    if (Clock::now() < _nextAttempt) throw BoardFailure("Redis is away", true);
+    try {
+        _connect();
+    } catch (const BoardFailure&) {
+        if (_commands || _notes) _disconnect();
+        throw;
+    }
+    _retryWait = FIRST_RETRY;
+    ++_epoch;
+}
+
+void RedisMatchBoard::_connect() {
+    const auto milliseconds = std::chrono::duration_cast<std::chrono::microseconds>(COMMAND_TIMEOUT).count();
+    const timeval timeout{static_cast<time_t>(milliseconds / 1000000),
+                          static_cast<suseconds_t>(milliseconds % 1000000)};
+    _commands = redisConnectWithTimeout(_address.host.c_str(), _address.port, timeout);
+    _notes = redisConnectWithTimeout(_address.host.c_str(), _address.port, timeout);
+    for (redisContext* context : {_commands, _notes}) {
+        if (!context || context->err)
+            throw BoardFailure("cannot reach Redis at " + _address.host + ":" +
+                                   std::to_string(_address.port) + ": " + _reason(context),
+                               true);
+        // A Redis that stops answering fails the call rather than hanging it.
+        redisSetTimeout(context, timeout);
+    }
+    // Scripts are loaded again: a Redis that restarted has forgotten them.
+    _digests.clear();
+    _command({"SELECT", std::to_string(_address.database)});
+    // Announced at once: the others skip what a process not alive holds.
+    _command(
+        {"SET", std::string(PREFIX) + "alive:" + _process, "1", "PX", std::to_string(ALIVE_SECONDS * 1000)});
+    const std::string channel = std::string(PREFIX) + "notes:" + _process;
+    const std::string database = std::to_string(_address.database);
+    for (const std::vector<std::string>& command :
+         {std::vector<std::string>{"SELECT", database}, std::vector<std::string>{"SUBSCRIBE", channel}}) {
+        std::vector<const char*> arguments;
+        std::vector<size_t> lengths;
+        for (const std::string& argument : command) {
+            arguments.push_back(argument.c_str());
+            lengths.push_back(argument.size());
+        }
+        void* confirmation =
+            redisCommandArgv(_notes, static_cast<int>(arguments.size()), arguments.data(), lengths.data());
+        if (!confirmation) throw BoardFailure(command[0] + ": " + _reason(_notes), true);
+        freeReplyObject(confirmation);
+    }
+}
+
+void RedisMatchBoard::_disconnect() {
+    if (_commands) redisFree(_commands);
+    if (_notes) redisFree(_notes);
+    _commands = _notes = nullptr;
+    _localNotes.clear();
+    _nextAttempt = Clock::now() + _retryWait;
+    _retryWait = std::min<Clock::duration>(2 * _retryWait, LONGEST_RETRY);
 }
 
 RedisMatchBoard::Reply RedisMatchBoard::_attempt(const std::vector<std::string>& arguments) {
@@ -236,17 +300,22 @@ RedisMatchBoard::Reply RedisMatchBoard::_attempt(const std::vector<std::string>&
         pointers.push_back(argument.data());
         lengths.push_back(argument.size());
     }
+    _ensureConnected();
     Reply reply;
     reply.reply.reset(static_cast<redisReply*>(
         redisCommandArgv(_commands, static_cast<int>(arguments.size()), pointers.data(), lengths.data())));
-    if (!reply.reply) throw std::runtime_error("Redis: " + _reason(_commands));
+    if (!reply.reply) {
+        const std::string why = "Redis: " + _reason(_commands);
+        _disconnect();
+        throw BoardFailure(why, true);
+    }
     return reply;
 }
 
 RedisMatchBoard::Reply RedisMatchBoard::_command(const std::vector<std::string>& arguments) {
     Reply reply = _attempt(arguments);
     if (reply.reply->type == REDIS_REPLY_ERROR)
-        throw std::runtime_error("Redis: " + std::string(reply.reply->str));
+        throw BoardFailure("Redis: " + std::string(reply.reply->str), false);
     return reply;
 }
 
@@ -254,22 +323,28 @@ RedisMatchBoard::Reply RedisMatchBoard::_script(const char* script,
                                                 const std::vector<std::string>& arguments) {
     // Scripts go to Redis once and are called by their digest after that; a Redis that restarted
     // has forgotten them and is told again.
-    std::string& digest = _digests[script];
-    if (digest.empty()) digest = _command({"SCRIPT", "LOAD", std::string(SCRIPT_HEAD) + script}).text();
-    std::vector<std::string> command = {"EVALSHA", digest, "0", PREFIX};
+    // Connected first: connecting anew forgets the digests.
+    _ensureConnected();
+    const auto load = [&] {
+        return _digests[script] = _command({"SCRIPT", "LOAD", std::string(SCRIPT_HEAD) + script}).text();
+    };
+    const auto known = _digests.find(script);
+    std::vector<std::string> command = {"EVALSHA", known != _digests.end() ? known->second : load(), "0",
+                                        PREFIX};
     command.insert(command.end(), arguments.begin(), arguments.end());
     Reply reply = _attempt(command);
     if (reply.reply->type == REDIS_REPLY_ERROR && std::string(reply.reply->str).rfind("NOSCRIPT", 0) == 0) {
-        command[1] = digest = _command({"SCRIPT", "LOAD", std::string(SCRIPT_HEAD) + script}).text();
+        command[1] = load();
         reply = _attempt(command);
     }
     if (reply.reply->type == REDIS_REPLY_ERROR)
-        throw std::runtime_error("Redis: " + std::string(reply.reply->str));
+        throw BoardFailure("Redis: " + std::string(reply.reply->str), false);
     return reply;
 }
 
-bool RedisMatchBoard::claimName(const LobbyPlayer& player) {
-    return _script(CLAIM_NAME, {LobbyPlayer::toHex(player.name), player.serialize()}).integer() == 1;
+bool RedisMatchBoard::claimName(const LobbyPlayer& player, const std::string& replacing) {
+    return _script(CLAIM_NAME, {LobbyPlayer::toHex(player.name), player.serialize(), replacing}).integer() ==
+           1;
 }
 
 void RedisMatchBoard::releaseName(const LobbyPlayer& player) {
@@ -346,6 +421,12 @@ void RedisMatchBoard::post(const std::string& process, const LobbyNote& note) {
 
 std::vector<LobbyNote> RedisMatchBoard::collect() {
     std::vector<LobbyNote> notes = std::exchange(_localNotes, {});
+    if (!_notes) return notes;
+    const auto broken = [this] {
+        const std::string why = "Redis: " + _reason(_notes);
+        _disconnect();
+        return BoardFailure(why, true);
+    };
     const auto take = [&](redisReply* reply) {
         // Subscribed, every reply is ["message", channel, payload].
         if (reply->type == REDIS_REPLY_ARRAY && reply->elements == 3 &&
@@ -357,30 +438,36 @@ std::vector<LobbyNote> RedisMatchBoard::collect() {
     };
     for (int round = 0; round < MAX_REPLIES_PER_COLLECT; ++round) {
         void* reply = nullptr;
-        if (redisGetReplyFromReader(_notes, &reply) != REDIS_OK)
-            throw std::runtime_error("Redis: " + _reason(_notes));
+        if (redisGetReplyFromReader(_notes, &reply) != REDIS_OK) throw broken();
         if (reply) {
             take(static_cast<redisReply*>(reply));
             continue;
         }
         pollfd descriptor{_notes->fd, POLLIN, 0};
         if (::poll(&descriptor, 1, 0) <= 0) break;
-        if (redisBufferRead(_notes) != REDIS_OK) throw std::runtime_error("Redis: " + _reason(_notes));
+        if (redisBufferRead(_notes) != REDIS_OK) throw broken();
     }
     return notes;
 }
 
 int RedisMatchBoard::noteDescriptor() const {
-    return _notes->fd;
+    return _notes ? _notes->fd : -1;
 }
 
-bool RedisMatchBoard::isProcessAlive(const std::string& process) {
-    return SecureToken::isValidId(process) &&
-           _command({"EXISTS", std::string(PREFIX) + "alive:" + process}).integer() == 1;
-}
-
-void RedisMatchBoard::keepAlive() {
-    _command({"SET", std::string(PREFIX) + "alive:" + _process, "1", "EX", std::to_string(ALIVE_SECONDS)});
+std::vector<ProcessEntry> RedisMatchBoard::heartbeat(const ProcessEntry& self) {
+    const Reply reply =
+        _script(HEARTBEAT, {_process, self.serialize(), std::to_string(ALIVE_SECONDS * 1000)});
+    std::vector<ProcessEntry> live;
+    if (reply.reply->type != REDIS_REPLY_ARRAY) return live;
+    for (size_t i = 0; i + 1 < reply.reply->elements; i += 2) {
+        const redisReply* id = reply.reply->element[i];
+        const redisReply* line = reply.reply->element[i + 1];
+        if (id->type != REDIS_REPLY_STRING || line->type != REDIS_REPLY_STRING) continue;
+        if (auto entry =
+                ProcessEntry::parse(std::string(id->str, id->len), std::string(line->str, line->len)))
+            live.push_back(std::move(*entry));
+    }
+    return live;
 }
 
 }  // namespace lobby

@@ -10,6 +10,13 @@ that the results agree, and that after every package the receiver's mirror diges
 sender's digest for that package. Faults: the connecting process killed or cut off mid-battle,
 garbage datagrams at the listening process, the connecting side's window losing the focus for 20 s
 (another window clicked, the window minimised for a while) mid-battle. Prints one JSON line of figures per run.
+
+Each run makes one connection attempt, as over a poor line it has to hold by itself, and checks its
+timings: both battles start within CONNECT_LIMIT seconds, a match ends within MATCH_LIMIT; the
+loser's "battleLost" reaches the winner, whose popup shows within MESSAGE_LIMIT_MS of the loser's
+fall; both sides lose only when the second fall came within MESSAGE_LIMIT_MS of the first (before
+the first one's "battleLost" could arrive); a killed or cut-off peer ends the defender's battle
+within ABORT_LIMIT_MS; garbage datagrams grow the listening process by at most GARBAGE_GROWTH_KIB.
 """
 
 import argparse
@@ -37,10 +44,10 @@ PATHWAY_TAP_X = 420
 MAX_FRAMES = 6 * 60 * FPS
 # Wall-clock bounds of one run, in seconds.
 CONNECT_LIMIT = 60
-# Over a line that loses 30 % of its datagrams, ENet's connection handshake fails now and then
-# within the link's deadline; the game then tells the player so, and the player tries again.
-CONNECT_ATTEMPTS = 3
 MATCH_LIMIT = 330
+# What "battleLost" may take over the poorest line: its delay and a few resends, each within a second.
+MESSAGE_LIMIT_MS = 3000
+GARBAGE_GROWTH_KIB = 1024
 AFTER_END = 5
 # Aborted within the silence limit plus the link's own peer timeout, with room for a slow machine.
 ABORT_LIMIT_MS = 25000
@@ -224,10 +231,18 @@ def judge_ending(traces, figures):
     for trace in traces:
         if trace.first("apply") is None:
             return "%s applied no package" % trace.name
-    lost = [trace for trace in traces if trace.first("end")[2] == "lost"]
+    lost = sorted((trace for trace in traces if trace.first("end")[2] == "lost"),
+                  key=lambda trace: int(trace.first("end")[0]))
     winners = [trace for trace in traces if trace.first("popup")[2] == "won"]
     if winners:
         figures["fallToWinnerPopupMs"] = int(winners[0].first("popup")[0]) - int(lost[0].first("end")[0])
+        if figures["fallToWinnerPopupMs"] > MESSAGE_LIMIT_MS:
+            return "the winner's popup came %d ms after the loser's fall" % figures["fallToWinnerPopupMs"]
+    else:
+        figures["betweenFallsMs"] = int(lost[1].first("end")[0]) - int(lost[0].first("end")[0])
+        if figures["betweenFallsMs"] > MESSAGE_LIMIT_MS:
+            return "both lost, %d ms apart: the first fall's battleLost should have come first" % (
+                figures["betweenFallsMs"])
     figures["battleSeconds"] = (int(lost[0].first("end")[0]) - int(lost[0].first("start")[0])) / 1000
     return None
 
@@ -279,14 +294,14 @@ def send_garbage(port, seed):
             sender.sendto(b"\xff" * 65000, ("127.0.0.1", port))
 
 
-def start_processes(args, attempt):
-    """The relay (or none) and both games, each attempt in a folder of its own."""
-    folder = os.path.join(args.work, "attempt-%d" % attempt)
+def start_processes(args):
+    """The relay (or none) and both games."""
+    folder = args.work
     port = free_udp_port()
     relay = None
     peer_port = port
     if args.relay:
-        relay = subprocess.Popen([args.relay, "--target", str(port), "--seed", str(args.seed + attempt - 1),
+        relay = subprocess.Popen([args.relay, "--target", str(port), "--seed", str(args.seed),
                                   "--loss", str(args.loss), "--delay", str(args.delay),
                                   "--jitter", str(args.jitter), "--duplicate", str(args.duplicate),
                                   "--reorder", str(args.reorder)],
@@ -336,29 +351,27 @@ def main():
 
     figures = {"fault": args.fault, "loss": args.loss, "delay": args.delay, "jitter": args.jitter,
                "duplicate": args.duplicate, "reorder": args.reorder, "seed": args.seed}
-    for attempt in range(1, CONNECT_ATTEMPTS + 1):
-        relay, sides, port = start_processes(args, attempt)
-        defender, idle = sides
-        figures["connectAttempts"] = attempt
-        try:
-            if args.fault == "garbage":
-                # The listening process, waiting in the shop, gets junk from a stranger first.
-                time.sleep(8)
-                before = defender.rss_kib()
-                send_garbage(port, args.seed)
-                figures["garbageRssGrowthKiB"] = defender.rss_kib() - before
-            started = wait_until(lambda: all(side.first("start") for side in sides), CONNECT_LIMIT, sides)
-            if started:
-                play(args, relay, sides, figures)
-        finally:
-            statuses = [side.stop() for side in sides]
-            if relay:
-                relay.send_signal(signal.SIGTERM)
-                figures["relay"] = json.loads(relay.communicate(timeout=10)[0].strip() or "{}")
+    relay, sides, port = start_processes(args)
+    defender, idle = sides
+    try:
+        if args.fault == "garbage":
+            # The listening process, waiting in the shop, gets junk from a stranger first.
+            time.sleep(8)
+            before = defender.rss_kib()
+            send_garbage(port, args.seed)
+            growth = defender.rss_kib() - before
+            if growth > GARBAGE_GROWTH_KIB:
+                fail("garbage datagrams grew the listening process by %d KiB" % growth)
+        started = wait_until(lambda: all(side.first("start") for side in sides), CONNECT_LIMIT, sides)
         if started:
-            break
-    else:
-        fail("the battles did not start in %d attempts (see %s)" % (CONNECT_ATTEMPTS, args.work))
+            play(args, relay, sides, figures)
+    finally:
+        statuses = [side.stop() for side in sides]
+        if relay:
+            relay.send_signal(signal.SIGTERM)
+            figures["relay"] = json.loads(relay.communicate(timeout=10)[0].strip() or "{}")
+    if not started:
+        fail("the battles did not start within %d s (see %s)" % (CONNECT_LIMIT, args.work))
 
     ends = {side.name: side.first("popup") for side in sides}
     problem = judge_exchange(sides, figures)

@@ -5,6 +5,7 @@
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/DataTestSupport.h"
 #include "engine/base/FileUtils.h"
+#include "engine/base/MissingLookups.h"
 #include "engine/base/RefPtr.h"
 
 using engine::FileUtils;
@@ -26,6 +27,9 @@ os.makedirs(sys.argv[1] + "/graphics", exist_ok=True)
 Image.new("RGBA", (32, 16), (255, 255, 255, 136)).save(sys.argv[1] + "/graphics/atlas.png")
 Image.new("RGB", (20, 10), (10, 20, 30)).save(sys.argv[1] + "/graphics/bg.jpg")
 open(sys.argv[1] + "/graphics/text.png", "w").write("not a picture")
+# Its header is whole, its pixels are cut off.
+whole = open(sys.argv[1] + "/graphics/atlas.png", "rb").read()
+open(sys.argv[1] + "/graphics/cut.png", "wb").write(whole[:40])
 )",
                                               {root.path().string()});
         ASSERT_EQ(made.status, 0) << made.output;
@@ -147,5 +151,13 @@ TEST_F(TextureCacheTest, PicturesForLaterAreDecodedOnFirstUse) {
     EXPECT_TRUE(generated.isDecoded()) << "generated pixels exist nowhere else";
 
     EXPECT_EQ(cache.addImageOnFirstUse("graphics/text.png"), nullptr) << "no header, no texture";
+    // A picture that fails to decode when first used is reported once, and stays without pixels.
+    engine::MissingLookups::reset();
+    Texture2D* cut = cache.addImageOnFirstUse("graphics/cut.png");
+    ASSERT_NE(cut, nullptr);
+    EXPECT_EQ(cut->getContentSize(), engine::Size(32, 16));
+    EXPECT_TRUE(cut->getData().empty());
+    EXPECT_TRUE(cut->getData().empty());
+    EXPECT_EQ(engine::MissingLookups::get(engine::MissingLookups::Kind::TEXTURE), 1);
     EXPECT_EQ(cache.addImageOnFirstUse("graphics/none.png"), nullptr);
 }

@@ -83,4 +83,23 @@ TEST_F(BattleSceneKeysTest, FRunsTheBattleAtDoubleSpeedAndTheOtherKeysPauseMuteA
     EXPECT_EQ(scene->getKeyHelp(), nullptr) << "the help goes by itself";
 }
 
+TEST_F(BattleSceneKeysTest, ThePadPlaysTheBattleAndPausedLeavesItsButtonsTheirEverydayMeaning) {
+    BattleScene* scene = startBattle(3);
+    Battle* battle = scene->getBattle();
+    engine::View* view = engine::Director::getInstance()->getView();
+    // Y is the top pathway, as the face buttons lie: Y up, X left, B right, A down.
+    EXPECT_TRUE(view->handleKey(KeyCode::KEY_PAD_Y, true)) << "the battle takes the button";
+    EXPECT_TRUE(view->handleKey(KeyCode::KEY_PAD_Y, false));
+    advance(0.3f);
+    EXPECT_FALSE(battle->getElement(0)->getShots().empty());
+
+    EXPECT_TRUE(view->handleKey(KeyCode::KEY_PAD_START, true));
+    view->handleKey(KeyCode::KEY_PAD_START, false);
+    ASSERT_TRUE(scene->isPaused());
+    // Paused, B and A are the pad's back and tap again (the runner's SdlPad turns them so).
+    EXPECT_FALSE(view->handleKey(KeyCode::KEY_PAD_B, true));
+    EXPECT_FALSE(view->handleKey(KeyCode::KEY_PAD_B, false));
+    EXPECT_FALSE(view->handleKey(KeyCode::KEY_PAD_A, false));
+}
+
 }  // namespace

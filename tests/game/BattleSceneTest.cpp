@@ -427,6 +427,8 @@ TEST_F(BattleSceneTest, NewKindIsIntroducedByAHintWhileTheBattleStandsStill) {
     EXPECT_EQ(scene->getHintPopup(), nullptr);
     EXPECT_FALSE(scene->isPaused());
     EXPECT_GT(scene->getBattle()->getElapsedTime(), elapsed);
+    releaseBackKey();  // the hint gone, the key is the battle's again
+    EXPECT_TRUE(scene->isPaused());
 
     BattleScene* known = startBattle(3);
     EXPECT_EQ(known->getHintPopup(), nullptr) << "no new kind at level 3";

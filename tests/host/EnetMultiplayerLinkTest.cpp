@@ -2,8 +2,10 @@
 #include <enet/enet.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <random>
+#include <thread>
 
 #include "HostFixture.h"
 #include "engine/base/Log.h"
@@ -189,7 +191,8 @@ TEST_F(EnetMultiplayerLinkTest, MalformedFramesAreDroppedAndTheLinkGoesOn) {
         bytes.insert(bytes.end(), payload.begin(), payload.end());
         return bytes;
     };
-    // Before a hello: messages do not count, and a hello of another protocol is no hello.
+    // Before a hello: a message waits for it (the peer's hello may be overtaken on a poor line),
+    // and a hello of another protocol is no hello.
     peer.send(frame(MessageFrame::Kind::MESSAGE, "battleLost", ""));
     peer.send(frame(MessageFrame::Kind::HELLO, "Mallory", "other-game/1"));
     peer.send({0xFF, 0xFF, 0xFF, 0xFF, 1, 2, 3});
@@ -216,11 +219,12 @@ TEST_F(EnetMultiplayerLinkTest, MalformedFramesAreDroppedAndTheLinkGoesOn) {
     // handled every packet before it.
     ASSERT_TRUE(waitFor([&] {
         peer.service();
-        return !_events.named("mpReceiveMessage").empty();
+        return _events.named("mpReceiveMessage").size() == 2;
     }));
     EXPECT_EQ(
         _events.events(),
         (std::vector<SentEvent>{{"mpConnected", "success", "Mallory", ""},
+                                {"mpReceiveMessage", "battleLost", "", ""},
                                 {"mpReceiveMessage", "battleInit", Base64::encode("\x01\x02\x03\x04"), ""}}));
     EXPECT_EQ(link.getState(), desktop::EnetMultiplayerLink::State::CONNECTED);
 
@@ -238,7 +242,7 @@ TEST_F(EnetMultiplayerLinkTest, MalformedFramesAreDroppedAndTheLinkGoesOn) {
         ++droppedLines;
         dropped += std::stoi(line.substr(prefix.size()));
     }
-    EXPECT_EQ(dropped, 3 + 7 + FLOOD);
+    EXPECT_EQ(dropped, 2 + 7 + FLOOD);
     EXPECT_LE(droppedLines, seconds.count() + 2);
 }
 
@@ -322,18 +326,6 @@ TEST_F(HostileNetworkTest, DatagramsFromAnyoneNeitherEndTheLinkNorTheMatch) {
     EXPECT_EQ(_peerEvents.named("mpConnected").size(), 1u);
 }
 
-TEST_F(HostileNetworkTest, AnUnansweredConnectFreesTheOnlySlotSoon) {
-    desktop::EnetMultiplayerLink listening(_events.sink(), "Anna");
-    desktop::EnetMultiplayerLink connecting(_peerEvents.sink(), "Björn");
-    ASSERT_TRUE(listening.listen(0));
-    UdpSender stranger;
-    stranger.send(listening.getLocalPort(), enetforgery::connect(7, true));
-    ASSERT_TRUE(stranger.answered()) << "the listening side took the forged connect into its slot";
-
-    // The real peer gets in well before its own connect times out.
-    connect(listening, connecting, desktop::EnetMultiplayerLink::CONNECT_TIMEOUT_MS - 1000);
-}
-
 // A sender that knows the peer's address, port and connection fields forges disconnects from them
 // (here from the peer's own socket): without the random connect id in the sum, the match goes on.
 TEST_F(HostileNetworkTest, ForgedDisconnectsDoNotEndTheMatch) {
@@ -356,6 +348,30 @@ TEST_F(HostileNetworkTest, ForgedDisconnectsDoNotEndTheMatch) {
     EXPECT_EQ(link.getState(), desktop::EnetMultiplayerLink::State::CONNECTED);
     EXPECT_EQ(_events.named("mpConnected").size(), 1u) << "nothing but the success";
     EXPECT_FALSE(peer.isDisconnected());
+}
+
+// A stranger forging a connect five times a second (each one answered, never completed) keeps
+// no slot from the real peer, who connects as it would without them.
+TEST_F(HostileNetworkTest, ForgedConnectsKeepNoSlotFromTheRealPeer) {
+    desktop::EnetMultiplayerLink listening(_events.sink(), "Anna");
+    desktop::EnetMultiplayerLink connecting(_peerEvents.sink(), "Björn");
+    ASSERT_TRUE(listening.listen(0));
+    UdpSender first;
+    first.send(listening.getLocalPort(), enetforgery::connect(1, true, 2));
+    ASSERT_TRUE(first.answered()) << "the listening side took the forged connect";
+    std::atomic<bool> connected{false};
+    std::thread stranger([&] {
+        UdpSender sender;
+        // At most 40 s.
+        for (enet_uint32 id = 2; !connected && id < 200; ++id) {
+            sender.send(listening.getLocalPort(), enetforgery::connect(id, true, 2));
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+    });
+    // Well within the time a forged connect used to hold the only slot.
+    connect(listening, connecting, 6000);
+    connected = true;
+    stranger.join();
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "HostFixture.h"
 #include "host/desktop/MessageFrame.h"
 #include "lobby/LobbyTestSupport.h"
+#include "support/RedisServer.h"
 #include "util/Base64.h"
 
 namespace {
@@ -16,9 +17,10 @@ protected:
     void SetUp() override {
         HostFixture::SetUp();
         ASSERT_TRUE(_lobby.isServing());
-        for (const char* key : {"host_lobby_searching", "host_lobby_room_code", "host_lobby_unreachable",
-                                "host_lobby_refused_4", "host_lobby_choose", "host_lobby_choose_friendly",
-                                "host_lobby_battle_begins"})
+        for (const char* key :
+             {"host_lobby_searching", "host_lobby_room_code", "host_lobby_unreachable",
+              "host_lobby_refused_4", "host_lobby_refused_7", "host_lobby_refused_8", "host_lobby_choose",
+              "host_lobby_choose_friendly", "host_lobby_battle_begins"})
             LOCALE[key] = key;
         // Texts with the other player's name in them.
         for (const char* key :
@@ -238,6 +240,54 @@ TEST_F(LobbyMatchTest, AWrongCodeAndAnUnreachableLobbyAreToldAndReportedAsFailur
         },
         2 * LobbyMultiplayerLink::CONNECT_TIMEOUT_MS));
     EXPECT_TRUE(showsDialog(*other, "host_lobby_unreachable"));
+}
+
+TEST_F(LobbyMatchTest, AFullLobbySendsTheGameOnOnceAndAFullServiceIsTold) {
+    // Two processes share a Redis; the first holds as many players as it may.
+    RedisServer redis;
+    ASSERT_TRUE(redis.isRunning());
+    lobby::LobbyServerLimits one;
+    one.maxClients = 1;
+    lobbytest::ServedLobby full(one, redis.url()), roomy({}, redis.url());
+    lobbytest::TestPlayer holder, waiting;
+    ASSERT_TRUE(holder.join(full.port(), "Holder", 3));
+    // Once the full one has heard of the other (its heartbeat), a newcomer is sent on.
+    ASSERT_TRUE(waitFor([&] {
+        lobbytest::TestPlayer probe;
+        probe.name = "Probe";
+        probe.level = 3;
+        if (!probe.client.connect("127.0.0.1", full.port(), lobbytest::WAIT_MS)) return false;
+        probe.client.send(lobby::LobbyMessage::hello("Probe", 3));
+        const auto answer = probe.next(lobbytest::WAIT_MS);
+        holder.client.receive(0);
+        return answer && answer->kind == lobby::MessageKind::WELCOME && probe.redirects == 1;
+    }));
+    ASSERT_TRUE(waiting.join(roomy.port(), "Waiting", 3));
+    waiting.ask(lobby::MessageKind::QUICK_MATCH);
+    ASSERT_TRUE(waiting.expect(lobby::MessageKind::WAITING));
+
+    // The game asks the full one, is sent on, and plays on the other.
+    _host = lobbyHost("Anna", &_events, full.port());
+    _host->connectMp(false, 3);
+    ASSERT_TRUE(showsDialog(*_host, "host_lobby_choose"));
+    _host->getDialogs().press(QUICK_MATCH);
+    ASSERT_TRUE(waitFor([&] {
+        holder.client.receive(0);
+        return has(_events, {"mpConnected", "success", "Waiting", ""});
+    }));
+    EXPECT_EQ(waiting.expect(lobby::MessageKind::MATCHED)->text, "Anna");
+
+    // A lobby that is full with nowhere to send anyone says so, and the game tells the player.
+    lobbytest::ServedLobby alone(one);
+    lobbytest::TestPlayer only;
+    ASSERT_TRUE(only.join(alone.port(), "Only", 3));
+    auto other = lobbyHost("Björn", &_otherEvents, alone.port());
+    other->connectMp(false, 3);
+    ASSERT_TRUE(waitFor([&] {
+        only.client.receive(0);
+        return has(_otherEvents, {"mpConnected", "failure", "", ""});
+    }));
+    EXPECT_TRUE(showsDialog(*other, "host_lobby_refused_7"));
 }
 
 }  // namespace

@@ -175,16 +175,59 @@ TEST(HostileClientTest, HostileClientsAreLetGoAndHonestPlayersPlayOn) {
     }
 }
 
-TEST(HostileClientTest, TheClientCapTurnsAwayTheExtraClient) {
+TEST(HostileClientTest, TheClientCapTellsTheExtraClientItIsFull) {
     lobby::LobbyServerLimits limits;
     limits.maxClients = 2;
     ServedLobby lobby(limits);
-    TestPlayer ann, bob, extra;
+    TestPlayer ann, bob;
     ASSERT_TRUE(ann.join(lobby.port(), "Ann", 5));
     ASSERT_TRUE(bob.join(lobby.port(), "Bob", 5));
-    EXPECT_FALSE(extra.client.connect("127.0.0.1", lobby.port(), 1000));
+    // Answered at once, not left to time out; alone, the lobby has nowhere else to send them.
+    for (int extra = 0; extra < 3; ++extra) {
+        TestPlayer late;
+        ASSERT_TRUE(late.client.connect("127.0.0.1", lobby.port(), lobbytest::WAIT_MS));
+        late.client.send(LobbyMessage::hello("Late", 5));
+        const auto full = late.expect(MessageKind::REFUSED);
+        ASSERT_TRUE(full);
+        EXPECT_EQ(full->number, uint16_t(RefusalReason::FULL));
+        EXPECT_TRUE(late.isLetGo());
+    }
     ASSERT_TRUE(lobbytest::matchQuickly(ann, bob));
     EXPECT_TRUE(lobbytest::relaysBothWays(ann, bob, "full"));
+}
+
+TEST(HostileClientTest, TheRateLimitCountsRelaysWhenTheyWereSentNotWhenTheyArrive) {
+    lobby::LobbyServerLimits limits;
+    limits.messagesPerSecond = 10;
+    limits.messageBurst = 20;
+    // The sender stays silent while its messages are held up: the lobby must not give up on it.
+    limits.peerTimeoutMs = 30000;
+    ServedLobby lobby(limits);
+    TestPlayer ann, bob;
+    ASSERT_TRUE(ann.join(lobby.port(), "Ann", 5));
+    ASSERT_TRUE(bob.join(lobby.port(), "Bob", 5));
+    ASSERT_TRUE(lobbytest::matchQuickly(ann, bob));
+
+    // Twice the burst, sent at the allowed rate but held up on the way and arriving all at once.
+    constexpr int HELD_UP = 40;
+    const auto interval = std::chrono::milliseconds(1000 / int(limits.messagesPerSecond));
+    for (int i = 0; i < HELD_UP; ++i) {
+        ann.client.send(LobbyMessage::relay({static_cast<uint8_t>(i)}));
+        const auto until = std::chrono::steady_clock::now() + interval;
+        while (std::chrono::steady_clock::now() < until) EXPECT_FALSE(bob.client.receive(5));
+    }
+    ann.client.flush();
+    for (int i = 0; i < HELD_UP; ++i) {
+        const auto message = bob.expect(MessageKind::RELAY);
+        ASSERT_TRUE(message);
+        EXPECT_EQ(message->data, std::vector<uint8_t>{static_cast<uint8_t>(i)});
+    }
+    EXPECT_TRUE(ann.client.isConnected());
+
+    // As many sent in one moment are a flood.
+    for (int i = 0; i < HELD_UP; ++i) ann.client.send(LobbyMessage::relay({static_cast<uint8_t>(i)}));
+    ann.client.flush();
+    EXPECT_TRUE(ann.isLetGo());
 }
 
 // A sender that knows a player's address, port and ENet connection fields forges disconnects from
@@ -262,4 +305,26 @@ TEST(HostileClientTest, AReaderThatTakesNothingIsLetGoAndItsPartnersMatchEnds) {
     EXPECT_EQ(left->number, uint16_t(lobby::LeaveReason::TIMED_OUT));
     EXPECT_TRUE(reader.isLetGo(2 * lobbytest::WAIT_MS));
     EXPECT_TRUE(sender.client.isConnected()) << "the partner stays, free to play again";
+}
+
+// A forged connect holds the one handshake its address may have open; the honest player's connect
+// is turned away until the guard lets the forged one go, and gets in with its next resend.
+TEST(HostileClientTest, AConnectTurnedAwayWhileItsAddressIsBusyGetsInWithItsResend) {
+    lobby::LobbyServerLimits limits;
+    limits.handshakes.perAddress = 1;
+    limits.handshakes.deadlineMs = 500;
+    ServedLobby lobby(limits);
+    const ENetSocket socket = enet_socket_create(ENET_SOCKET_TYPE_DATAGRAM);
+    ENetAddress lobbyAddress{};
+    enet_address_set_host_ip(&lobbyAddress, "127.0.0.1");
+    lobbyAddress.port = static_cast<enet_uint16>(lobby.port());
+    ASSERT_TRUE(
+        enetforgery::send(socket, lobbyAddress, enetforgery::connect(1, true, lobby::LOBBY_CHANNELS)));
+    // The lobby answers the forged connect, so its handshake is open.
+    enet_uint32 condition = ENET_SOCKET_WAIT_RECEIVE;
+    ASSERT_EQ(enet_socket_wait(socket, &condition, lobbytest::WAIT_MS), 0);
+    ASSERT_TRUE(condition & ENET_SOCKET_WAIT_RECEIVE);
+    TestPlayer honest;
+    EXPECT_TRUE(honest.join(lobby.port(), "Honest", 1));
+    enet_socket_destroy(socket);
 }

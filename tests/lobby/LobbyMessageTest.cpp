@@ -24,6 +24,13 @@ TEST(LobbyMessageTest, EncodedMessagesDecodeToThemselves) {
         LobbyMessage::hello("Ann", 17),
         LobbyMessage::hello("J\xC3\xB6rg \xF0\x9F\x98\x80", 0xFFFF),
         LobbyMessage::hello(std::string(LobbyMessage::MAX_TEXT_LENGTH, 'x'), 1),
+        LobbyMessage::hello("Ann", 3, std::vector<uint8_t>(LobbyMessage::TICKET_SIZE, 7)),
+        LobbyMessage::make(MessageKind::REDIRECT, 47633, "lobby-2.example.org"),
+        [] {
+            LobbyMessage redirect = LobbyMessage::make(MessageKind::REDIRECT, 1, "127.0.0.1");
+            redirect.data.assign(LobbyMessage::TICKET_SIZE, 0xFE);
+            return redirect;
+        }(),
         LobbyMessage::make(MessageKind::QUICK_MATCH),
         LobbyMessage::make(MessageKind::JOIN_ROOM, 0, "23456789"),
         LobbyMessage::make(MessageKind::INVITE, 0, "Bob"),
@@ -48,7 +55,7 @@ TEST(LobbyMessageTest, EncodedMessagesDecodeToThemselves) {
         EXPECT_EQ(decoded->data, message.data);
     }
     // Little-endian numbers, then the text's length and the text.
-    EXPECT_EQ(LobbyMessage::hello("Ann", 0x0102).encode(), bytes({1, 1, 0, 2, 1, 3}, "Ann"));
+    EXPECT_EQ(LobbyMessage::hello("Ann", 0x0102).encode(), bytes({1, 2, 0, 2, 1, 3}, "Ann"));
 }
 
 TEST(LobbyMessageTest, MalformedBytesAreRefused) {
@@ -75,6 +82,9 @@ TEST(LobbyMessageTest, MalformedBytesAreRefused) {
         {"room code in lower case", bytes({4, 0, 0, 0, 0, 8}, "abcdefgh")},
         {"room code too short", bytes({4, 0, 0, 0, 0, 7}, "2345678")},
         {"room code as a path", bytes({4, 0, 0, 0, 0, 8}, "../../x/")},
+        {"hello with a short ticket", bytes({1, 2, 0, 0, 0, 3}, "Ann\x01\x02\x03")},
+        {"redirect without a host", bytes({23, 1, 0, 0, 0, 0})},
+        {"redirect to a host with a slash", bytes({23, 1, 0, 0, 0, 5}, "a/b.c")},
         {"relay of an unknown delivery", bytes({8, 2, 0, 0, 0, 0}, "x")},
         {"relay above the limit",
          bytes({8, 0, 0, 0, 0, 0}, std::string(LobbyMessage::MAX_DATA_SIZE + 1, 'x'))},

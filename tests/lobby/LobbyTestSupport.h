@@ -11,6 +11,7 @@
 
 #include "lobby/LobbyServer.h"
 #include "lobby/MemoryMatchBoard.h"
+#include "lobby/RedisMatchBoard.h"
 #include "lobby/SecureToken.h"
 #include "lobby/protocol/LobbyClient.h"
 
@@ -18,12 +19,16 @@ namespace lobbytest {
 
 constexpr int WAIT_MS = 3000;
 
-// The in-memory lobby on 127.0.0.1 and a free port, served until the test ends.
+// A lobby on 127.0.0.1 and a free port, served until the test ends: in memory, or sharing the
+// Redis at redisUrl with others (and then advertised, so that players may be sent to it).
 class ServedLobby {
 public:
-    explicit ServedLobby(lobby::LobbyServerLimits limits = {})
-        : _process(lobby::SecureToken::id()), _board(_process), _server(_board, _process, limits) {
+    explicit ServedLobby(lobby::LobbyServerLimits limits = {}, const std::string& redisUrl = {})
+        : _process(lobby::SecureToken::id()),
+          _board(_makeBoard(_process, redisUrl)),
+          _server(*_board, _process, limits, !redisUrl.empty()) {
         if (!_server.open("127.0.0.1", 0)) return;
+        if (!redisUrl.empty()) _server.advertise("127.0.0.1", 0);
         _thread = std::thread([this] { _server.run(_stop); });
     }
     ~ServedLobby() {
@@ -34,26 +39,63 @@ public:
     int port() const { return _server.port(); }
 
 private:
+    static std::unique_ptr<lobby::MatchBoard> _makeBoard(const std::string& process,
+                                                         const std::string& redisUrl) {
+        if (redisUrl.empty()) return std::make_unique<lobby::MemoryMatchBoard>(process);
+        std::string error;
+        return lobby::RedisMatchBoard::connect(*lobby::RedisMatchBoard::parseUrl(redisUrl), process, error);
+    }
+
     std::string _process;
-    lobby::MemoryMatchBoard _board;
+    std::unique_ptr<lobby::MatchBoard> _board;
     lobby::LobbyServer _server;
     std::atomic<bool> _stop{false};
     std::thread _thread;
 };
 
-// One player: connects, says hello, and checks each answer as it comes.
+// One player: connects, says hello, and checks each answer as it comes. Like the game, it follows
+// a REDIRECT to the process it names (saying hello there with the ticket), and counts the times.
 class TestPlayer {
 public:
     lobby::LobbyClient client;
     std::string name;
+    uint16_t level = 0;
+    int port = 0;
+    int redirects = 0;
 
     // Connected and welcomed.
-    bool join(int port, const std::string& playerName, uint16_t level) {
+    bool join(int lobbyPort, const std::string& playerName, uint16_t playerLevel) {
         name = playerName;
+        level = playerLevel;
+        port = lobbyPort;
         if (!client.connect("127.0.0.1", port, WAIT_MS)) return false;
         client.send(lobby::LobbyMessage::hello(playerName, level));
-        const auto welcome = client.receive(WAIT_MS);
+        const auto welcome = next(WAIT_MS);
         return welcome && welcome->kind == lobby::MessageKind::WELCOME;
+    }
+    // The next message, after following any redirects (and the welcome that follows one).
+    std::optional<lobby::LobbyMessage> next(int waitMs) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+        const auto left = [&] {
+            return static_cast<int>(std::max<int64_t>(
+                0, std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                         std::chrono::steady_clock::now())
+                       .count()));
+        };
+        auto message = client.receive(waitMs);
+        while (message && message->kind == lobby::MessageKind::REDIRECT) {
+            ++redirects;
+            const std::vector<uint8_t> ticket = message->data;
+            port = message->number;
+            client.disconnect();
+            if (!client.connect(message->text, port, left())) return std::nullopt;
+            client.send(lobby::LobbyMessage::hello(name, level, ticket));
+            message = client.receive(left());
+            // With a ticket the welcome is only the way in; the answer to the request follows.
+            if (message && !ticket.empty() && message->kind == lobby::MessageKind::WELCOME)
+                message = client.receive(left());
+        }
+        return message;
     }
     void ask(lobby::MessageKind kind, const std::string& text = {}) {
         client.send(lobby::LobbyMessage::make(kind, 0, text));
@@ -65,7 +107,7 @@ public:
     }
     // The next message, which must be of this kind.
     std::optional<lobby::LobbyMessage> expect(lobby::MessageKind kind, int waitMs = WAIT_MS) {
-        auto message = client.receive(waitMs);
+        auto message = next(waitMs);
         EXPECT_TRUE(message) << name << " heard nothing, waiting for kind " << int(kind);
         if (message) {
             EXPECT_EQ(int(message->kind), int(kind)) << name;
@@ -96,7 +138,7 @@ inline std::optional<lobby::LobbyMessage> expectWhileOthersWait(TestPlayer& who,
                                                                 const std::vector<TestPlayer*>& others) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
     while (std::chrono::steady_clock::now() < deadline) {
-        if (auto message = who.client.receive(20)) {
+        if (auto message = who.next(20)) {
             EXPECT_EQ(int(message->kind), int(kind)) << who.name;
             return message->kind == kind ? message : std::nullopt;
         }

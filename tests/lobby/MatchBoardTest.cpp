@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <hiredis/hiredis.h>
 
+#include <algorithm>
 #include <memory>
 #include <set>
 #include <thread>
@@ -47,6 +48,21 @@ protected:
         redisContext* context = redisConnect("127.0.0.1", _redis->port());
         ASSERT_TRUE(context && !context->err);
         freeReplyObject(redisCommand(context, command.c_str()));
+        redisFree(context);
+    }
+    // The same, with arguments that may hold spaces.
+    static void redisArgumentsOrFail(const std::vector<std::string>& arguments) {
+        redisContext* context = redisConnect("127.0.0.1", _redis->port());
+        ASSERT_TRUE(context && !context->err);
+        std::vector<const char*> pointers;
+        std::vector<size_t> lengths;
+        for (const std::string& argument : arguments) {
+            pointers.push_back(argument.c_str());
+            lengths.push_back(argument.size());
+        }
+        void* reply = redisCommandArgv(context, int(arguments.size()), pointers.data(), lengths.data());
+        EXPECT_TRUE(reply);
+        freeReplyObject(reply);
         redisFree(context);
     }
 
@@ -224,15 +240,30 @@ TEST_P(SharedMatchBoardTest, ConcurrentProcessesNeverMatchAPlayerTwice) {
 
 TEST_P(SharedMatchBoardTest, WhatAGoneProcessLeftBehindIsSkipped) {
     const std::string goneProcess = lobby::SecureToken::id();
+    const auto listed = [&](const std::string& id) {
+        lobby::ProcessEntry self;
+        self.id = process;
+        const auto live = board->heartbeat(self);
+        return std::any_of(live.begin(), live.end(), [&](const auto& entry) { return entry.id == id; });
+    };
     {
         auto gone = makeBoard(goneProcess);
+        lobby::ProcessEntry entry;
+        entry.id = goneProcess;
+        entry.host = "127.0.0.1";
+        entry.port = 4000;
+        gone->heartbeat(entry);
         ASSERT_FALSE(gone->matchOrWait(player("ghost", 5, goneProcess)));
         ASSERT_TRUE(gone->openRoom("ABCDEFGH", player("ghost", 5, goneProcess)));
         ASSERT_TRUE(gone->claimName(player("Ghost", 5, goneProcess)));
     }
-    EXPECT_TRUE(board->isProcessAlive(goneProcess));
-    redisCommandOrFail("DEL " + std::string(lobby::RedisMatchBoard::PREFIX) + "alive:" + goneProcess);
-    EXPECT_FALSE(board->isProcessAlive(goneProcess));
+    EXPECT_TRUE(listed(goneProcess));
+    // As when its heartbeat runs out: its key expires and its line in the directory is past its time.
+    const std::string prefix = lobby::RedisMatchBoard::PREFIX;
+    redisCommandOrFail("DEL " + prefix + "alive:" + goneProcess);
+    redisArgumentsOrFail({"HSET", prefix + "directory", goneProcess, "1 127.0.0.1 4000 0 0 0 0"});
+    EXPECT_FALSE(listed(goneProcess));
+    EXPECT_TRUE(listed(process));
     EXPECT_FALSE(board->matchOrWait(player("new", 5)));
     EXPECT_FALSE(board->takeRoom("ABCDEFGH"));
     EXPECT_TRUE(board->claimName(player("Ghost", 1)));

@@ -1,9 +1,10 @@
-// The matchmaker on the in-memory board, with notes held back until poll() as a busy lobby holds
-// them: what a player hears when the notes of an ended match are still on their way.
+// The matchmaker on the in-memory board, with the board's answers run at poll() as the lobby runs
+// them: what a player hears when the messages of an ended match cross the next one.
 #include <gtest/gtest.h>
 
 #include <map>
 
+#include "lobby/BoardWorker.h"
 #include "lobby/Matchmaker.h"
 #include "lobby/MemoryMatchBoard.h"
 
@@ -15,11 +16,22 @@ using lobby::MessageKind;
 class MatchmakerTest : public testing::Test {
 protected:
     MatchmakerTest()
-        : _board("p"), _matchmaker(_board, "p", [this](const std::string& id, const LobbyMessage& message) {
-              _heard[id].push_back(message);
-          }) {}
+        : _board("p"),
+          _worker(_board, false),
+          _matchmaker(
+              _worker,
+              [] {
+                  lobby::ProcessEntry self;
+                  self.id = "p";
+                  return self;
+              }(),
+              [this](const std::string& id, const LobbyMessage& message) { _heard[id].push_back(message); },
+              [](const std::string& id, const char*) { ADD_FAILURE() << id << " let go"; }) {}
 
-    void join(const std::string& id) { ASSERT_FALSE(_matchmaker.join(id, id, 1)); }
+    void join(const std::string& id) {
+        ASSERT_FALSE(_matchmaker.join(id, id, 1, {}));
+        _matchmaker.poll();
+    }
     void ask(const std::string& id, MessageKind kind) {
         ASSERT_TRUE(_matchmaker.handle(id, LobbyMessage::make(kind)));
     }
@@ -36,6 +48,7 @@ protected:
     }
 
     lobby::MemoryMatchBoard _board;
+    lobby::BoardWorker _worker;
     lobby::Matchmaker _matchmaker;
     std::map<std::string, std::vector<LobbyMessage>> _heard;
 };
@@ -46,14 +59,16 @@ TEST_F(MatchmakerTest, ARelayFromAFormerPartnerNeverReachesTheNewMatch) {
     ask("bob", MessageKind::QUICK_MATCH);
     _matchmaker.poll();
     relay("ann", "from ann");
-    // Before that relay is delivered, Bob ends the match and is paired with Cid.
+    // Bob ends the match and is paired with Cid, all before the board's answers are run.
     ask("bob", MessageKind::CANCEL);
     ask("cid", MessageKind::QUICK_MATCH);
     ask("bob", MessageKind::QUICK_MATCH);
+    relay("ann", "late from ann");
     _matchmaker.poll();
+    relay("ann", "later from ann");
     relay("cid", "from cid");
     _matchmaker.poll();
-    EXPECT_EQ(relayed("bob"), std::vector<std::string>{"from cid"});
+    EXPECT_EQ(relayed("bob"), (std::vector<std::string>{"from ann", "from cid"}));
     relay("bob", "to cid");
     _matchmaker.poll();
     EXPECT_EQ(relayed("cid"), std::vector<std::string>{"to cid"});

@@ -2,7 +2,6 @@
 #include <atomic>
 #include <csignal>
 #include <cstdio>
-#include <exception>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,9 +16,14 @@
 namespace {
 
 std::atomic<bool> stopRequested{false};
+std::atomic<bool> drainRequested{false};
 
 void requestStop(int) {
     stopRequested = true;
+}
+
+void requestDrain(int) {
+    drainRequested = true;
 }
 
 }  // namespace
@@ -35,53 +39,57 @@ int main(int argc, char** argv) {
         std::fputs(lobby::LobbyOptions::usage().c_str(), stdout);
         return 0;
     }
-    try {
-        const std::string process = lobby::SecureToken::id();
-        std::unique_ptr<lobby::MatchBoard> board;
-        if (options.redisUrl.empty()) {
-            board = std::make_unique<lobby::MemoryMatchBoard>(process);
-        } else {
-            const auto address = lobby::RedisMatchBoard::parseUrl(options.redisUrl);
-            if (!address) {
-                std::fprintf(stderr, "pyravel-lobby: not a Redis address: %s\n", options.redisUrl.c_str());
-                return 2;
-            }
-            board = lobby::RedisMatchBoard::connect(*address, process, error);
-            if (!board) {
-                std::fprintf(stderr, "pyravel-lobby: %s\n", error.c_str());
-                return 1;
-            }
+    // A write to a Redis that has just gone must fail as a call, not end the process.
+    std::signal(SIGPIPE, SIG_IGN);
+    const std::string process = lobby::SecureToken::id();
+    std::unique_ptr<lobby::MatchBoard> board;
+    if (options.redisUrl.empty()) {
+        board = std::make_unique<lobby::MemoryMatchBoard>(process);
+    } else {
+        const auto address = lobby::RedisMatchBoard::parseUrl(options.redisUrl);
+        if (!address) {
+            std::fprintf(stderr, "pyravel-lobby: not a Redis address: %s\n", options.redisUrl.c_str());
+            return 2;
         }
-        lobby::LobbyServer server(*board, process, options.limits);
-        std::unique_ptr<lobby::ServiceDatabase> database;
-        std::unique_ptr<lobby::ServiceCounters> counters;
-        std::unique_ptr<lobby::GameServices> services;
-        if (!options.databaseUrl.empty()) {
-            database = lobby::ServiceDatabase::connect(options.databaseUrl, error);
-            if (database)
-                counters = lobby::ServiceCounters::connect(
-                    *lobby::RedisMatchBoard::parseUrl(options.redisUrl), error);
-            if (!database || !counters) {
-                std::fprintf(stderr, "pyravel-lobby: %s\n", error.c_str());
-                return 1;
-            }
-            services = std::make_unique<lobby::GameServices>(*database, *counters);
-            server.setServices(services.get());
-        }
-        if (!server.open(options.bindAddress, options.port)) {
-            std::fprintf(stderr, "pyravel-lobby: cannot listen on %s port %d\n", options.bindAddress.c_str(),
-                         options.port);
+        board = lobby::RedisMatchBoard::connect(*address, process, error);
+        // Not a reason to stop: it is tried again, and meanwhile requests are refused as busy.
+        if (!error.empty()) std::fprintf(stderr, "pyravel-lobby: %s; trying again\n", error.c_str());
+    }
+    lobby::LobbyServer server(*board, process, options.limits, !options.redisUrl.empty());
+    std::unique_ptr<lobby::ServiceDatabase> database;
+    std::unique_ptr<lobby::ServiceCounters> counters;
+    std::unique_ptr<lobby::GameServices> services;
+    if (!options.databaseUrl.empty()) {
+        database = lobby::ServiceDatabase::connect(options.databaseUrl, error);
+        if (database)
+            counters =
+                lobby::ServiceCounters::connect(*lobby::RedisMatchBoard::parseUrl(options.redisUrl), error);
+        if (!database || !counters) {
+            std::fprintf(stderr, "pyravel-lobby: %s\n", error.c_str());
             return 1;
         }
-        std::signal(SIGINT, requestStop);
-        std::signal(SIGTERM, requestStop);
-        std::printf("listening on %d\n", server.port());
-        std::fflush(stdout);
-        server.run(stopRequested);
-    } catch (const std::exception& failure) {
-        // The shared state is gone (Redis failed): this process cannot pair anyone correctly any more.
-        std::fprintf(stderr, "pyravel-lobby: %s\n", failure.what());
+        services = std::make_unique<lobby::GameServices>(*database, *counters);
+        server.setServices(services.get());
+    }
+    if (!server.open(options.bindAddress, options.port)) {
+        std::fprintf(stderr, "pyravel-lobby: cannot listen on %s port %d\n", options.bindAddress.c_str(),
+                     options.port);
         return 1;
     }
+    if (!options.advertiseHost.empty()) {
+        server.advertise(options.advertiseHost, options.advertisePort);
+    } else if (options.bindAddress != "0.0.0.0") {
+        server.advertise(options.bindAddress, 0);
+    } else if (!options.redisUrl.empty()) {
+        std::fprintf(stderr,
+                     "pyravel-lobby: no --advertise: players are not sent here, and matches with them relay "
+                     "across processes\n");
+    }
+    std::signal(SIGINT, requestStop);
+    std::signal(SIGTERM, requestStop);
+    std::signal(SIGUSR1, requestDrain);
+    std::printf("listening on %d\n", server.port());
+    std::fflush(stdout);
+    server.run(stopRequested, drainRequested);
     return 0;
 }

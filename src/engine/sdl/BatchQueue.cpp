@@ -46,20 +46,32 @@ bool BatchQueue::_overlaps(const Batch& batch, const SDL_Rect& box) {
 }
 
 BatchQueue::Batch& BatchQueue::_newBatch(Texture2D* texture, SDL_Texture* sdlTexture, const BlendFunc& blend,
-                                         const SDL_Rect& clip) {
+                                         const SDL_Rect& clip, bool cut) {
     if (_count == _batches.size()) _batches.emplace_back();
     Batch& batch = _batches[_count++];
     batch.texture = texture;
     batch.sdlTexture = sdlTexture;
     batch.blend = blend;
     batch.clip = clip;
+    batch.cut = cut;
     batch.vertices.clear();
     batch.boxes.clear();
     return batch;
 }
 
+bool BatchQueue::_takes(Batch& batch, const SDL_Rect& box, const SDL_Rect& clip, bool uncut) {
+    // Every quad of a batch must look as under its own clip: a whole one under any clip holding
+    // it, a cut one under that very clip.
+    if (uncut) return _contains(batch.clip, box);
+    if (SDL_RectEquals(&batch.clip, &clip)) return true;
+    if (batch.cut || !_contains(clip, batch.bounds)) return false;
+    batch.clip = clip;
+    batch.cut = true;
+    return true;
+}
+
 void BatchQueue::add(Texture2D* texture, SDL_Texture* sdlTexture, const BlendFunc& blend,
-                     const SDL_Rect& clip, const SDL_Vertex (&quad)[4]) {
+                     const SDL_Rect& clip, const SDL_Rect& outermost, const SDL_Vertex (&quad)[4]) {
     // The clip keeps the quad from every pixel outside it.
     const SDL_Rect whole = _box(quad);
     SDL_Rect box{0, 0, 0, 0};
@@ -71,13 +83,14 @@ void BatchQueue::add(Texture2D* texture, SDL_Texture* sdlTexture, const BlendFun
     for (size_t i = _count; i-- > 0;) {
         Batch& batch = _batches[i];
         if (batch.texture == texture && batch.sdlTexture == sdlTexture && batch.blend == blend &&
-            (SDL_RectEquals(&batch.clip, &clip) || (uncut && _contains(batch.clip, whole)))) {
+            _takes(batch, box, clip, uncut)) {
             target = &batch;
             break;
         }
         if (_overlaps(batch, box)) break;
     }
-    if (!target) target = &_newBatch(texture, sdlTexture, blend, clip);
+    // A whole quad starts its batch without a clip, so that quads from anywhere may join it.
+    if (!target) target = &_newBatch(texture, sdlTexture, blend, uncut ? outermost : clip, !uncut);
     target->bounds = target->boxes.empty() ? box : _union(target->bounds, box);
     target->boxes.push_back(box);
     target->vertices.insert(target->vertices.end(), std::begin(quad), std::end(quad));

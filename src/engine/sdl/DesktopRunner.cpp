@@ -3,6 +3,7 @@
 #include "engine/sdl/DesktopRunner.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <iostream>
 
@@ -18,6 +19,7 @@
 #include "engine/sdl/ScriptKeys.h"
 #include "engine/sdl/SdlAudioEngine.h"
 #include "engine/sdl/SdlInput.h"
+#include "engine/sdl/SdlPad.h"
 #include "engine/sdl/SdlRenderer.h"
 #include "engine/sdl/SdlWindow.h"
 #include "engine/sdl/TextInputTarget.h"
@@ -134,6 +136,11 @@ bool DesktopRunner::start() {
     view->setLanguageCode(_options.language.empty() ? RunOptions::languageFromEnvironment()
                                                     : _options.language);
     _input = std::make_unique<SdlInput>(view, _application, _window.get());
+    _pad = std::make_unique<SdlPad>(view);
+    if (std::any_of(_options.script.begin(), _options.script.end(),
+                    [](const ScriptEvent& e) { return e.kind == ScriptEvent::Kind::PAD; }) ||
+        _options.isScriptFromInput())
+        _attachScriptPad();
     view->noteFullscreen(_window->isFullscreen());
     view->setFullscreenHandler([this, view](bool fullscreen) {
         if (_window->isFullscreen() != fullscreen) _window->toggleFullscreen();
@@ -169,6 +176,7 @@ bool DesktopRunner::step() {
     _playScript();
     if (_scriptFailed) return false;
     const float dt = _nextDeltaTime();
+    _pad->update(dt);
     // A headless frame nobody takes a picture of is updated, visited and counted, not rasterised.
     _renderer->setRasterising(!_options.headless || _options.drawAllFrames ||
                               _isListed(_options.screenshotFrames, _nextScreenshot, _frame) ||
@@ -180,6 +188,7 @@ bool DesktopRunner::step() {
     director->mainLoop(dt);
     if (director->isDisplayStats()) _statsDisplay.draw(*_renderer, dt, _frameTimes);
     _renderer->endFrame();
+    _drawPadPointer();
     const uint64_t drawn = SDL_GetPerformanceCounter();
     _screenshot();
     _dumpScene();
@@ -205,6 +214,7 @@ bool DesktopRunner::step() {
 void DesktopRunner::_dispatch(const SDL_Event& event) {
     Director* director = Director::getInstance();
     if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_EXPOSED) _exposed = true;
+    if (_pad && _pad->handleEvent(event)) return;
     if (_isFullscreenToggle(event)) {
         _window->toggleFullscreen();
         director->getView()->noteFullscreen(_window->isFullscreen());
@@ -243,6 +253,8 @@ void DesktopRunner::shutdown() {
         _audio.reset();
     }
     HttpClient::destroyInstance();
+    _releaseScriptPad();
+    _pad.reset();
     _input.reset();
     _renderer.reset();
     _window.reset();
@@ -315,12 +327,25 @@ void DesktopRunner::_playScript() {
         _scriptFailed = true;
         return;
     }
+    // Held for one frame, so that SDL sees the press and the release apart.
+    for (const std::string& name : _scriptPadHeld) {
+        const SDL_GameControllerButton button = SDL_GameControllerGetButtonFromString(name.c_str());
+        if (button != SDL_CONTROLLER_BUTTON_INVALID) {
+            SDL_JoystickSetVirtualButton(_scriptPadJoystick, button, SDL_RELEASED);
+        } else {
+            SDL_JoystickSetVirtualAxis(_scriptPadJoystick, ScriptKeys::padAxisFor(name), 0);
+        }
+    }
+    _scriptPadHeld.clear();
     for (; _nextScriptEvent < _options.script.size() && _options.script[_nextScriptEvent].frame <= _frame;
          ++_nextScriptEvent) {
         const ScriptEvent& event = _options.script[_nextScriptEvent];
         switch (event.kind) {
             case ScriptEvent::Kind::KEY:
                 _scriptKey(ScriptKeys::keyFor(event.text));
+                break;
+            case ScriptEvent::Kind::PAD:
+                _scriptPad(event);
                 break;
             case ScriptEvent::Kind::WINDOW: {
                 SDL_Event window{};
@@ -367,6 +392,68 @@ void DesktopRunner::_scriptKey(SDL_Keycode key) {
     press.type = SDL_KEYUP;
     press.key.state = SDL_RELEASED;
     _dispatch(press);
+}
+
+void DesktopRunner::_attachScriptPad() {
+    // SDL drops a controller's input while no window has the focus, as an offscreen one never does.
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    SDL_VirtualJoystickDesc desc{};
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+    desc.name = "Pyravel script pad";
+    const int index = SDL_JoystickAttachVirtualEx(&desc);
+    if (index >= 0) _scriptPadJoystick = SDL_JoystickOpen(index);
+    if (!_scriptPadJoystick) log("script: no virtual game controller: %s", SDL_GetError());
+}
+
+void DesktopRunner::_releaseScriptPad() {
+    if (!_scriptPadJoystick) return;
+    const SDL_JoystickID id = SDL_JoystickInstanceID(_scriptPadJoystick);
+    SDL_JoystickClose(_scriptPadJoystick);
+    _scriptPadJoystick = nullptr;
+    for (int i = 0; i < SDL_NumJoysticks(); ++i) {
+        if (SDL_JoystickGetDeviceInstanceID(i) == id) SDL_JoystickDetachVirtual(i);
+    }
+}
+
+void DesktopRunner::_scriptPad(const ScriptEvent& event) {
+    if (!_scriptPadJoystick) {
+        log("script: frame %d: no virtual game controller to press", event.frame);
+        return;
+    }
+    const SDL_GameControllerButton button = SDL_GameControllerGetButtonFromString(event.text.c_str());
+    if (button != SDL_CONTROLLER_BUTTON_INVALID) {
+        SDL_JoystickSetVirtualButton(_scriptPadJoystick, button, SDL_PRESSED);
+        _scriptPadHeld.push_back(event.text);
+    } else if (ScriptKeys::isPadTrigger(event.text)) {
+        SDL_JoystickSetVirtualAxis(_scriptPadJoystick, ScriptKeys::padAxisFor(event.text),
+                                   SDL_JOYSTICK_AXIS_MAX);
+        _scriptPadHeld.push_back(event.text);
+    } else {
+        SDL_JoystickSetVirtualAxis(_scriptPadJoystick, ScriptKeys::padAxisFor(event.text),
+                                   static_cast<Sint16>(std::lround(event.x * SDL_JOYSTICK_AXIS_MAX)));
+    }
+}
+
+void DesktopRunner::_drawPadPointer() {
+    const std::optional<Vec2> at = _pad->getPointerInFrame();
+    if (!at) return;
+    // A small white square with dark edges and a cross inside, visible on any scene.
+    SDL_Renderer* renderer = _window->getRenderer();
+    SDL_RenderSetViewport(renderer, nullptr);
+    const int x = static_cast<int>(at->x), y = static_cast<int>(at->y);
+    const int r = std::max(8, static_cast<int>(_window->getFrameSize().height / 36.0f));
+    for (int edge = 0; edge < 3; ++edge) {
+        const Uint8 shade = edge == 1 ? 255 : 30;
+        SDL_SetRenderDrawColor(renderer, shade, shade, shade, 255);
+        const int d = r - edge;
+        const SDL_Rect box{x - d, y - d, 2 * d + 1, 2 * d + 1};
+        SDL_RenderDrawRect(renderer, &box);
+    }
+    SDL_RenderDrawLine(renderer, x - r / 2, y, x + r / 2, y);
+    SDL_RenderDrawLine(renderer, x, y - r / 2, x, y + r / 2);
 }
 
 bool DesktopRunner::_scriptTap(const ScriptEvent& event) {

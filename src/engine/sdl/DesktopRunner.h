@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/sdl/FrameStatsLog.h"
 #include "engine/sdl/RunOptions.h"
@@ -16,6 +17,7 @@ namespace engine {
 class Application;
 class SdlAudioEngine;
 class SdlInput;
+class SdlPad;
 class SdlRenderer;
 class SdlWindow;
 class TextInputTarget;
@@ -62,6 +64,7 @@ public:
     const RunOptions& getOptions() const { return _options; }
     SdlWindow* getWindow() const { return _window.get(); }
     SdlRenderer* getRenderer() const { return _renderer.get(); }
+    SdlPad* getPad() const { return _pad.get(); }
 
     // The frame time to use after a real elapsed time: clamped after a stall, fixed when headless.
     static float frameTime(float elapsedSeconds, bool headless);
@@ -75,6 +78,13 @@ private:
     bool _deliverTextInput(const SDL_Event& event);
     // A press and release of the key, as the keyboard would send them.
     void _scriptKey(SDL_Keycode key);
+    // A button of the script's virtual controller pressed (released the next frame), or its stick tilted.
+    void _scriptPad(const ScriptEvent& event);
+    // Plugs in the virtual controller a script with pad lines plays on.
+    void _attachScriptPad();
+    void _releaseScriptPad();
+    // The pad's pointer, over the drawn frame, while the pad is in use.
+    void _drawPadPointer();
     void _playScript();
     // A script read from standard input: takes lines until one for a later frame (or the end of the
     // input) shows that this frame's lines are all there. False on a line that cannot be played.
@@ -98,6 +108,10 @@ private:
     std::unique_ptr<SdlRenderer> _renderer;
     std::unique_ptr<SdlAudioEngine> _audio;
     std::unique_ptr<SdlInput> _input;
+    std::unique_ptr<SdlPad> _pad;
+    SDL_Joystick* _scriptPadJoystick = nullptr;
+    // Buttons (SDL's names) the script pressed last frame, released at the start of this one.
+    std::vector<std::string> _scriptPadHeld;
     TextInputTarget* _textInputTarget = nullptr;
     size_t _nextScriptEvent = 0;
     size_t _nextScreenshot = 0;

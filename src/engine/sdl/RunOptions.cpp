@@ -83,6 +83,17 @@ bool _scriptLine(const std::string& line, ScriptEvent& event) {
         event.kind = verb == "dump" ? ScriptEvent::Kind::DUMP : ScriptEvent::Kind::WAIT;
         return !(words >> rest);
     }
+    if (verb == "pad") {
+        event.kind = ScriptEvent::Kind::PAD;
+        if (!(words >> event.text)) return false;
+        if (ScriptKeys::padAxisFor(event.text) != SDL_CONTROLLER_AXIS_INVALID &&
+            !ScriptKeys::isPadTrigger(event.text)) {
+            // A stick's axis takes its tilt, -1 to 1.
+            return (words >> rest) && _number(rest, event.x) && event.x >= -1.0f && event.x <= 1.0f &&
+                   !(words >> rest);
+        }
+        return ScriptKeys::isPadButton(event.text) && !(words >> rest);
+    }
     if (verb == "key" || verb == "window") {
         event.kind = verb == "key" ? ScriptEvent::Kind::KEY : ScriptEvent::Kind::WINDOW;
         if (!(words >> event.text) || (words >> rest)) return false;
@@ -213,7 +224,9 @@ std::string RunOptions::usage(const std::string& program) {
            "  --script FILE           timed inputs, one per line: FRAME touch-down|touch-move|touch-up ID X "
            "Y\n"
            "                          (design coordinates), FRAME key NAME (back, 1, q, space, f1, left),\n"
-           "                          FRAME window focus-lost|focus-gained|\n"
+           "                          FRAME pad BUTTON (a, b, x, y, start, back, dpup, leftshoulder,\n"
+           "                          lefttrigger, ... of a virtual game controller; leftx|lefty V tilts\n"
+           "                          its stick), FRAME window focus-lost|focus-gained|\n"
            "                          hidden|shown, FRAME tap NAME (the centre of the first visible\n"
            "                          node of that name), FRAME dump (the scene as JSON\n"
            "                          after that frame), FRAME type TEXT (into the dialog's text field) or\n"

@@ -13,15 +13,17 @@ struct ScriptEvent {
     // read as it is written uses it to let the run go on to a frame).
     // TYPE enters text into the field that has the keyboard (a dialog's), as typing would.
     // KEY presses and releases a key by name ("back", "1", "q", "space", "f1", "left"); WINDOW is a
-    // window event ("focus-lost", "focus-gained", "hidden", "shown").
-    enum class Kind { TOUCH_DOWN, TOUCH_MOVE, TOUCH_UP, KEY, WINDOW, TAP, DUMP, WAIT, TYPE };
+    // window event ("focus-lost", "focus-gained", "hidden", "shown"). PAD presses and releases a
+    // button of a virtual game controller ("a", "b", "start", "dpup", "leftshoulder",
+    // "lefttrigger", ...) or, with a value in x, tilts a stick ("leftx 0.5", "lefty -1").
+    enum class Kind { TOUCH_DOWN, TOUCH_MOVE, TOUCH_UP, KEY, WINDOW, PAD, TAP, DUMP, WAIT, TYPE };
     int frame = 0;
     Kind kind = Kind::KEY;
     int touchId = 0;
     float x = 0.0f;  // design coordinates, y up
     float y = 0.0f;
     std::string nodeName;  // TAP: the node whose centre is touched
-    std::string text;      // TYPE: what is typed; KEY, WINDOW: the key or the event
+    std::string text;      // TYPE: what is typed; KEY, WINDOW, PAD: the key, the event, the button
 };
 
 // The runner's settings, from the command line; zero or empty values mean "ask the display or the
@@ -69,7 +71,7 @@ public:
     // Fills options from argv; on a bad option, value or script line returns false with a message.
     static bool parse(int argc, const char* const argv[], RunOptions& options, std::string& error);
     // Parses script text ("FRAME touch-down|touch-move|touch-up ID X Y", "FRAME key NAME",
-    // "FRAME window EVENT", "FRAME tap NAME", ... per line, blank lines and lines
+    // "FRAME window EVENT", "FRAME pad BUTTON", "FRAME tap NAME", ... per line, blank lines and lines
     // starting with '#' skipped) into events sorted by frame.
     static bool parseScript(const std::string& text, std::vector<ScriptEvent>& events, std::string& error);
     bool isScriptFromInput() const { return scriptFile == SCRIPT_FROM_INPUT; }

@@ -23,4 +23,17 @@ SDL_WindowEventID ScriptKeys::windowEventFor(const std::string& name) {
     return SDL_WINDOWEVENT_NONE;
 }
 
+bool ScriptKeys::isPadTrigger(const std::string& name) {
+    return name == "lefttrigger" || name == "righttrigger";
+}
+
+bool ScriptKeys::isPadButton(const std::string& name) {
+    return isPadTrigger(name) ||
+           SDL_GameControllerGetButtonFromString(name.c_str()) != SDL_CONTROLLER_BUTTON_INVALID;
+}
+
+SDL_GameControllerAxis ScriptKeys::padAxisFor(const std::string& name) {
+    return SDL_GameControllerGetAxisFromString(name.c_str());
+}
+
 }  // namespace engine

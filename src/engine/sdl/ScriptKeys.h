@@ -16,6 +16,11 @@ public:
     static SDL_Keycode keyFor(const std::string& name);
     // "focus-lost", "focus-gained", "hidden", "shown"; else SDL_WINDOWEVENT_NONE.
     static SDL_WindowEventID windowEventFor(const std::string& name);
+    // A controller's button by SDL's name ("a", "dpup", "leftshoulder"), or a trigger ("lefttrigger").
+    static bool isPadButton(const std::string& name);
+    static bool isPadTrigger(const std::string& name);
+    // SDL's axis names: "leftx", "lefty", "rightx", "righty", "lefttrigger", "righttrigger".
+    static SDL_GameControllerAxis padAxisFor(const std::string& name);
 };
 
 }  // namespace engine

@@ -202,7 +202,7 @@ void SdlRenderer::drawQuads(Texture2D* texture, const BlendFunc& blend, const Qu
                            SDL_FPoint{v->texCoord.x, v->texCoord.y}};
             ++corner;
         }
-        _queue.add(texture, sdlTexture, blend, _clips.back(), mapped);
+        _queue.add(texture, sdlTexture, blend, _clips.back(), _clips.front(), mapped);
     }
 }
 

@@ -7,11 +7,13 @@
 #include <chrono>
 #include <mutex>
 #include <string_view>
+#include <utility>
 
 #include "engine/base/Log.h"
 #include "host/desktop/HostOptions.h"
 #include "host/desktop/MessageFrame.h"
 #include "host/desktop/ThrottledLog.h"
+#include "lobby/protocol/HandshakeGuard.h"
 #include "lobby/protocol/LobbyClient.h"
 #include "util/Base64.h"
 
@@ -70,8 +72,7 @@ bool EnetMultiplayerLink::listen(int port) {
     ENetAddress address{};
     address.host = ENET_HOST_ANY;
     address.port = static_cast<enet_uint16>(port);
-    // One peer: a second machine knocking while a match runs is turned away by ENet itself.
-    ENetHost* host = enet_host_create(&address, 1, NUM_CHANNELS, 0, 0);
+    ENetHost* host = enet_host_create(&address, LISTENING_SLOTS, NUM_CHANNELS, 0, 0);
     if (!host) {
         engine::log("EnetMultiplayerLink: cannot listen on UDP port %d", port);
         _report("failure", "");
@@ -132,6 +133,11 @@ bool EnetMultiplayerLink::send(const std::string& name, const std::vector<uint8_
     return true;
 }
 
+void EnetMultiplayerLink::_deliver(const MessageFrame& frame) {
+    const std::string_view bytes(reinterpret_cast<const char*>(frame.payload.data()), frame.payload.size());
+    if (_sink) _sink("mpReceiveMessage", frame.name, Base64::encode(bytes), "");
+}
+
 void EnetMultiplayerLink::_report(const std::string& word, const std::string& message) {
     if (_sink) _sink("mpConnected", word, message, "");
 }
@@ -148,6 +154,11 @@ void EnetMultiplayerLink::_sendQueued(ENetPeer* peer) {
 void EnetMultiplayerLink::_run(ENetHost* host, bool listening, std::string peerHost, int peerPort) {
     ENetPeer* peer = nullptr;
     bool helloReceived = false;
+    std::vector<MessageFrame> earlyFrames;
+    // One open handshake per source, and never all slots: the last is the real peer's.
+    const int strangerSlots = static_cast<int>(LISTENING_SLOTS) - 1;
+    lobby::HandshakeGuard handshakes({1, strangerSlots, strangerSlots, CONNECT_ANSWER_TIMEOUT_MS});
+    if (listening) handshakes.attach(host);
     ThrottledLog dropped("EnetMultiplayerLink: malformed or unexpected packets dropped");
     ThrottledLog unreadable("EnetMultiplayerLink: unreadable datagrams ignored");
     Clock::time_point connectDeadline = _after(CONNECT_TIMEOUT_MS);
@@ -180,7 +191,8 @@ void EnetMultiplayerLink::_run(ENetHost* host, bool listening, std::string peerH
     }
     while (!_stopping) {
         if (helloReceived && peer) _sendQueued(peer);
-        _limitUnansweredConnects(host, peer);
+        handshakes.expire();
+        _limitResendIntervals(host);
         ENetEvent event;
         const int result = enet_host_service(host, &event, SERVICE_WAIT_MS);
         if (result < 0) {
@@ -188,6 +200,18 @@ void EnetMultiplayerLink::_run(ENetHost* host, bool listening, std::string peerH
             // says nothing about the peer, and the next call goes on with the next datagram.
             unreadable.add();
         } else if (result > 0 && event.type == ENET_EVENT_TYPE_CONNECT) {
+            handshakes.completed(event.peer);
+            if (peer && event.peer != peer) {
+                const bool sameSource = event.peer->address.host == peer->address.host &&
+                                        event.peer->address.port == peer->address.port;
+                if (helloReceived || !sameSource) {
+                    // One peer at a time: a second machine knocking while a match runs is turned away.
+                    enet_peer_disconnect_now(event.peer, 0);
+                    continue;
+                }
+                // The peer has given up its first connection and knocked afresh.
+                enet_peer_reset(peer);
+            }
             peer = event.peer;
             enet_peer_timeout(peer, RESEND_LIMIT, PEER_TIMEOUT_MS / 2, PEER_TIMEOUT_MS);
             enet_peer_ping_interval(peer, PEER_TIMEOUT_MS);
@@ -196,7 +220,7 @@ void EnetMultiplayerLink::_run(ENetHost* host, bool listening, std::string peerH
             helloDeadline = _after(HELLO_TIMEOUT_MS);
             knockDeadline = Clock::time_point::max();
         } else if (result > 0 && event.type == ENET_EVENT_TYPE_RECEIVE) {
-            const std::optional<MessageFrame> frame =
+            std::optional<MessageFrame> frame =
                 event.peer == peer ? MessageFrame::decode(event.packet->data, event.packet->dataLength)
                                    : std::nullopt;
             if (!frame) {
@@ -205,12 +229,17 @@ void EnetMultiplayerLink::_run(ENetHost* host, bool listening, std::string peerH
                 helloReceived = true;
                 // Unless stop() has just ended the link: then it stays ended and unreported.
                 State waiting = State::WAITING;
-                if (_state.compare_exchange_strong(waiting, State::CONNECTED))
+                if (_state.compare_exchange_strong(waiting, State::CONNECTED)) {
                     _report("success", frame->name);
+                    for (const MessageFrame& early : std::exchange(earlyFrames, {})) _deliver(early);
+                }
             } else if (frame->kind == MessageFrame::Kind::MESSAGE && helloReceived) {
-                const std::string_view bytes(reinterpret_cast<const char*>(frame->payload.data()),
-                                             frame->payload.size());
-                if (_sink) _sink("mpReceiveMessage", frame->name, Base64::encode(bytes), "");
+                _deliver(*frame);
+            } else if (frame->kind == MessageFrame::Kind::MESSAGE && earlyFrames.size() < MAX_EARLY_FRAMES) {
+                // The peer sends messages only once it has our hello, so its own hello is on the way
+                // (resent on the reliable channel, overtaken by these): they wait for it. Dropped,
+                // they would be lost for good once the peer stops repeating them (its seed, say).
+                earlyFrames.push_back(std::move(*frame));
             } else {
                 dropped.add();
             }
@@ -262,13 +291,20 @@ void EnetMultiplayerLink::_run(ENetHost* host, bool listening, std::string peerH
     _state = State::IDLE;
 }
 
-void EnetMultiplayerLink::_limitUnansweredConnects(ENetHost* host, ENetPeer* peer) {
-    // ENet keeps a slot for every connect datagram until its answer times out, 30 s by default,
-    // and resets a freed slot to that default. One forged datagram would keep the only slot from
-    // the real peer that long; a real peer answers within a round trip.
+void EnetMultiplayerLink::_limitResendIntervals(ENetHost* host) {
+    // ENet looks for packets to resend only from the peer's next time-out on, which it set from
+    // the doubled wait: that moves up too.
     for (size_t i = 0; i < host->peerCount; ++i) {
-        if (&host->peers[i] != peer)
-            enet_peer_timeout(&host->peers[i], 0, CONNECT_ANSWER_TIMEOUT_MS, CONNECT_ANSWER_TIMEOUT_MS);
+        ENetPeer& peer = host->peers[i];
+        ENetList& sent = peer.sentReliableCommands;
+        for (ENetListIterator node = enet_list_begin(&sent); node != enet_list_end(&sent);
+             node = enet_list_next(node)) {
+            auto* command = reinterpret_cast<ENetOutgoingCommand*>(node);
+            command->roundTripTimeout =
+                std::min(command->roundTripTimeout, static_cast<enet_uint32>(MAX_RESEND_INTERVAL_MS));
+            const enet_uint32 due = command->sentTime + command->roundTripTimeout;
+            if (static_cast<int32_t>(due - peer.nextTimeout) < 0) peer.nextTimeout = due;
+        }
     }
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/common/HostEvents.h"
+#include "host/desktop/MessageFrame.h"
 
 typedef struct _ENetHost ENetHost;
 typedef struct _ENetPeer ENetPeer;
@@ -32,9 +33,15 @@ class EnetMultiplayerLink {
 public:
     // Over a poor connection a handshake may fail half-way (one side thinks it is connected, the
     // other has given the attempt up); the connecting side then knocks again after the hello
-    // timeout, as often as its connect deadline allows.
+    // timeout, as often as its connect deadline allows. The hello is resent at least every
+    // MAX_RESEND_INTERVAL_MS, so over a line that loses a third of its datagrams it arrives well
+    // within the timeout: a side that gave up while the other had its hello would leave that
+    // other side connected to nobody.
     static constexpr int CONNECT_TIMEOUT_MS = 30000;
-    static constexpr int HELLO_TIMEOUT_MS = 6000;
+    static constexpr int HELLO_TIMEOUT_MS = 12000;
+    // ENet doubles the wait before each resend of a reliable packet (the connect, its answer, the
+    // hello) without a bound: after four losses in a row the next try would come 8 s later.
+    static constexpr int MAX_RESEND_INTERVAL_MS = 1000;
     // A connect not answered in this time is made again from the start; longer than the listening
     // side keeps an unanswered connect, so that a fresh one finds its slot free.
     static constexpr int KNOCK_INTERVAL_MS = 10000;
@@ -42,11 +49,16 @@ public:
     // over a lossy line; the game's time limits (seed agreement, silence in a battle) are what
     // tell a quiet peer from a gone one, so ENet only gives up on packets far older than those.
     static constexpr int PEER_TIMEOUT_MS = 120000;
-    // A connect the listening side answered but that was never completed frees the slot after this
+    // A connect the listening side answered but that was never completed frees its slot after this
     // (a real peer over a poor line may need a few resends to complete it).
     static constexpr int CONNECT_ANSWER_TIMEOUT_MS = 8000;
     static_assert(KNOCK_INTERVAL_MS > CONNECT_ANSWER_TIMEOUT_MS);
+    // The listening side takes one peer, but keeps slots for unfinished handshakes beside it:
+    // strangers may hold all but one of them (one per source), never the last.
+    static constexpr size_t LISTENING_SLOTS = 4;
     static constexpr size_t MAX_QUEUED_FRAMES = 256;
+    // Messages the peer sent before its hello reached us, kept until it does.
+    static constexpr size_t MAX_EARLY_FRAMES = 16;
 
     enum class State { IDLE, WAITING, CONNECTED };
 
@@ -76,7 +88,8 @@ private:
     bool _start(ENetHost* host, bool listening, const std::string& peerHost, int peerPort);
     void _run(ENetHost* host, bool listening, std::string peerHost, int peerPort);
     void _report(const std::string& word, const std::string& message);
-    static void _limitUnansweredConnects(ENetHost* host, ENetPeer* peer);
+    void _deliver(const MessageFrame& frame);
+    static void _limitResendIntervals(ENetHost* host);
     void _sendQueued(ENetPeer* peer);
 
     struct OutgoingFrame {

@@ -197,8 +197,9 @@ void LobbyMatchFlow::_tellFailure() {
     std::string key = "host_lobby_unreachable";
     if (failure.rfind("refused:", 0) == 0) {
         const std::string reason = failure.substr(8);
-        key = reason == "3" || reason == "4" || reason == "5" ? "host_lobby_refused_" + reason
-                                                              : "host_lobby_refused";
+        key = reason == "3" || reason == "4" || reason == "5" || reason == "7" || reason == "8"
+                  ? "host_lobby_refused_" + reason
+                  : "host_lobby_refused";
     } else if (failure.empty()) {
         return;
     }

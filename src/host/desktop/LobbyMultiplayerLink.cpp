@@ -65,6 +65,7 @@ bool LobbyMultiplayerLink::request(const Request& request, int level) {
         std::lock_guard lock(_mutex);
         _failure.clear();
     }
+    _level = level;
     _state = request.kind == MessageKind::CREATE_ROOM ? State::ROOM_OPEN : State::SEARCHING;
     _queue(message);
     return true;
@@ -144,8 +145,10 @@ void LobbyMultiplayerLink::_run(std::string host, int port, int level) {
         _state = State::OFFLINE;
         return;
     }
+    _level = level;
     client.send(LobbyMessage::hello(_playerName, static_cast<uint16_t>(level)));
     auto lastSent = std::chrono::steady_clock::now();
+    bool redirected = false;
     const auto takeQueued = [this] {
         std::deque<LobbyMessage> messages;
         std::lock_guard lock(_mutex);
@@ -159,7 +162,24 @@ void LobbyMultiplayerLink::_run(std::string host, int port, int level) {
             messages.push_back(LobbyMessage::make(MessageKind::STILL_HERE));
         if (!messages.empty()) lastSent = now;
         for (const LobbyMessage& message : messages) client.send(message);
-        if (const auto message = client.receive(RECEIVE_WAIT_MS)) _handle(*message);
+        const auto message = client.receive(RECEIVE_WAIT_MS);
+        if (!message) continue;
+        if (message->kind != MessageKind::REDIRECT) {
+            redirected = false;
+            _handle(*message);
+            continue;
+        }
+        // Sent on once (a full lobby process, or the opponent waits on another): a second one in a
+        // row means nowhere has room.
+        if (redirected) {
+            _refusedWhileConnecting(static_cast<uint16_t>(lobby::RefusalReason::FULL));
+            continue;
+        }
+        redirected = true;
+        engine::log("LobbyMultiplayerLink: sent on to %s:%d", message->text.c_str(), message->number);
+        client.disconnect();
+        if (!client.connect(message->text, message->number, CONNECT_TIMEOUT_MS)) break;
+        client.send(LobbyMessage::hello(_playerName, static_cast<uint16_t>(_level.load()), message->data));
     }
     const State state = _state.exchange(State::OFFLINE);
     if (!_stopping) {
@@ -173,6 +193,18 @@ void LobbyMultiplayerLink::_run(std::string host, int port, int level) {
     // "battleLost" once and may quit at once.
     for (const LobbyMessage& message : takeQueued()) client.send(message);
     client.disconnect();
+}
+
+void LobbyMultiplayerLink::_refusedWhileConnecting(uint16_t reason) {
+    // Refused at the hello: this name is online already (or not allowed), or the service is full or
+    // busy; nothing can be asked.
+    if (_state == State::CONNECTING) {
+        std::lock_guard lock(_mutex);
+        _failure = "refused:" + std::to_string(reason);
+        _stopping = true;
+        return;
+    }
+    if (_state != State::CONNECTED) _fail("refused:" + std::to_string(reason));
 }
 
 void LobbyMultiplayerLink::_handle(const LobbyMessage& message) {
@@ -205,14 +237,7 @@ void LobbyMultiplayerLink::_handle(const LobbyMessage& message) {
             break;
         }
         case MessageKind::REFUSED:
-            // Refused at the hello: this name is online already (or not allowed); nothing can be asked.
-            if (_state == State::CONNECTING) {
-                std::lock_guard lock(_mutex);
-                _failure = "refused:" + std::to_string(message.number);
-                _stopping = true;
-                break;
-            }
-            if (_state != State::CONNECTED) _fail("refused:" + std::to_string(message.number));
+            _refusedWhileConnecting(message.number);
             break;
         case MessageKind::PARTNER_LEFT:
             if (_state.exchange(State::READY) == State::CONNECTED) _report("disconnected", "");

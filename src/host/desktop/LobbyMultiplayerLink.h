@@ -19,7 +19,9 @@ namespace desktop {
 // accepting one) waits for an opponent; once matched the link reports "mpConnected" "success" with
 // the opponent's name, and the game's messages travel inside the lobby's RELAY as MessageFrames,
 // checked on arrival like those of the direct link. The opponent leaving reports "disconnected";
-// an unreachable lobby or a refused request "failure". A network thread owns the connection; the
+// an unreachable lobby or a refused request "failure". A lobby process may send the player on to
+// another (it is full, or the opponent waits there): the link follows that once, saying hello there
+// with the ticket it was given, and the request goes on. A network thread owns the connection; the
 // game's thread queues requests and messages and reads the state for its dialogs.
 class LobbyMultiplayerLink {
 public:
@@ -73,6 +75,8 @@ public:
 private:
     void _run(std::string host, int port, int level);
     void _handle(const lobby::LobbyMessage& message);
+    // A REFUSED with this reason: at the hello it ends the connection, later it fails the request.
+    void _refusedWhileConnecting(uint16_t reason);
     void _queue(const lobby::LobbyMessage& message);
     void _fail(const std::string& why);
     void _report(const std::string& word, const std::string& message);
@@ -82,6 +86,7 @@ private:
     std::thread _thread;
     std::atomic<State> _state{State::OFFLINE};
     std::atomic<bool> _stopping{false};
+    std::atomic<int> _level{0};  // the latest the game told, for a hello after a redirect
     mutable std::mutex _mutex;
     std::deque<lobby::LobbyMessage> _outgoing;
     std::string _roomCode;

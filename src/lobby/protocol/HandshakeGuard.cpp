@@ -71,12 +71,20 @@ bool HandshakeGuard::_admit(uint32_t address, uint16_t port) {
     int& fromAddress = _byAddress[address];
     if (fromSource >= _limits.perSource || fromAddress >= _limits.perAddress || _total >= _limits.total)
         return false;
-    // Counted at once, so that a burst within one round is bounded too; a connect ENet takes as a
-    // resend of an open handshake is counted again only until the next count.
+    // Counted at once, so that a burst within one round is bounded too, and uncounted when it
+    // completes; a connect ENet takes as a resend of an open handshake, or refuses, is counted
+    // only until the next count.
     ++fromSource;
     ++fromAddress;
     ++_total;
     return true;
+}
+
+void HandshakeGuard::completed(const ENetPeer* peer) {
+    const auto lower = [](int& count) { count = count > 0 ? count - 1 : 0; };
+    lower(_bySource[_source(peer->address.host, peer->address.port)]);
+    lower(_byAddress[peer->address.host]);
+    lower(_total);
 }
 
 void HandshakeGuard::expire() {

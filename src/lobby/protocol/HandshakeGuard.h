@@ -7,6 +7,7 @@
 
 typedef struct _ENetHost ENetHost;
 typedef struct _ENetEvent ENetEvent;
+typedef struct _ENetPeer ENetPeer;
 
 namespace lobby {
 
@@ -36,6 +37,9 @@ public:
     // COUNT_INTERVAL_MS; connects admitted in between are counted as they come); call every round.
     static constexpr uint32_t COUNT_INTERVAL_MS = 20;
     void expire();
+
+    // The peer's handshake is complete (ENet reported it connected): it no longer counts.
+    void completed(const ENetPeer* peer);
 
     int openHandshakes() const { return _total; }
 

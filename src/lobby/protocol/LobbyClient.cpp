@@ -3,6 +3,7 @@
 
 #include <enet/enet.h>
 
+#include <algorithm>
 #include <chrono>
 #include <mutex>
 
@@ -13,10 +14,17 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int DISCONNECT_WAIT_MS = 200;
+// ENet resends and pings only between waits: one long wait would keep a lost connect or message
+// from being sent again until it ends.
+constexpr int SERVICE_SLICE_MS = 10;
 
 int _remainingMs(Clock::time_point deadline) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+}
+
+enet_uint32 _slice(Clock::time_point deadline) {
+    return static_cast<enet_uint32>(std::min(_remainingMs(deadline), SERVICE_SLICE_MS));
 }
 
 }  // namespace
@@ -74,7 +82,7 @@ bool LobbyClient::connect(const std::string& host, int port, int timeoutMs) {
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     ENetEvent event;
     while (peer) {
-        const int result = enet_host_service(_host, &event, static_cast<enet_uint32>(_remainingMs(deadline)));
+        const int result = enet_host_service(_host, &event, _slice(deadline));
         if (result > 0 && event.type == ENET_EVENT_TYPE_CONNECT) {
             _peer = peer;
             enet_peer_timeout(_peer, 0, PEER_TIMEOUT_MS / 2, PEER_TIMEOUT_MS);
@@ -90,7 +98,17 @@ bool LobbyClient::connect(const std::string& host, int port, int timeoutMs) {
 }
 
 bool LobbyClient::send(const LobbyMessage& message) {
-    return _peer && sendOnPeer(_peer, message);
+    if (!_peer) return false;
+    if (message.kind != MessageKind::RELAY) return sendOnPeer(_peer, message);
+    // The lobby's rate limit counts a relayed message when it was sent, by this stamp.
+    LobbyMessage stamped = message;
+    stamped.level = clockStamp();
+    return sendOnPeer(_peer, stamped);
+}
+
+uint16_t LobbyClient::clockStamp() {
+    const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch());
+    return static_cast<uint16_t>(now.count() & 0xFFFF);
 }
 
 bool LobbyClient::sendRaw(const std::vector<uint8_t>& bytes) {
@@ -112,7 +130,7 @@ std::optional<LobbyMessage> LobbyClient::receive(int timeoutMs) {
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     ENetEvent event;
     while (_peer) {
-        const int result = enet_host_service(_host, &event, static_cast<enet_uint32>(_remainingMs(deadline)));
+        const int result = enet_host_service(_host, &event, _slice(deadline));
         if (result < 0 || (result > 0 && event.type == ENET_EVENT_TYPE_DISCONNECT)) {
             _peer = nullptr;
             break;
@@ -135,8 +153,7 @@ void LobbyClient::disconnect() {
         enet_peer_disconnect_later(_peer, GOODBYE);
         const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(DISCONNECT_WAIT_MS);
         ENetEvent event;
-        while (_remainingMs(deadline) > 0 &&
-               enet_host_service(_host, &event, static_cast<enet_uint32>(_remainingMs(deadline))) >= 0) {
+        while (_remainingMs(deadline) > 0 && enet_host_service(_host, &event, _slice(deadline)) >= 0) {
             if (event.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(event.packet);
             if (event.type == ENET_EVENT_TYPE_DISCONNECT) break;
         }

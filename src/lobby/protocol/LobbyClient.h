@@ -57,8 +57,11 @@ public:
 
     // Connects to host:port (a name or an IPv4 address); false when no answer came within timeoutMs.
     bool connect(const std::string& host, int port, int timeoutMs);
-    // Queues a message (sent at the next receive or flush); false when not connected or invalid.
+    // Queues a message (sent at the next receive or flush); false when not connected or invalid. A
+    // RELAY goes out with this moment's clockStamp() as its level.
     bool send(const LobbyMessage& message);
+    // This process's steady clock in milliseconds, wrapping at 16 bits.
+    static uint16_t clockStamp();
     // Queues any bytes at all, for tests that play a hostile client.
     bool sendRaw(const std::vector<uint8_t>& bytes);
     void flush();

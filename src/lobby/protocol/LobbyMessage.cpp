@@ -7,30 +7,34 @@ namespace lobby {
 
 namespace {
 
-enum class TextForm { NONE, PLAYER_NAME, ROOM_CODE };
+enum class TextForm { NONE, PLAYER_NAME, ROOM_CODE, HOST };
+enum class DataForm { NONE, ANY, TICKET };
 
 struct KindRule {
     bool known = false;
     TextForm text = TextForm::NONE;
-    bool data = false;
+    DataForm data = DataForm::NONE;
 };
 
 KindRule _ruleFor(uint8_t kind) {
     switch (static_cast<MessageKind>(kind)) {
         case MessageKind::HELLO:
+            return {true, TextForm::PLAYER_NAME, DataForm::TICKET};
+        case MessageKind::REDIRECT:
+            return {true, TextForm::HOST, DataForm::TICKET};
         case MessageKind::INVITE:
         case MessageKind::MATCHED:
-            return {true, TextForm::PLAYER_NAME, false};
+            return {true, TextForm::PLAYER_NAME, DataForm::NONE};
         case MessageKind::INVITED:
             // An invitation count may fall to zero, and then there is no latest inviter.
-            return {true, TextForm::NONE, false};
+            return {true, TextForm::NONE, DataForm::NONE};
         case MessageKind::JOIN_ROOM:
         case MessageKind::ROOM_OPENED:
-            return {true, TextForm::ROOM_CODE, false};
+            return {true, TextForm::ROOM_CODE, DataForm::NONE};
         case MessageKind::RELAY:
         case MessageKind::SERVICE:
         case MessageKind::SERVICE_ANSWER:
-            return {true, TextForm::NONE, true};
+            return {true, TextForm::NONE, DataForm::ANY};
         case MessageKind::QUICK_MATCH:
         case MessageKind::CREATE_ROOM:
         case MessageKind::ACCEPT_INVITATION:
@@ -40,7 +44,7 @@ KindRule _ruleFor(uint8_t kind) {
         case MessageKind::REFUSED:
         case MessageKind::PARTNER_LEFT:
         case MessageKind::WAITING:
-            return {true, TextForm::NONE, false};
+            return {true, TextForm::NONE, DataForm::NONE};
     }
     return {};
 }
@@ -56,8 +60,10 @@ LobbyMessage LobbyMessage::make(MessageKind kind, uint16_t number, std::string t
     return message;
 }
 
-LobbyMessage LobbyMessage::hello(const std::string& playerName, uint16_t level) {
-    return make(MessageKind::HELLO, PROTOCOL_VERSION, playerName, level);
+LobbyMessage LobbyMessage::hello(const std::string& playerName, uint16_t level, std::vector<uint8_t> ticket) {
+    LobbyMessage message = make(MessageKind::HELLO, PROTOCOL_VERSION, playerName, level);
+    message.data = std::move(ticket);
+    return message;
 }
 
 LobbyMessage LobbyMessage::relay(std::vector<uint8_t> data, bool reliable) {
@@ -74,10 +80,18 @@ bool LobbyMessage::isValidRoomCode(const std::string& code) {
     return code.size() == ROOM_CODE_LENGTH && code.find_first_not_of(ROOM_CODE_ALPHABET) == std::string::npos;
 }
 
+bool LobbyMessage::isValidHost(const std::string& host) {
+    static constexpr const char* HOST_CHARACTERS =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.-";
+    return !host.empty() && host.size() <= MAX_TEXT_LENGTH &&
+           host.find_first_not_of(HOST_CHARACTERS) == std::string::npos;
+}
+
 bool LobbyMessage::_isValid() const {
     const KindRule rule = _ruleFor(static_cast<uint8_t>(kind));
     if (!rule.known || text.size() > MAX_TEXT_LENGTH || data.size() > MAX_DATA_SIZE) return false;
-    if (!rule.data && !data.empty()) return false;
+    if (rule.data == DataForm::NONE && !data.empty()) return false;
+    if (rule.data == DataForm::TICKET && !data.empty() && data.size() != TICKET_SIZE) return false;
     if (kind == MessageKind::RELAY && number != RELAY_RELIABLE && number != RELAY_SEQUENCED) return false;
     switch (rule.text) {
         case TextForm::NONE:
@@ -87,6 +101,8 @@ bool LobbyMessage::_isValid() const {
             return isValidPlayerName(text);
         case TextForm::ROOM_CODE:
             return isValidRoomCode(text);
+        case TextForm::HOST:
+            return isValidHost(text);
     }
     return false;
 }

@@ -113,6 +113,7 @@ void BattleHud::_buildFastForwardButton(std::function<void()> onFastForward) {
     vorn::TweenNode* content = vorn::TweenNode::create();
     Sprite* circle = FrameSprite::createScaled("ui/button_circle", 0.8f * _size);
     content->addChild(circle);
+    _fastForwardPlate = circle;
     const Size size(vorn::getNodeWorldWidth(circle), vorn::getNodeWorldHeight(circle));
     content->setContentSize(size);
     _fastForwardLabel =
@@ -132,9 +133,9 @@ void BattleHud::_buildFastForwardButton(std::function<void()> onFastForward) {
 
 void BattleHud::setFastForward(bool on) {
     if (!_fastForwardButton) return;
-    // Running fast, the label lights up and the plate stays pressed in a little.
+    // Running fast, the plate turns green and the label lights up.
+    _fastForwardPlate->setColor(on ? FAST_FORWARD_PLATE_COLOR : engine::Color3B::WHITE);
     _fastForwardLabel->setColor(on ? FAST_FORWARD_ON_COLOR : engine::Color3B::WHITE);
-    _fastForwardButton->getContent()->setOpacity(on ? 255 : 200);
 }
 
 Node* BattleHud::_buildCurrencyBox(const std::string& frame, int value, vorn::Text*& text) {

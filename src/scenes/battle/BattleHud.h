@@ -34,7 +34,8 @@ public:
     // Node name that scripted runs tap.
     static constexpr const char* PAUSE_BUTTON_NAME = "pause";
     static constexpr const char* FAST_FORWARD_BUTTON_NAME = "fastForward";
-    static constexpr engine::Color3B FAST_FORWARD_ON_COLOR{255, 214, 64};
+    static constexpr engine::Color3B FAST_FORWARD_ON_COLOR{255, 240, 120};
+    static constexpr engine::Color3B FAST_FORWARD_PLATE_COLOR{120, 220, 110};
     // Action tags on HUD nodes.
     static constexpr int TAG_COOLDOWN_READY = 0;
     static constexpr int TAG_COOLDOWN_SHAKE = 1;
@@ -145,6 +146,7 @@ private:
     vorn::Button* _pauseButton = nullptr;
     vorn::Button* _fastForwardButton = nullptr;
     vorn::Text* _fastForwardLabel = nullptr;
+    engine::Sprite* _fastForwardPlate = nullptr;
     engine::Node* _levelProgressHolder = nullptr;
     engine::Node* _opponentBadge = nullptr;
     engine::Sprite* _progressIcon = nullptr;

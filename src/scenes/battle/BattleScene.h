@@ -147,6 +147,8 @@ private:
     // Casts a spell where the pointer is, or on the pathway last fired by key.
     void _castByKey(int spell);
     void _toggleKeyHelp();
+    // A game controller's button the battle plays with now (else the pad's everyday meaning applies).
+    bool _takesPadKey(engine::KeyCode key) const;
     // The first battle of one's own on this computer lists the keys by itself, once.
     void _showKeyHelpOnce();
     // Touches, keys and the scene's buttons answer from now on.

@@ -5,6 +5,7 @@
 
 #include "battle/Battle.h"
 #include "battle/Element.h"
+#include "engine/Event.h"
 #include "engine/FadeActions.h"
 #include "engine/InstantActions.h"
 #include "engine/Sequence.h"
@@ -175,7 +176,9 @@ void BattleScene::_castSelectedEffect(const Vec2& point) {
     }
 }
 
-void BattleScene::_onKeyReleased(engine::KeyCode key, engine::Event*) {
+void BattleScene::_onKeyReleased(engine::KeyCode key, engine::Event* event) {
+    // The pad's buttons act when pressed; their release must not reach a fallback either.
+    if (_takesPadKey(key)) event->stopPropagation();
     if (key != engine::KeyCode::KEY_BACK || _leaving || _hintPopup || _isTutorialShown()) return;
     if (_isEndPopupShown()) {
         _hideEndPopup();

@@ -8,6 +8,7 @@
 #include "battle/Monster.h"
 #include "engine/DelayTime.h"
 #include "engine/Director.h"
+#include "engine/Event.h"
 #include "engine/FadeActions.h"
 #include "engine/InstantActions.h"
 #include "engine/LayerColor.h"
@@ -33,37 +34,77 @@ constexpr float KEY_HELP_FADE = 0.3f;
 constexpr int KEY_HELP_Z_ORDER = battle_hud::PAUSE_BUTTON_Z_ORDER + 2;
 constexpr int KEY_HELP_ACTION_TAG = 1;
 
-// The pathway a key fires: 1–4 top to bottom, and the arrows up, left, right, down.
+// The pathway a key fires: 1–4 top to bottom, and the arrows (the pad's D-pad and face buttons
+// laid out the same way) up, left, right, down.
 int pathwayForKey(KeyCode key) {
     switch (key) {
         case KeyCode::KEY_1:
         case KeyCode::KEY_UP_ARROW:
+        case KeyCode::KEY_PAD_UP:
+        case KeyCode::KEY_PAD_Y:
             return 0;
         case KeyCode::KEY_2:
         case KeyCode::KEY_LEFT_ARROW:
+        case KeyCode::KEY_PAD_LEFT:
+        case KeyCode::KEY_PAD_X:
             return 1;
         case KeyCode::KEY_3:
         case KeyCode::KEY_RIGHT_ARROW:
+        case KeyCode::KEY_PAD_RIGHT:
+        case KeyCode::KEY_PAD_B:
             return 2;
         case KeyCode::KEY_4:
         case KeyCode::KEY_DOWN_ARROW:
+        case KeyCode::KEY_PAD_DOWN:
+        case KeyCode::KEY_PAD_A:
             return 3;
         default:
             return -1;
     }
 }
 
+// Q, W, E; on the pad the shoulders healing and frost, either trigger the tornado.
 int spellForKey(KeyCode key) {
-    if (key == KeyCode::KEY_Q) return 0;
-    if (key == KeyCode::KEY_W) return 1;
-    if (key == KeyCode::KEY_E) return 2;
-    return -1;
+    switch (key) {
+        case KeyCode::KEY_Q:
+        case KeyCode::KEY_PAD_LEFT_SHOULDER:
+            return 0;
+        case KeyCode::KEY_W:
+        case KeyCode::KEY_PAD_RIGHT_SHOULDER:
+            return 1;
+        case KeyCode::KEY_E:
+        case KeyCode::KEY_PAD_LEFT_TRIGGER:
+        case KeyCode::KEY_PAD_RIGHT_TRIGGER:
+            return 2;
+        default:
+            return -1;
+    }
+}
+
+bool isPadKey(KeyCode key) {
+    return static_cast<int>(key) >= static_cast<int>(KeyCode::KEY_PAD_A);
 }
 
 }  // namespace
 
-void BattleScene::_onKeyPressed(KeyCode key, engine::Event*) {
+bool BattleScene::_takesPadKey(KeyCode key) const {
+    if (!isPadKey(key) || _leaving || _isEndPopupShown() || _hintPopup || _isTutorialShown()) return false;
+    if (key == KeyCode::KEY_PAD_START) return true;
+    // Paused, the pad drives the popup: B goes back, A taps where the pointer is.
+    return !_paused && !_tutorial && _battle->hasStarted() &&
+           (pathwayForKey(key) >= 0 || spellForKey(key) >= 0);
+}
+
+void BattleScene::_onKeyPressed(KeyCode key, engine::Event* event) {
     if (_leaving) return;
+    if (isPadKey(key)) {
+        if (!_takesPadKey(key)) return;
+        event->stopPropagation();
+        if (key == KeyCode::KEY_PAD_START) {
+            _onPauseButton();
+            return;
+        }
+    }
     if (key == KeyCode::KEY_QUESTION || key == KeyCode::KEY_F1) {
         _toggleKeyHelp();
         return;

@@ -24,6 +24,7 @@
 #include "engine/sdl/AudioEngine.h"
 #include "engine/sdl/DesktopRunner.h"
 #include "engine/sdl/SdlAudioEngine.h"
+#include "engine/sdl/SdlPad.h"
 #include "engine/sdl/SdlRenderer.h"
 #include "engine/sdl/SdlWindow.h"
 #include "engine/sdl/WindowSettings.h"
@@ -357,6 +358,61 @@ public:
     void draw(Renderer&, const Mat4&, uint32_t) override { ++draws; }
     int draws = 0;
 };
+
+TEST(DesktopRunnerTest, AScriptedControllerSendsItsButtonsAndTheirEverydayMeanings) {
+    Director::purge();
+    std::string error;
+    RunOptions options = headless(40);
+    // Nothing in this scene takes a pad button: B is the back key, A taps at the pad's pointer,
+    // which the stick moves right from the middle of the screen.
+    ASSERT_TRUE(
+        RunOptions::parseScript("2 pad b\n5 pad a\n8 pad leftx 1\n20 pad leftx 0\n22 pad a\n"
+                                "24 pad lefttrigger\n",
+                                options.script, error))
+        << error;
+    RecordingApplication application;
+    DesktopRunner runner(&application, options);
+    ASSERT_TRUE(runner.start());
+    ASSERT_NE(runner.getPad(), nullptr);
+    while (runner.step()) {
+    }
+    EXPECT_EQ(runner.getPad()->getControllerCount(), 1) << "the script's controller was plugged in";
+    runner.shutdown();
+    const auto key = [](KeyCode code) { return "key " + std::to_string(int(code)); };
+    ASSERT_GE(application.events.size(), 8u);
+    EXPECT_EQ(application.events[0], key(KeyCode::KEY_PAD_B));
+    EXPECT_EQ(application.events[1], key(KeyCode::KEY_BACK));
+    EXPECT_EQ(application.events[2], key(KeyCode::KEY_PAD_A));
+    EXPECT_EQ(application.events[3], "down 0 100 75") << "the middle of the 200 x 150 design area";
+    EXPECT_EQ(application.events[4], "up 0 100 75");
+    EXPECT_EQ(application.events[5], key(KeyCode::KEY_PAD_A));
+    const int x = std::stoi(application.events[6].substr(7));
+    EXPECT_GT(x, 130) << application.events[6] << ": the stick moved the pointer right";
+    EXPECT_EQ(application.events.back(), key(KeyCode::KEY_PAD_LEFT_TRIGGER)) << "a trigger is a button";
+}
+
+TEST(DesktopRunnerTest, ControllersArePluggedInAndOutWhileTheGameRuns) {
+    Director::purge();
+    RecordingApplication application;
+    DesktopRunner runner(&application, headless(0));
+    ASSERT_TRUE(runner.start());
+    EXPECT_EQ(runner.getPad()->getControllerCount(), 0);
+    SDL_VirtualJoystickDesc desc{};
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+    const int index = SDL_JoystickAttachVirtualEx(&desc);
+    ASSERT_GE(index, 0) << SDL_GetError();
+    for (int frame = 0; frame < 10 && runner.getPad()->getControllerCount() == 0; ++frame)
+        ASSERT_TRUE(runner.step());
+    EXPECT_EQ(runner.getPad()->getControllerCount(), 1);
+    ASSERT_EQ(SDL_JoystickDetachVirtual(index), 0) << SDL_GetError();
+    for (int frame = 0; frame < 10 && runner.getPad()->getControllerCount() == 1; ++frame)
+        ASSERT_TRUE(runner.step());
+    EXPECT_EQ(runner.getPad()->getControllerCount(), 0);
+    runner.shutdown();
+}
 
 TEST(DesktopRunnerTest, StoppedGameRedrawsOnlyWhenItsWindowIsUncovered) {
     Director::purge();

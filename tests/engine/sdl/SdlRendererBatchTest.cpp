@@ -90,6 +90,16 @@ const std::vector<BatchCase>& cases() {
              s->addChild(sprite("batch_a", 40, 10));
          },
          2, 5, 1},
+        // A clip that holds the batch's quads whole may become the batch's clip.
+        {"a_clip_holding_the_batch_takes_it",
+         [](Scene* s) {
+             s->addChild(sprite("batch_a", 20, 10));
+             ClippingRectangleNode* clip = ClippingRectangleNode::create(Rect(0, 0, 33, 100));
+             s->addChild(clip);
+             clip->addChild(sprite("batch_a", 30, 10));
+             clip->addChild(sprite("batch_a", 25, 40));
+         },
+         1, 3, 1},
         // Counted, but drawn nowhere: the sprites beyond each edge make no batch, while one that
         // reaches a single pixel into the screen is drawn in a batch of its own.
         {"quads_off_the_screen_break_no_batch",
