@@ -70,11 +70,13 @@ BoardWorker::Clock::duration BoardWorker::oldestWait() const {
 }
 
 void BoardWorker::finish() {
-    _drain(_finished);
     std::vector<std::function<void()>> completions;
     {
+        // Called every round of the loop: nothing to do costs no system call.
         std::lock_guard lock(_mutex);
+        if (_completions.empty()) return;
         completions.swap(_completions);
+        _drain(_finished);
     }
     for (const auto& completion : completions) completion();
 }

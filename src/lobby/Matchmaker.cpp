@@ -170,6 +170,7 @@ bool Matchmaker::handle(const std::string& playerId, const LobbyMessage& message
         case MessageKind::ACCEPT_INVITATION:
             if (!idle) break;
             if (!_mayAsk(player)) return true;
+            player.movedAway = false;
             player.state = State::ASKING;
             player.asked = message.kind;
             if (message.kind == MessageKind::QUICK_MATCH) _matchOrWait(player, false);
@@ -373,6 +374,7 @@ void Matchmaker::_meet(Player& mover, const LobbyPlayer& opponent) {
         note.data = ticket;
         _post(opponent, note);
         mover.state = State::IDLE;
+        mover.movedAway = true;
         LobbyMessage redirect =
             LobbyMessage::make(MessageKind::REDIRECT, static_cast<uint16_t>(place->port), place->host);
         redirect.data = ticket;
@@ -427,7 +429,7 @@ void Matchmaker::_waitAgain(Player& player) {
 void Matchmaker::leave(const std::string& playerId, LeaveReason reason) {
     Player* player = _find(playerId);
     if (!player) return;
-    const bool named = player->state != State::JOINING;
+    const bool named = player->state != State::JOINING && !player->movedAway;
     _stopWaiting(*player);
     if (player->state == State::PAIRED) _leaveMatch(*player, reason);
     if (named) {
@@ -700,6 +702,10 @@ void Matchmaker::_expireTickets() {
         }
         Player* host = _find(ticket->second.hostId);
         if (host && host->state == State::RESERVED && host->ticket == ticket->first) _waitAgain(*host);
+        // The mover never came: its name, left to it by the process it was on, is free again.
+        const LobbyPlayer mover = ticket->second.mover;
+        _worker.run<bool>([mover](MatchBoard& board) { return board.releaseName(mover), true; },
+                          [](const auto&) {});
         ticket = _tickets.erase(ticket);
     }
     std::vector<std::string> late;

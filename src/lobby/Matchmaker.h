@@ -68,7 +68,6 @@ public:
     bool isServing() const;
 
     size_t playerCount() const { return _players.size(); }
-    long long crossProcessMatches() const { return _self.crossProcessMatches; }
 
 private:
     enum class State { JOINING, IDLE, ASKING, QUEUED, IN_ROOM, INVITING, RESERVED, PAIRED };
@@ -81,6 +80,9 @@ private:
         std::string inviteeName;
         std::string ticket;  // RESERVED: the ticket its opponent comes with
         bool cancelled = false;
+        // Sent to another process: the name goes with it there (claimed anew over this entry), so
+        // this process does not free it when the player leaves.
+        bool movedAway = false;
         int wrongCodes = 0;
     };
     // An opponent on its way to a player of this process.

@@ -2,7 +2,6 @@
 // different processes meet on one of them and play there; a full process sends newcomers on; a
 // killed process ends only its own matches; and no trouble of Redis ends a process.
 #include <gtest/gtest.h>
-#include <hiredis/hiredis.h>
 
 #include <memory>
 #include <sstream>
@@ -11,6 +10,7 @@
 #include "lobby/LobbyTestSupport.h"
 #include "lobby/RedisMatchBoard.h"
 #include "support/ChildProcess.h"
+#include "support/RedisCommand.h"
 #include "support/RedisServer.h"
 
 using lobby::LeaveReason;
@@ -37,6 +37,7 @@ public:
     }
     int port() const { return _port; }
     void kill() { _process.stop(SIGKILL); }
+    void signal(int number) { ::kill(_process.pid(), number); }
     bool hasEnded() { return _process.hasEnded(); }
 
 private:
@@ -47,60 +48,43 @@ private:
 // Reads and changes the test's Redis as an operator would.
 class RedisProbe {
 public:
-    explicit RedisProbe(int port) : _context(redisConnect("127.0.0.1", port)) {}
-    ~RedisProbe() {
-        if (_context) redisFree(_context);
-    }
-    bool command(const std::vector<std::string>& arguments) {
-        std::vector<const char*> pointers;
-        std::vector<size_t> lengths;
-        for (const std::string& argument : arguments) {
-            pointers.push_back(argument.c_str());
-            lengths.push_back(argument.size());
-        }
-        auto* reply = static_cast<redisReply*>(
-            redisCommandArgv(_context, int(arguments.size()), pointers.data(), lengths.data()));
-        const bool ok = reply && reply->type != REDIS_REPLY_ERROR;
-        if (reply) freeReplyObject(reply);
-        return ok;
-    }
+    explicit RedisProbe(int port) : _port(port) {}
+    bool command(const std::vector<std::string>& arguments) { return redisCommandOnPort(_port, arguments); }
     // The directory's line of the process listening on this port ("UNTIL HOST PORT LOAD ..."), or "".
     std::string directoryLine(int port) {
-        const std::string key = std::string(lobby::RedisMatchBoard::PREFIX) + "directory";
-        auto* reply = static_cast<redisReply*>(redisCommand(_context, "HVALS %s", key.c_str()));
-        std::string found;
-        for (size_t i = 0; reply && reply->type == REDIS_REPLY_ARRAY && i < reply->elements; ++i) {
-            const std::string line(reply->element[i]->str, reply->element[i]->len);
-            if (line.find(" 127.0.0.1 " + std::to_string(port) + " ") != std::string::npos) found = line;
+        std::vector<std::string> lines;
+        redisCommandOnPort(_port, {"HVALS", std::string(lobby::RedisMatchBoard::PREFIX) + "directory"},
+                           &lines);
+        for (const std::string& line : lines) {
+            if (line.find(" 127.0.0.1 " + std::to_string(port) + " ") != std::string::npos) return line;
         }
-        if (reply) freeReplyObject(reply);
-        return found;
+        return "";
     }
     // Waits until the process on watchedPort reports this load and then the process on readerPort
-    // has renewed its own line (reading the directory as it did). The players keep their
+    // has renewed its own line (reading the directory as it did); load -1: any. The players keep their
     // connections serviced meanwhile and must hear nothing.
     bool waitUntilSeen(int watchedPort, int load, int readerPort,
-                       const std::vector<TestPlayer*>& players = {}) {
+                       const std::vector<TestPlayer*>& players = {}, bool draining = false) {
         const auto pause = [&] {
             for (TestPlayer* player : players) EXPECT_FALSE(player->client.receive(0)) << player->name;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         };
         const auto deadline = Clock::now() + std::chrono::seconds(10);
-        const auto loadOf = [&](const std::string& line) {
+        const auto reports = [&](const std::string& line) {
             std::istringstream fields(line);
             std::string until, host, port;
-            int reported = -1;
-            fields >> until >> host >> port >> reported;
-            return reported;
+            int reported = -1, capacity = 0, drains = 0;
+            fields >> until >> host >> port >> reported >> capacity >> drains;
+            return (load < 0 ? reported >= 0 : reported == load) && (drains != 0) == draining;
         };
-        while (Clock::now() < deadline && loadOf(directoryLine(watchedPort)) != load) pause();
+        while (Clock::now() < deadline && !reports(directoryLine(watchedPort))) pause();
         const std::string before = directoryLine(readerPort);
         while (Clock::now() < deadline && directoryLine(readerPort) == before) pause();
         return Clock::now() < deadline;
     }
 
 private:
-    redisContext* _context;
+    int _port;
 };
 
 }  // namespace
@@ -114,6 +98,7 @@ TEST(LobbyScaleOutTest, PlayersOnTwoProcessesMeetOnOneAndAKilledProcessEndsOnlyI
     ASSERT_GT(west.port(), 0);
     RedisProbe probe(redis.port());
     ASSERT_TRUE(probe.waitUntilSeen(east->port(), 0, west.port()));
+    ASSERT_TRUE(probe.waitUntilSeen(west.port(), 0, east->port()));
 
     // Quick match, a room code and an invitation across processes: the one who came second goes
     // to the first one's process, and the match relays there.
@@ -165,6 +150,7 @@ TEST(LobbyScaleOutTest, PlayersOnTwoProcessesMeetOnOneAndAKilledProcessEndsOnlyI
     LobbyProcess restarted(redis.url());
     ASSERT_GT(restarted.port(), 0);
     ASSERT_TRUE(probe.waitUntilSeen(restarted.port(), 0, west.port(), {&cid, &dan, &eve, &fay}));
+    ASSERT_TRUE(probe.waitUntilSeen(west.port(), -1, restarted.port(), {&cid, &dan, &eve, &fay}));
     TestPlayer gus, hal;
     ASSERT_TRUE(hal.join(west.port(), "Hal", 5));
     ASSERT_TRUE(gus.join(restarted.port(), "Ann", 5));
@@ -204,6 +190,30 @@ TEST(LobbyScaleOutTest, AFullProcessSendsNewcomersOnAndAMatchThatCannotMoveEndsA
         {&carol});
     ASSERT_TRUE(left);
     EXPECT_EQ(left->number, uint16_t(LeaveReason::ABORTED));
+}
+
+TEST(LobbyScaleOutTest, ADrainingProcessSendsNewcomersOnAndEndsWithItsLastPlayer) {
+    RedisServer redis;
+    ASSERT_TRUE(redis.isRunning());
+    LobbyProcess east(redis.url()), west(redis.url());
+    ASSERT_GT(east.port(), 0);
+    ASSERT_GT(west.port(), 0);
+    RedisProbe probe(redis.port());
+    ASSERT_TRUE(probe.waitUntilSeen(west.port(), 0, east.port()));
+    TestPlayer ann;
+    ASSERT_TRUE(ann.join(east.port(), "Ann", 5));
+    east.signal(SIGUSR1);
+    ASSERT_TRUE(probe.waitUntilSeen(east.port(), 1, west.port(), {&ann}, true));
+    TestPlayer bob;
+    ASSERT_TRUE(bob.join(east.port(), "Bob", 5));
+    EXPECT_EQ(bob.redirects, 1);
+    EXPECT_EQ(bob.port, west.port());
+    // Ann plays on where she is until she leaves; then east ends.
+    EXPECT_FALSE(east.hasEnded());
+    ann.client.disconnect();
+    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    while (!east.hasEnded() && Clock::now() < deadline) EXPECT_FALSE(bob.client.receive(20));
+    EXPECT_TRUE(east.hasEnded());
 }
 
 namespace {

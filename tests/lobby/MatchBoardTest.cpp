@@ -12,6 +12,7 @@
 #include "lobby/MemoryMatchBoard.h"
 #include "lobby/RedisMatchBoard.h"
 #include "lobby/SecureToken.h"
+#include "support/RedisCommand.h"
 #include "support/RedisServer.h"
 
 using lobby::LobbyPlayer;
@@ -50,22 +51,6 @@ protected:
         freeReplyObject(redisCommand(context, command.c_str()));
         redisFree(context);
     }
-    // The same, with arguments that may hold spaces.
-    static void redisArgumentsOrFail(const std::vector<std::string>& arguments) {
-        redisContext* context = redisConnect("127.0.0.1", _redis->port());
-        ASSERT_TRUE(context && !context->err);
-        std::vector<const char*> pointers;
-        std::vector<size_t> lengths;
-        for (const std::string& argument : arguments) {
-            pointers.push_back(argument.c_str());
-            lengths.push_back(argument.size());
-        }
-        void* reply = redisCommandArgv(context, int(arguments.size()), pointers.data(), lengths.data());
-        EXPECT_TRUE(reply);
-        freeReplyObject(reply);
-        redisFree(context);
-    }
-
     LobbyPlayer player(const std::string& name, uint16_t level, const std::string& on = {}) {
         return LobbyPlayer{lobby::SecureToken::id(), on.empty() ? process : on, name, level};
     }
@@ -261,7 +246,8 @@ TEST_P(SharedMatchBoardTest, WhatAGoneProcessLeftBehindIsSkipped) {
     // As when its heartbeat runs out: its key expires and its line in the directory is past its time.
     const std::string prefix = lobby::RedisMatchBoard::PREFIX;
     redisCommandOrFail("DEL " + prefix + "alive:" + goneProcess);
-    redisArgumentsOrFail({"HSET", prefix + "directory", goneProcess, "1 127.0.0.1 4000 0 0 0 0"});
+    EXPECT_TRUE(redisCommandOnPort(_redis->port(),
+                                   {"HSET", prefix + "directory", goneProcess, "1 127.0.0.1 4000 0 0 0 0"}));
     EXPECT_FALSE(listed(goneProcess));
     EXPECT_TRUE(listed(process));
     EXPECT_FALSE(board->matchOrWait(player("new", 5)));
