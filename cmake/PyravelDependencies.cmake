@@ -10,6 +10,8 @@ pkg_check_modules(ENET REQUIRED IMPORTED_TARGET libenet)
 pkg_check_modules(HIREDIS REQUIRED IMPORTED_TARGET hiredis)
 # The lobby tells look-alike player names apart with ICU's confusable skeletons.
 find_package(ICU REQUIRED COMPONENTS uc i18n)
+pkg_check_modules(LIBPQ REQUIRED IMPORTED_TARGET libpq)
+pkg_check_modules(NETTLE REQUIRED IMPORTED_TARGET nettle)
 find_package(CURL REQUIRED)
 find_package(pugixml REQUIRED)
 find_package(RapidJSON REQUIRED)

@@ -51,6 +51,9 @@ std::string LobbyOptions::usage() {
            "; 0 picks a free one)\n"
            "  --redis URL           share players, rooms and invitations with other processes through\n"
            "                        Redis (redis://HOST[:PORT][/DB]); without it the state stays here\n"
+           "  --database URL        serve the game services (accounts, saved games, leaderboard,\n"
+           "                        achievements): PostgreSQL at URL (postgresql://HOST:PORT/DB),\n"
+           "                        with --redis for the counters\n"
            "  --advertise HOST:PORT the address other processes send players to, to reach this one\n"
            "                        (default: the bind address and port, unless it binds every address)\n"
            "  --max-clients N       players served at once by this process (default " +
@@ -86,6 +89,8 @@ bool LobbyOptions::parse(const std::vector<std::string>& arguments, LobbyOptions
             options.bindAddress = value;
         } else if (option == "--redis") {
             options.redisUrl = value;
+        } else if (option == "--database") {
+            options.databaseUrl = value;
         } else if (option == "--port" && _integer(value, 0, 65535, number)) {
             options.port = static_cast<int>(number);
         } else if (option == "--advertise") {
@@ -115,6 +120,10 @@ bool LobbyOptions::parse(const std::vector<std::string>& arguments, LobbyOptions
             error = "unknown option " + option;
             return false;
         }
+    }
+    if (!options.databaseUrl.empty() && options.redisUrl.empty()) {
+        error = "--database needs --redis";
+        return false;
     }
     return true;
 }

@@ -12,6 +12,9 @@ struct LobbyOptions {
     std::string bindAddress = "0.0.0.0";
     int port = LobbyServer::DEFAULT_PORT;
     std::string redisUrl;  // empty: the state stays in this process
+    // libpq's connection string or URI: the game services' accounts and saved games (they need Redis
+    // too, for their counters); empty: no game services
+    std::string databaseUrl;
     // Where other processes send players to reach this one; empty host: the bind address, unless
     // that is every address (then none are sent here).
     std::string advertiseHost;

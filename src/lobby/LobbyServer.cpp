@@ -11,6 +11,7 @@
 #include "engine/base/Log.h"
 #include "lobby/SecureToken.h"
 #include "lobby/protocol/LobbyClient.h"
+#include "lobby/protocol/ServiceCall.h"
 
 namespace lobby {
 
@@ -133,6 +134,7 @@ void LobbyServer::_connected(ENetPeer* peer) {
     keepUnreliablePackets(peer);
     Client client;
     client.peer = peer;
+    client.connection = _nextConnection++;
     client.connectedAt = client.lastHeard = client.lastRefill = now;
     client.tokens = _limits.messageBurst;
     _clients[peer] = client;
@@ -157,6 +159,19 @@ void LobbyServer::_received(ENetPeer* peer, const uint8_t* data, size_t size) {
     if (!_takeToken(client, now, data, size)) return _drop(client, "sends too fast");
     const std::optional<LobbyMessage> message = LobbyMessage::decode(data, size);
     if (!message) return _drop(client, "sent a malformed message");
+    if (message->kind == MessageKind::SERVICE) {
+        // A lobby without them says so, and the game keeps its services on its own computer.
+        if (!_services) {
+            return _sendToPeer(peer, ServiceFields::answer(static_cast<ServiceCall>(message->number),
+                                                           ServiceStatus::NOT_SERVED));
+        }
+        const bool fine =
+            _services->handle(client.connection, *message,
+                              [this, peer](const LobbyMessage& answer) { _sendToPeer(peer, answer); });
+        if (!fine) return _drop(client, "misused the game services");
+        client.served = true;
+        return;
+    }
     if (!client.joined) {
         if (message->kind != MessageKind::HELLO) return _drop(client, "spoke before its hello");
         if (message->number != LobbyMessage::PROTOCOL_VERSION) {
@@ -189,6 +204,7 @@ void LobbyServer::_gone(ENetPeer* peer, LeaveReason reason) {
     const auto found = _clients.find(peer);
     if (found == _clients.end()) return;
     if (found->second.joined) _matchmaker.leave(found->second.playerId, reason);
+    if (_services) _services->ended(found->second.connection);
     _peersByPlayer.erase(found->second.playerId);
     _clients.erase(found);
 }
@@ -255,8 +271,8 @@ void LobbyServer::_expireClients() {
     std::vector<ENetPeer*> expired;
     int helloLate = 0;
     for (const auto& [peer, client] : _clients) {
-        const bool late =
-            !client.joined && now - client.connectedAt > std::chrono::milliseconds(_limits.helloTimeoutMs);
+        const bool late = !client.joined && !client.served &&
+                          now - client.connectedAt > std::chrono::milliseconds(_limits.helloTimeoutMs);
         const bool silent = now - client.lastHeard > std::chrono::milliseconds(_limits.idleTimeoutMs);
         if (late || silent) expired.push_back(peer);
         if (!late && !silent && _budget.isStuck(peer, now)) _slowReaders.push_back(peer);

@@ -12,6 +12,7 @@
 #include "lobby/BoardWorker.h"
 #include "lobby/Matchmaker.h"
 #include "lobby/SendBudget.h"
+#include "lobby/ServiceHook.h"
 #include "lobby/protocol/HandshakeGuard.h"
 
 typedef struct _ENetHost ENetHost;
@@ -70,13 +71,17 @@ public:
     void step(int waitMs);
 
     size_t clientCount() const { return _clients.size(); }
+    // The game services answering SERVICE requests; without them such a request ends the client.
+    void setServices(ServiceHook* services) { _services = services; }
 
 private:
     using Clock = std::chrono::steady_clock;
     struct Client {
         ENetPeer* peer = nullptr;
         std::string playerId;  // set at the hello
+        uint64_t connection = 0;
         bool joined = false;
+        bool served = false;  // used the game services: no hello needed
         Clock::time_point connectedAt;
         Clock::time_point lastHeard;
         double tokens = 0;
@@ -109,6 +114,8 @@ private:
     std::unordered_map<ENetPeer*, Client> _clients;
     std::unordered_map<std::string, ENetPeer*> _peersByPlayer;
     Clock::time_point _nextExpiry{};
+    ServiceHook* _services = nullptr;
+    uint64_t _nextConnection = 1;
     int _droppedSinceLog = 0;
     const char* _lastDropReason = "";
 };

@@ -50,12 +50,13 @@ TEST_F(GameServicesTest, ScoresAndAchievementsKeepTheirBestValues) {
               (std::map<std::string, int>{{"all", 3}, {"leggie", 1}}));
 
     next->showAchievements();
-    EXPECT_EQ(next->getDialogs().current()->text, "all: 3\nleggie: 1");
-    next->getDialogs().press(0);
+    EXPECT_EQ(_events.named("receivedAccountAchievements"),
+              (std::vector<SentEvent>{{"receivedAccountAchievements", "all\t3\nleggie\t1\n", "", ""}}));
     _host->showLeaderboard();
-    EXPECT_EQ(_host->getDialogs().current()->text, "1.  Player  40");
-    tapButton(0);
-    // Closing a services screen reports the state, which ends the game's wait.
+    // The game draws the board from the rows; the state that follows ends the game's wait.
+    const auto boards = _events.named("receivedLeaderboard");
+    ASSERT_EQ(boards.size(), 1u);
+    EXPECT_EQ(boards[0], (SentEvent{"receivedLeaderboard", "1\tPlayer\t40\n", "1", ""}));
     EXPECT_EQ(loginStates(), (std::vector<std::string>{"success", "success"}));
 }
 

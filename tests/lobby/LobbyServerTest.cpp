@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "lobby/LobbyTestSupport.h"
+#include "lobby/protocol/ServiceCall.h"
 
 using lobby::LeaveReason;
 using lobby::MessageKind;
@@ -193,4 +194,18 @@ TEST(LobbyServerTest, ASilentPlayerIsLetGoAndOneThatSaysItIsStillHereStays) {
     TestPlayer partner;
     ASSERT_TRUE(partner.join(lobby.port(), "Partner", 1));
     EXPECT_TRUE(lobbytest::matchQuickly(talking, partner));
+}
+
+TEST(LobbyServerTest, ALobbyWithoutGameServicesSaysSoAndKeepsTheClient) {
+    lobbytest::ServedLobby lobby;
+    ASSERT_TRUE(lobby.isServing());
+    lobbytest::TestPlayer player;
+    ASSERT_TRUE(player.join(lobby.port(), "Ann", 3));
+    player.client.send(lobby::ServiceFields::request(lobby::ServiceCall::SIGN_IN, {"a", "b"}));
+    player.client.flush();
+    const auto answer = player.expect(lobby::MessageKind::SERVICE_ANSWER);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->number, uint16_t(lobby::ServiceCall::SIGN_IN));
+    EXPECT_EQ(answer->level, uint16_t(lobby::ServiceStatus::NOT_SERVED));
+    EXPECT_TRUE(player.client.isConnected());
 }

@@ -1,6 +1,7 @@
 // ChildProcess: a program a test starts itself, reads line by line and stops (or kills) again.
 #pragma once
 
+#include <grp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -9,13 +10,18 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Started directly (no shell) with its standard output on a pipe; standard error stays the test's,
 // so what the program logs shows up in the test's output. The destructor stops it with SIGTERM.
+// A server that refuses to run as root (PostgreSQL) is started as the user and group given.
 class ChildProcess {
 public:
-    explicit ChildProcess(const std::vector<std::string>& arguments) {
+    using User = std::pair<uid_t, gid_t>;
+
+    explicit ChildProcess(const std::vector<std::string>& arguments,
+                          std::optional<User> runAs = std::nullopt) {
         int pipeEnds[2];
         if (pipe(pipeEnds) != 0) return;
         _pid = fork();
@@ -23,6 +29,9 @@ public:
             dup2(pipeEnds[1], STDOUT_FILENO);
             close(pipeEnds[0]);
             close(pipeEnds[1]);
+            if (runAs &&
+                (setgroups(0, nullptr) != 0 || setgid(runAs->second) != 0 || setuid(runAs->first) != 0))
+                _exit(126);
             std::vector<char*> argv;
             for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
             argv.push_back(nullptr);
@@ -64,7 +73,7 @@ public:
         }
     }
 
-    // True once the program has ended by itself.
+    // True once the program has ended by itself (it is then reaped and never signalled).
     bool hasEnded() {
         if (_pid <= 0) return true;
         int status = 0;

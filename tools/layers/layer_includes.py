@@ -31,8 +31,13 @@ LAYERS = [
 # Folders of one layer that stay apart: neither host reaches into the other.
 APART = [{"host/desktop", "host/web"}]
 # The match service stands beside the game: it may use only the engine's base layer and itself.
-# Its wire protocol is its own layer, which the desktop host uses as the lobby's client.
-SEPARATE = {"lobby": {"engine/base", "lobby", "lobby/protocol"}, "lobby/protocol": {"engine/base", "lobby/protocol"}}
+# Its wire protocol is its own layer, which the desktop host uses as the lobby's client; its game
+# services sit on top of it and reach the lobby only through the hook the lobby offers.
+SEPARATE = {
+    "lobby": {"engine/base", "lobby", "lobby/protocol"},
+    "lobby/protocol": {"engine/base", "lobby/protocol"},
+    "lobby/services": {"engine/base", "lobby", "lobby/protocol", "lobby/services"},
+}
 SHARED_WITH = {"lobby/protocol": {"host", "host/desktop", "host/web"}}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.MULTILINE)

@@ -11,6 +11,7 @@
 #include "lobby/MemoryMatchBoard.h"
 #include "lobby/RedisMatchBoard.h"
 #include "lobby/SecureToken.h"
+#include "lobby/services/GameServices.h"
 
 namespace {
 
@@ -55,6 +56,21 @@ int main(int argc, char** argv) {
         if (!error.empty()) std::fprintf(stderr, "pyravel-lobby: %s; trying again\n", error.c_str());
     }
     lobby::LobbyServer server(*board, process, options.limits, !options.redisUrl.empty());
+    std::unique_ptr<lobby::ServiceDatabase> database;
+    std::unique_ptr<lobby::ServiceCounters> counters;
+    std::unique_ptr<lobby::GameServices> services;
+    if (!options.databaseUrl.empty()) {
+        database = lobby::ServiceDatabase::connect(options.databaseUrl, error);
+        if (database)
+            counters =
+                lobby::ServiceCounters::connect(*lobby::RedisMatchBoard::parseUrl(options.redisUrl), error);
+        if (!database || !counters) {
+            std::fprintf(stderr, "pyravel-lobby: %s\n", error.c_str());
+            return 1;
+        }
+        services = std::make_unique<lobby::GameServices>(*database, *counters);
+        server.setServices(services.get());
+    }
     if (!server.open(options.bindAddress, options.port)) {
         std::fprintf(stderr, "pyravel-lobby: cannot listen on %s port %d\n", options.bindAddress.c_str(),
                      options.port);

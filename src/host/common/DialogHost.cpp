@@ -7,6 +7,8 @@
 #include "engine/Scheduler.h"
 #include "engine/base/Log.h"
 #include "platform/NativeEntryPoints.h"
+#include "scenes/shop/AchievementsPopup.h"
+#include "scenes/shop/LeaderboardPopup.h"
 
 namespace {
 
@@ -138,27 +140,20 @@ void DialogHost::logoutOfGameServices() {
     _sendLoginState();
 }
 
-void DialogHost::_showServicesDialog(const std::string& titleKey, const std::string& text) {
-    HostDialog dialog;
-    dialog.title = _text(titleKey);
-    dialog.text = text;
-    // Closing the screen is the platform's "back to the game": the login state ends the wait.
-    dialog.buttons.push_back({_text("host_close"), [this](const std::string&) { _sendLoginState(); }});
-    dialog.cancelButton = 0;
-    _dialogs.show(std::move(dialog));
-}
-
+// The game draws both screens; the login state that follows ends its wait, as when a platform's
+// screen closes.
 void DialogHost::showLeaderboard() {
-    _showServicesDialog("host_leaderboard_title",
-                        "1.  " + _playerName + "  " + std::to_string(_services.getBestScore()));
+    _sink(LeaderboardPopup::EVENT,
+          "1\t" + _playerName + "\t" + std::to_string(_services.getBestScore()) + "\n", "1", "");
+    _sendLoginState();
 }
 
 void DialogHost::showAchievements() {
-    std::string text;
-    for (const auto& [id, value] : _services.getAchievements()) {
-        text += (text.empty() ? "" : "\n") + id + ": " + std::to_string(value);
-    }
-    _showServicesDialog("host_achievements_title", text.empty() ? "-" : text);
+    std::string lines;
+    for (const auto& [id, value] : _services.getAchievements())
+        lines += id + "\t" + std::to_string(value) + "\n";
+    _sink(AchievementsPopup::ACCOUNT_EVENT, lines, "", "");
+    _sendLoginState();
 }
 
 void DialogHost::uploadScore(int score) {

@@ -11,7 +11,8 @@
 #include "platform/HostApplication.h"
 
 // Messages, keyboard input and the store's support flow become in-game dialogs; the rewarded video
-// is a countdown; game services and saved games are kept in the writable directory. Answers go to
+// is a countdown; game services and saved games are kept in the writable directory (the game
+// draws their leaderboard and achievements from the events it is sent). Answers go to
 // the event sink (the game's nativeReceiveEvent in the program), as a phone's host would send them.
 // The desktop and the web host add what differs: links, the two-player connection.
 class DialogHost : public HostApplication {
@@ -57,8 +58,6 @@ protected:
     DialogOverlay _dialogs;
 
 private:
-    // A game-services screen with one button that closes it and reports the login state.
-    void _showServicesDialog(const std::string& titleKey, const std::string& text);
     // Writes the game services' scores and achievements once they are due, or at a scene change.
     void _saveServicesLater();
 

@@ -8,11 +8,13 @@
 
 #include "host/common/DialogHost.h"
 #include "host/desktop/EnetMultiplayerLink.h"
+#include "host/desktop/GameServicesFlow.h"
 #include "host/desktop/HostOptions.h"
 #include "host/desktop/LobbyMatchFlow.h"
 
-// The dialogs and local services of every host, plus links opened in the user's browser and the
-// two-player connection over the network (directly, or through the lobby).
+// The dialogs and local services of every host, plus links opened in the user's browser, the
+// two-player connection over the network (directly, or through the lobby) and, with a lobby, the
+// game services on the match service (GameServicesFlow, which keeps the local ones as stand-ins).
 class DesktopHost : public DialogHost {
 public:
     // Starts a program from its argument vector (the browser opener); replaceable for tests.
@@ -29,6 +31,8 @@ public:
     desktop::EnetMultiplayerLink& getLink() { return _link; }
     // The lobby's flow when one is configured (--lobby), else null.
     LobbyMatchFlow* getLobby() { return _lobby.get(); }
+    // The game services on the lobby when one is configured, else null.
+    GameServicesFlow* getServicesFlow() { return _servicesFlow.get(); }
 
     void openStorePage() override;
     void openUrl(const std::string& address) override;
@@ -38,6 +42,16 @@ public:
     void connectMp(bool openInvitations, int maxLevel) override;
     void disconnectMp() override;
     void sendMpMessageWithData(const std::string& name, const std::string& payload) override;
+
+    void trackTuneLevelAchievedEvent(int level) override;
+    void requestGameServicesLoginState() override;
+    void loginToGameServices() override;
+    void logoutOfGameServices() override;
+    void showLeaderboard() override;
+    void showAchievements() override;
+    void uploadScore(int score) override;
+    void uploadAchievement(const std::string& id, int value) override;
+    void showSnapshots(int maxLevel, const std::string& storeText) override;
 
 protected:
     void _signedIn() override;
@@ -50,6 +64,8 @@ private:
     void _watchLink();
     // Connects to the lobby (invitations can then arrive) and lets its dialogs follow each frame.
     void _goOnline();
+    // The login state as the services flow knows it.
+    void _sendServicesState();
 
     HostOptions _options;
     // The quit question is on screen: a second back key does not ask twice.
@@ -57,6 +73,7 @@ private:
     CommandRunner _runner;
     desktop::EnetMultiplayerLink _link;
     std::unique_ptr<LobbyMatchFlow> _lobby;
+    std::unique_ptr<GameServicesFlow> _servicesFlow;
     bool _followingLobby = false;
     // The "waiting for the other player" dialog while the link is not connected yet.
     int _waitingDialog = 0;

@@ -32,6 +32,8 @@ KindRule _ruleFor(uint8_t kind) {
         case MessageKind::ROOM_OPENED:
             return {true, TextForm::ROOM_CODE, DataForm::NONE};
         case MessageKind::RELAY:
+        case MessageKind::SERVICE:
+        case MessageKind::SERVICE_ANSWER:
             return {true, TextForm::NONE, DataForm::ANY};
         case MessageKind::QUICK_MATCH:
         case MessageKind::CREATE_ROOM:

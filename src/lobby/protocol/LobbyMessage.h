@@ -12,8 +12,8 @@ namespace lobby {
 // Every ENet packet between a player and the lobby is one message with the same layout:
 // kind (1 byte), number (2 bytes, little-endian), level (2 bytes), text length (1 byte), the text,
 // then the data (the rest of the packet: the game's message in a RELAY, a ticket in a HELLO or a
-// REDIRECT). Packets come from anyone on the network,
-// so decode() accepts only what encode() could have made: a known kind, lengths that describe the
+// REDIRECT, the fields of the services' messages). Packets come from anyone on the network, so
+// decode() accepts only what encode() could have made: a known kind, lengths that describe the
 // packet exactly, a text of the form the kind expects, and data only where it belongs.
 enum class MessageKind : uint8_t {
     // player → lobby; a request's level (when not 0) is the player's highest level by now
@@ -26,6 +26,8 @@ enum class MessageKind : uint8_t {
     ACCEPT_INVITATION = 6,  // joins the longest-waiting inviter
     CANCEL = 7,             // stops waiting, or ends the match (the player stays connected)
     STILL_HERE = 9,         // nothing to ask: keeps a quiet player from being let go as idle
+    // the game services, before or without a hello: number: a ServiceCall, data: its ServiceFields
+    SERVICE = 10,
     // both ways once paired: data is the game's message, passed on untouched; number: RELAY_RELIABLE,
     // or RELAY_SEQUENCED for what the game repeats (sent unreliably, in order, stale ones dropped);
     // level: the sender's clock in milliseconds (wrapping), which the lobby's rate limit counts by
@@ -41,6 +43,7 @@ enum class MessageKind : uint8_t {
     // Go to another lobby process: number: its port, text: its host, data: nothing (this one is
     // full) or a ticket to say hello with there (the opponent waits on that process).
     REDIRECT = 23,
+    SERVICE_ANSWER = 24,  // number: the ServiceCall answered, level: a ServiceStatus, data: ServiceFields
 };
 
 enum class RefusalReason : uint16_t {

@@ -2,8 +2,10 @@
 #include "scenes/shop/AchievementsPopup.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
+#include <sstream>
 #include <utility>
 
 #include "battle/Monster.h"
@@ -125,6 +127,12 @@ void AchievementsPopup::_addBackdrop() {
         createLabel(PlatformBridge::getLocaleString("menu_achievements_title"), 0.06f * _height, 0.0f);
     title->setPositionY(0.375f * _height);
     addChild(title, 1);
+    _offlineLabel =
+        createLabel(PlatformBridge::getLocaleString("menu_achievements_offline"), 0.028f * _height, 0.0f);
+    _offlineLabel->setName("achievements_offline");
+    _offlineLabel->setPositionY(0.33f * _height);
+    _offlineLabel->setVisible(false);
+    addChild(_offlineLabel, 1);
 
     // Only the middle of the popup shows rows; the clip follows the popup as it swings and scales.
     engine::LayerColor* stencil =
@@ -147,7 +155,8 @@ void AchievementsPopup::_addRows() {
     };
 
     int k = 0;
-    const int allValue = std::min(player->getAchievementStep(AchievementData::ALL), all.back());
+    const int allValue = std::min(
+        std::max(player->getAchievementStep(AchievementData::ALL), _accountValue(ALL_ROW)), all.back());
     _addRow(ALL_ROW, std::string("ui/achievements_monster_") + ALL_ROW, k++, allValue, all,
             progressText(allValue, all.back()));
 
@@ -161,7 +170,7 @@ void AchievementsPopup::_addRows() {
             if (!teaser) teaser = &kind;
             continue;
         }
-        const int value = std::min(step, single.back());
+        const int value = std::min(std::max(step, _accountValue(kind.first)), single.back());
         _addRow(kind.first, "ui/achievements_monster_" + kind.first, k++, value, single,
                 progressText(value, single.back()));
     }
@@ -172,9 +181,48 @@ void AchievementsPopup::_addRows() {
     }
 
     const int goal = MULTIPLAYER_THRESHOLDS.back();
-    const int wins = std::min(player->getNumWonMultiplayerBattles(), goal);
+    const int wins =
+        std::min(std::max(player->getNumWonMultiplayerBattles(), _accountValue(MULTIPLAYER_ROW)), goal);
     _addRow(MULTIPLAYER_ROW, std::string("ui/achievements_") + MULTIPLAYER_ROW, k, wins,
             MULTIPLAYER_THRESHOLDS, progressText(wins, goal));
+}
+
+int AchievementsPopup::_accountValue(const std::string& row) const {
+    // The platform's ids for a row: one per tier, each carrying the same counter.
+    std::vector<std::string> ids;
+    if (row == ALL_ROW) {
+        ids = {"500_kills", "2000_kills", "10000_kills"};
+    } else if (row == MULTIPLAYER_ROW) {
+        ids = {"first_mp_game", "25_mp_games", "100_mp_games"};
+    } else {
+        ids = {"200_" + row + "_kills", "1000_" + row + "_kills", "5000_" + row + "_kills"};
+    }
+    int value = 0;
+    for (const std::string& id : ids) {
+        const auto it = _accountValues.find(id);
+        if (it != _accountValues.end()) value = std::max(value, it->second);
+    }
+    return value;
+}
+
+void AchievementsPopup::showAccountValues(const std::string& lines, bool offline) {
+    _accountValues.clear();
+    std::istringstream text(lines);
+    std::string line;
+    while (std::getline(text, line)) {
+        const size_t tab = line.find('\t');
+        if (tab == std::string::npos) continue;
+        const std::string number = line.substr(tab + 1);
+        int value = 0;
+        const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+        if (error == std::errc() && end == number.data() + number.size() && value >= 0)
+            _accountValues[line.substr(0, tab)] = value;
+    }
+    // The same rows (the kinds met on this device), with the higher values.
+    _scrollLayer->removeAllChildren();
+    _addRows();
+    _offlineLabel->setVisible(offline);
+    if (!_shown) display();
 }
 
 void AchievementsPopup::_addRow(const std::string& name, const std::string& frameName, int k, int value,

@@ -17,6 +17,7 @@ class Touch;
 
 namespace vorn {
 class Button;
+class Text;
 }  // namespace vorn
 
 // Shows the player how far each kill counter has come: one row for all monsters together, one per
@@ -48,6 +49,11 @@ public:
 
     void display();
     void hide();
+    // The host's answer to the online button: the account's values from every device
+    // (lines "ID\tVALUE", the platform's achievement ids). Each row then shows the higher of this
+    // device's counter and the account's, and the popup says when only this computer's could be had.
+    static constexpr const char* ACCOUNT_EVENT = "receivedAccountAchievements";
+    void showAccountValues(const std::string& lines, bool offline);
     bool isShown() const { return _shown; }
 
     // "button" (the online button), "back" (its image), "label", "icon": the game-services panel
@@ -82,6 +88,8 @@ private:
     bool _init(engine::Node* scene, std::function<void()> afterOk);
     void _addBackdrop();
     void _addRows();
+    // The account's value for a row's counter (0 when it has none).
+    int _accountValue(const std::string& row) const;
     // One row with its picture, stars (none without thresholds) and progress text in place k of
     // the list; the two-player row leaves one more row's height free for its caption.
     void _addRow(const std::string& name, const std::string& frameName, int k, int value,
@@ -116,5 +124,7 @@ private:
     bool _inertiaRunning = false;
 
     std::map<std::string, engine::Node*> _onlineButtonAssets;
+    std::map<std::string, int> _accountValues;
+    vorn::Text* _offlineLabel = nullptr;
     engine::RefPtr<engine::EventListenerTouchOneByOne> _touchListener;
 };

@@ -2,6 +2,7 @@
 #include "scenes/shop/ShopScene.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "engine/EaseActions.h"
 #include "engine/EventDispatcher.h"
@@ -355,6 +356,17 @@ void ShopScene::_subscribeToHostEvents() {
             onReceivedGameServicesLoginState(state);
         }));
     _hostEventSubscriptions.push_back(PlatformBridge::addEventHandler(
+        LeaderboardPopup::EVENT,
+        [this](const std::string& rows, const std::string& ownRank, const std::string& note) {
+            _leaderboardPopup->display(LeaderboardPopup::parseRows(rows), std::atoi(ownRank.c_str()),
+                                       note == "offline");
+        }));
+    _hostEventSubscriptions.push_back(PlatformBridge::addEventHandler(
+        AchievementsPopup::ACCOUNT_EVENT,
+        [this](const std::string& lines, const std::string& note, const std::string&) {
+            _achievementsPopup->showAccountValues(lines, note == "offline");
+        }));
+    _hostEventSubscriptions.push_back(PlatformBridge::addEventHandler(
         "loadedSnapshot", [this](const std::string&, const std::string&, const std::string&) {
             onLoadedSnapshot();
             PlatformBridge::showMessage(PlatformBridge::getLocaleString("system_snapshot_restore_success"));
@@ -468,7 +480,9 @@ void ShopScene::_onKeyReleased(engine::KeyCode key, engine::Event*) {
     // A shown step with a button ends by the key; a step without one leaves it to the shop.
     if (_tutorial && _tutorial->handleBackKey()) return;
     if (_videoAdRunning) return;
-    if (_achievementsPopup->isShown()) {
+    if (_leaderboardPopup->isShown()) {
+        _leaderboardPopup->hide();
+    } else if (_achievementsPopup->isShown()) {
         _achievementsPopup->hide();
         if (!_gameServicesUnavailable) _gameServicesPopup->display();
     } else if (_rateMePopupShown) {

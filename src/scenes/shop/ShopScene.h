@@ -14,6 +14,7 @@
 #include "multiplayer/MultiplayerHandshake.h"
 #include "scenes/shop/AchievementsPopup.h"
 #include "scenes/shop/GameServicesPopup.h"
+#include "scenes/shop/LeaderboardPopup.h"
 #include "scenes/shop/ShopSceneInterface.h"
 
 namespace engine {
@@ -109,7 +110,8 @@ public:
     bool isHelpShown() const override;
     bool hasTutorial() const override { return _tutorial != nullptr; }
     bool isModalPopupShown() const override {
-        return _rateMePopupShown || _achievementsPopup->isShown() || _gameServicesPopup->isShown();
+        return _rateMePopupShown || _achievementsPopup->isShown() || _gameServicesPopup->isShown() ||
+               _leaderboardPopup->isShown();
     }
     void displayTooExpensivePopup(bool coins) override { _displayTooExpensivePopup(coins); }
     void hideTooExpensivePopups() override { _hideTooExpensivePopup(); }
@@ -121,6 +123,7 @@ public:
     vorn::Text* getGameServicesLabel() const { return _gameServicesLabel; }
     engine::Sprite* getInvitationBadge() const { return _invitationBadge; }
     AchievementsPopup* getAchievementsPopup() const { return _achievementsPopup; }
+    LeaderboardPopup* getLeaderboardPopup() const { return _leaderboardPopup; }
     GameServicesPopup* getGameServicesPopup() const { return _gameServicesPopup; }
     vorn::Button* getCoinsCounter() const { return _coinsCounter; }
     vorn::Button* getCoinsVideoButton() const { return _coinsVideoButton; }
@@ -217,6 +220,7 @@ private:
     vorn::Text* _gameServicesLabel = nullptr;
     engine::Sprite* _invitationBadge = nullptr;
     AchievementsPopup* _achievementsPopup = nullptr;
+    LeaderboardPopup* _leaderboardPopup = nullptr;
     GameServicesPopup* _gameServicesPopup = nullptr;
     vorn::Button* _coinsCounter = nullptr;
     vorn::Button* _coinsVideoButton = nullptr;

@@ -269,4 +269,7 @@ void ShopScene::_addGameServicesPopups() {
                                                    &ShopScene::getMultiplayerInvitationCount);
     addChild(_gameServicesPopup);
     _gameServicesPopup->bindInvitationBadge(_invitationBadge);
+    // Over the panel it was opened from, which stays where it is.
+    _leaderboardPopup = LeaderboardPopup::create(this);
+    addChild(_leaderboardPopup);
 }

@@ -444,3 +444,32 @@ TEST_F(AchievementsPopupTest, TouchesScrollOnlyWithTheFirstFingerOnTheShownPopup
 }
 
 }  // namespace
+
+TEST_F(AchievementsPopupTest, TheAccountsValuesFromOtherDevicesRaiseTheRowsTheyAreHigherIn) {
+    Player::getInstance()->setAchievementStep("leggie", 1000);
+    Player::getInstance()->setAchievementStep("pinkie", 250);
+    Player::getInstance()->setNumWonMultiplayerBattles(3);
+    addPopup();
+    // Another device got further with pinkies and two-player wins, not with leggies; bombs were
+    // met there only and stay out of this device's list. A malformed line is left out.
+    _popup->showAccountValues(
+        "200_leggie_kills\t400\n1000_pinkie_kills\t1300\n25_mp_games\t30\n200_bomb_kills\t9\nbroken\n500_"
+        "kills\tx\n",
+        false);
+    step(framesFor(0.6f));
+    EXPECT_TRUE(_popup->isShown());
+    const auto progress = [this](const std::string& row) {
+        auto* label = dynamic_cast<vorn::Text*>(part(AchievementsPopup::progressName(row)));
+        return label ? label->getText() : std::string("missing");
+    };
+    EXPECT_EQ(progress("leggie"), "1000/5000");
+    EXPECT_EQ(progress("pinkie"), "1300/5000");
+    EXPECT_NE(part(AchievementsPopup::starName("pinkie", 1)), nullptr) << "the silver star of 1000";
+    EXPECT_EQ(progress("mp_games"), "30/100");
+    EXPECT_EQ(progress("bomb"), "missing");
+    EXPECT_FALSE(_popup->getChildByName("achievements_offline")->isVisible());
+
+    _popup->showAccountValues("", true);
+    EXPECT_EQ(progress("pinkie"), "250/5000");
+    EXPECT_TRUE(_popup->getChildByName("achievements_offline")->isVisible());
+}

@@ -1,0 +1,210 @@
+// ServiceDatabase: accounts, device secrets and saved games in PostgreSQL.
+#include "lobby/services/ServiceDatabase.h"
+
+#include <libpq-fe.h>
+
+#include <memory>
+
+#include "engine/base/Log.h"
+#include "lobby/services/SchemaMigrations.h"
+
+namespace lobby {
+
+namespace {
+
+using Result = std::unique_ptr<PGresult, decltype(&PQclear)>;
+
+// One value of a statement: text, or bytes (bytea) sent as they are.
+struct Parameter {
+    std::string value;
+    bool binary = false;
+};
+
+bool _succeeded(const PGresult* result) {
+    const ExecStatusType status = PQresultStatus(result);
+    return status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
+}
+
+Result _execute(PGconn* connection, const char* sql, const std::vector<Parameter>& parameters,
+                bool binaryResult) {
+    std::vector<const char*> values;
+    std::vector<int> lengths;
+    std::vector<int> formats;
+    for (const Parameter& parameter : parameters) {
+        values.push_back(parameter.value.data());
+        lengths.push_back(static_cast<int>(parameter.value.size()));
+        formats.push_back(parameter.binary ? 1 : 0);
+    }
+    return Result(PQexecParams(connection, sql, static_cast<int>(parameters.size()), nullptr, values.data(),
+                               lengths.data(), formats.data(), binaryResult ? 1 : 0),
+                  &PQclear);
+}
+
+std::string _field(const PGresult* result, int row, int column) {
+    return std::string(PQgetvalue(result, row, column),
+                       static_cast<size_t>(PQgetlength(result, row, column)));
+}
+
+}  // namespace
+
+class ServiceQuery {
+public:
+    // Runs the statement; once more on a fresh connection when the old one broke.
+    static Result run(PGconn* connection, const char* sql, const std::vector<Parameter>& parameters,
+                      bool binaryResult = false) {
+        Result result = _execute(connection, sql, parameters, binaryResult);
+        if (!_succeeded(result.get()) && PQstatus(connection) == CONNECTION_BAD) {
+            PQreset(connection);
+            if (PQstatus(connection) == CONNECTION_OK)
+                result = _execute(connection, sql, parameters, binaryResult);
+        }
+        if (!_succeeded(result.get())) engine::log("pyravel-lobby: database: %s", PQerrorMessage(connection));
+        return result;
+    }
+};
+
+std::unique_ptr<ServiceDatabase> ServiceDatabase::connect(const std::string& conninfo, std::string& error) {
+    PGconn* connection = PQconnectdb(conninfo.c_str());
+    if (PQstatus(connection) != CONNECTION_OK) {
+        error = std::string("cannot reach the database: ") + PQerrorMessage(connection);
+        PQfinish(connection);
+        return nullptr;
+    }
+    // The migrations' "already exists" notices are expected at every start.
+    PQsetNoticeProcessor(
+        connection, [](void*, const char*) {}, nullptr);
+    std::unique_ptr<ServiceDatabase> database(new ServiceDatabase(connection));
+    if (!database->_migrate(error)) return nullptr;
+    return database;
+}
+
+ServiceDatabase::ServiceDatabase(PGconn* connection) : _connection(connection) {}
+
+ServiceDatabase::~ServiceDatabase() {
+    PQfinish(_connection);
+}
+
+bool ServiceDatabase::_migrate(std::string& error) {
+    // Any number: it only has to be the same for every process of this service.
+    static constexpr const char* LOCK = "SELECT pg_advisory_lock(7493001)";
+    static constexpr const char* UNLOCK = "SELECT pg_advisory_unlock(7493001)";
+    if (!_succeeded(ServiceQuery::run(_connection, LOCK, {}).get())) {
+        error = "cannot lock the database for its migrations";
+        return false;
+    }
+    bool fine = _succeeded(ServiceQuery::run(_connection,
+                                             "CREATE TABLE IF NOT EXISTS schema_migrations (version integer "
+                                             "PRIMARY KEY, applied_at timestamptz NOT NULL DEFAULT now())",
+                                             {})
+                               .get());
+    for (const SchemaMigration& step : SchemaMigrations::all()) {
+        if (!fine) break;
+        const Result known =
+            ServiceQuery::run(_connection, "SELECT 1 FROM schema_migrations WHERE version = $1",
+                              {{std::to_string(step.version)}});
+        if (!_succeeded(known.get())) fine = false;
+        if (!fine || PQntuples(known.get()) > 0) continue;
+        // The step and its record commit together, or neither does.
+        const std::string sql = std::string("BEGIN;") + step.sql +
+                                ";INSERT INTO schema_migrations (version) VALUES (" +
+                                std::to_string(step.version) + ");COMMIT;";
+        const Result applied(PQexec(_connection, sql.c_str()), &PQclear);
+        if (!_succeeded(applied.get())) {
+            error = "migration " + std::to_string(step.version) + " failed: " + PQerrorMessage(_connection);
+            Result(PQexec(_connection, "ROLLBACK"), &PQclear);
+            fine = false;
+        }
+    }
+    ServiceQuery::run(_connection, UNLOCK, {});
+    if (!fine && error.empty()) error = std::string("migrations failed: ") + PQerrorMessage(_connection);
+    return fine;
+}
+
+bool ServiceDatabase::createAccount(const std::string& id, const std::string& name,
+                                    const std::string& secretHash) {
+    const Result result =
+        ServiceQuery::run(_connection,
+                          "WITH account AS (INSERT INTO accounts (id, name) VALUES ($1, $2) RETURNING id) "
+                          "INSERT INTO device_secrets (account_id, secret_hash) SELECT id, $3 FROM account",
+                          {{id}, {name}, {secretHash, true}});
+    return _succeeded(result.get());
+}
+
+bool ServiceDatabase::addDeviceSecret(const std::string& account, const std::string& secretHash) {
+    const Result result =
+        ServiceQuery::run(_connection, "INSERT INTO device_secrets (account_id, secret_hash) VALUES ($1, $2)",
+                          {{account}, {secretHash, true}});
+    return _succeeded(result.get());
+}
+
+std::optional<ServiceDatabase::Account> ServiceDatabase::account(const std::string& id, bool& reachable) {
+    const Result result = ServiceQuery::run(_connection,
+                                            "SELECT a.name, s.secret_hash FROM accounts a JOIN "
+                                            "device_secrets s ON s.account_id = a.id WHERE a.id = $1",
+                                            {{id}}, true);
+    reachable = _succeeded(result.get());
+    if (!reachable || PQntuples(result.get()) == 0) return std::nullopt;
+    Account account;
+    account.name = _field(result.get(), 0, 0);
+    for (int row = 0; row < PQntuples(result.get()); ++row)
+        account.secretHashes.push_back(_field(result.get(), row, 1));
+    return account;
+}
+
+std::optional<long> ServiceDatabase::save(const std::string& account, int level, const std::string& device,
+                                          const std::string& store, int keep) {
+    // One statement is one transaction; its parts all see the table as it was before, so the
+    // older saved games kept are the keep - 1 newest.
+    const Result result = ServiceQuery::run(
+        _connection,
+        "WITH inserted AS (INSERT INTO saved_games (account_id, level, device, store) "
+        "VALUES ($1, $2, $3, $4) RETURNING id), "
+        "pruned AS (DELETE FROM saved_games WHERE account_id = $1 AND id NOT IN "
+        "(SELECT id FROM saved_games WHERE account_id = $1 ORDER BY id DESC LIMIT $5)) "
+        "SELECT id FROM inserted",
+        {{account}, {std::to_string(level)}, {device}, {store, true}, {std::to_string(keep - 1)}});
+    if (!_succeeded(result.get()) || PQntuples(result.get()) != 1) return std::nullopt;
+    return std::stol(_field(result.get(), 0, 0));
+}
+
+std::optional<std::vector<ServiceDatabase::SavedGame>> ServiceDatabase::savedGames(const std::string& account,
+                                                                                   int limit) {
+    const Result result = ServiceQuery::run(_connection,
+                                            "SELECT id, level, to_char(saved_at AT TIME ZONE 'UTC', "
+                                            "'YYYY-MM-DD HH24:MI'), device FROM saved_games "
+                                            "WHERE account_id = $1 ORDER BY id DESC LIMIT $2",
+                                            {{account}, {std::to_string(limit)}});
+    if (!_succeeded(result.get())) return std::nullopt;
+    std::vector<SavedGame> games;
+    for (int row = 0; row < PQntuples(result.get()); ++row) {
+        SavedGame game;
+        game.id = std::stol(_field(result.get(), row, 0));
+        game.level = std::stoi(_field(result.get(), row, 1));
+        game.savedAt = _field(result.get(), row, 2);
+        game.device = _field(result.get(), row, 3);
+        games.push_back(std::move(game));
+    }
+    return games;
+}
+
+std::optional<ServiceDatabase::SavedGame> ServiceDatabase::load(const std::string& account, long id,
+                                                                bool& reachable) {
+    // Binary results: the store's bytes as they are; the other columns as text, whose binary form
+    // is the text itself.
+    const Result result = ServiceQuery::run(_connection,
+                                            "SELECT id::text, level::text, to_char(saved_at AT TIME ZONE "
+                                            "'UTC', 'YYYY-MM-DD HH24:MI'), device, store "
+                                            "FROM saved_games WHERE id = $1 AND account_id = $2",
+                                            {{std::to_string(id)}, {account}}, true);
+    reachable = _succeeded(result.get());
+    if (!reachable || PQntuples(result.get()) != 1) return std::nullopt;
+    SavedGame game;
+    game.id = id;
+    game.level = std::stoi(_field(result.get(), 0, 1));
+    game.savedAt = _field(result.get(), 0, 2);
+    game.device = _field(result.get(), 0, 3);
+    game.store = _field(result.get(), 0, 4);
+    return game;
+}
+
+}  // namespace lobby
