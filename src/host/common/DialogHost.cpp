@@ -6,6 +6,7 @@
 #include "engine/Director.h"
 #include "engine/Scheduler.h"
 #include "engine/base/Log.h"
+#include "host/common/LocalSnapshotsDialog.h"
 #include "platform/NativeEntryPoints.h"
 #include "scenes/shop/AchievementsPopup.h"
 #include "scenes/shop/LeaderboardPopup.h"
@@ -187,27 +188,10 @@ void DialogHost::_saveServicesLater() {
 }
 
 void DialogHost::showSnapshots(int maxLevel, const std::string& storeText) {
-    const std::optional<LocalGameServices::Snapshot> stored = _services.loadSnapshot();
-    HostDialog dialog;
-    dialog.title = _text("host_snapshots_title");
-    dialog.text =
-        stored ? _text("menu_level") + " " + std::to_string(stored->level) + "  (" + stored->savedAt + ")"
-               : "-";
-    dialog.buttons.push_back({_text("host_snapshots_save"), [this, maxLevel, storeText](const std::string&) {
-                                  _services.saveSnapshot(maxLevel, storeText);
-                                  _sendLoginState();
-                              }});
-    if (stored) {
-        dialog.buttons.push_back({_text("host_snapshots_load"), [this](const std::string&) {
-                                      // Read again: the file may have changed while the dialog was open.
-                                      const auto snapshot = _services.loadSnapshot();
-                                      if (snapshot) _send("loadedSnapshot", snapshot->storeText);
-                                      _sendLoginState();
-                                  }});
-    }
-    dialog.buttons.push_back({_text("host_cancel"), [this](const std::string&) { _sendLoginState(); }});
-    dialog.cancelButton = static_cast<int>(dialog.buttons.size()) - 1;
-    _dialogs.show(std::move(dialog));
+    _dialogs.show(localSnapshotsDialog(
+        _services, [this](const std::string& key) { return _text(key); }, maxLevel, storeText, {},
+        [this](const std::string& stored) { _send("loadedSnapshot", stored); },
+        [this] { _sendLoginState(); }));
 }
 
 std::string DialogHost::_trimmed(const std::string& text) {

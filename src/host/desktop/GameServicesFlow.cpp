@@ -10,6 +10,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/base/Utf8.h"
+#include "host/common/LocalSnapshotsDialog.h"
 #include "lobby/protocol/ServiceCall.h"
 #include "scenes/shop/AchievementsPopup.h"
 #include "scenes/shop/LeaderboardPopup.h"
@@ -463,25 +464,11 @@ void GameServicesFlow::_loadSnapshot(const std::string& id) {
 }
 
 void GameServicesFlow::_showLocalSnapshots(int maxLevel, const std::string& storeText) {
-    const std::optional<LocalGameServices::Snapshot> stored = _local.loadSnapshot();
-    HostDialog dialog;
-    dialog.title = _text("host_snapshots_title");
-    dialog.text =
-        stored ? _text("menu_level") + " " + std::to_string(stored->level) + "  (" + stored->savedAt + ")"
-               : "-";
-    dialog.buttons.push_back({_text("host_snapshots_save"), [this, maxLevel, storeText](const std::string&) {
-                                  _local.saveSnapshot(maxLevel, storeText);
-                                  if (isSignedIn()) _outbox.recordSavedGame({maxLevel, storeText, _utcNow()});
-                                  _reportState();
-                              }});
-    if (stored) {
-        dialog.buttons.push_back({_text("host_snapshots_load"), [this](const std::string&) {
-                                      const auto snapshot = _local.loadSnapshot();
-                                      if (snapshot) _sink("loadedSnapshot", snapshot->storeText, "", "");
-                                      _reportState();
-                                  }});
-    }
-    dialog.buttons.push_back({_text("host_cancel"), [this](const std::string&) { _reportState(); }});
-    dialog.cancelButton = static_cast<int>(dialog.buttons.size()) - 1;
-    _dialogs.show(std::move(dialog));
+    _dialogs.show(localSnapshotsDialog(
+        _local, _text, maxLevel, storeText,
+        [this, maxLevel, storeText] {
+            if (isSignedIn()) _outbox.recordSavedGame({maxLevel, storeText, _utcNow()});
+        },
+        [this](const std::string& stored) { _sink("loadedSnapshot", stored, "", ""); },
+        [this] { _reportState(); }));
 }
