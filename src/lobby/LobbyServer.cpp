@@ -1,4 +1,4 @@
-// LobbyServer: the match service's network side, one ENet host serving every player of this process.
+// LobbyServer: the match service's network side, ENet hosts on one port serving every player of this process.
 #include "lobby/LobbyServer.h"
 
 #include <enet/enet.h>
@@ -45,28 +45,36 @@ LobbyServer::LobbyServer(MatchBoard& board, std::string process, LobbyServerLimi
       _budget(limits.sendBudget) {}
 
 LobbyServer::~LobbyServer() {
-    if (_host) enet_host_destroy(_host);
+    // Before the budget and the guard: destroying a host frees the packets the budget counts.
+    _hosts.close();
 }
 
 bool LobbyServer::open(const std::string& bindAddress, int port) {
-    if (_host || !initialiseEnet()) return false;
-    ENetAddress address{};
-    address.port = static_cast<enet_uint16>(port);
-    if (enet_address_set_host_ip(&address, bindAddress.c_str()) != 0) return false;
-    const size_t peers = std::min<size_t>(_limits.maxClients + LobbyServerLimits::SPARE_PEERS, 4095);
-    _host = enet_host_create(&address, peers, LOBBY_CHANNELS, 0, 0);
-    if (!_host) return false;
-    _host->maximumPacketSize = LobbyMessage::MAX_SIZE;
-    checksumPackets(_host);
-    // At least what a client may have in flight (ENet's largest window): below that, ENet drops
-    // part of an honest burst and the client's link stalls.
-    _host->maximumWaitingData = ENET_PROTOCOL_MAXIMUM_WINDOW_SIZE + 4 * LobbyMessage::MAX_SIZE;
-    _handshakes.attach(_host);
-    _budget.attach(_host);
-    enet_socket_set_option(_host->socket, ENET_SOCKOPT_RCVBUF, SOCKET_BUFFER_BYTES);
-    enet_socket_set_option(_host->socket, ENET_SOCKOPT_SNDBUF, SOCKET_BUFFER_BYTES);
-    ENetAddress bound{};
-    _port = enet_socket_get_address(_host->socket, &bound) == 0 ? bound.port : port;
+    if (!_hosts.hosts().empty() || !initialiseEnet()) return false;
+    const size_t clients = _limits.maxClients;
+    const size_t count = _limits.hosts > 0
+                             ? _limits.hosts
+                             : std::max<size_t>(1, (clients + LobbyServerLimits::CLIENTS_PER_HOST - 1) /
+                                                       LobbyServerLimits::CLIENTS_PER_HOST);
+    // The kernel spreads client addresses over the hosts by chance, not evenly: each has room for a
+    // quarter more than its share.
+    const size_t share = (clients + count - 1) / count;
+    const size_t peers =
+        std::min<size_t>((count == 1 ? share : share + share / 4) + LobbyServerLimits::SPARE_PEERS,
+                         ENET_PROTOCOL_MAXIMUM_PEER_ID);
+    if (!_hosts.open(bindAddress, port, count, peers, LOBBY_CHANNELS)) return false;
+    for (ENetHost* host : _hosts.hosts()) {
+        host->maximumPacketSize = LobbyMessage::MAX_SIZE;
+        checksumPackets(host);
+        // At least what a client may have in flight (ENet's largest window): below that, ENet drops
+        // part of an honest burst and the client's link stalls.
+        host->maximumWaitingData = ENET_PROTOCOL_MAXIMUM_WINDOW_SIZE + 4 * LobbyMessage::MAX_SIZE;
+        _handshakes.attach(host);
+        _budget.attach(host);
+        enet_socket_set_option(host->socket, ENET_SOCKOPT_RCVBUF, SOCKET_BUFFER_BYTES);
+        enet_socket_set_option(host->socket, ENET_SOCKOPT_SNDBUF, SOCKET_BUFFER_BYTES);
+    }
+    _port = _hosts.port();
     return true;
 }
 
@@ -93,14 +101,12 @@ void LobbyServer::run(const std::atomic<bool>& stop, const std::atomic<bool>& dr
 }
 
 void LobbyServer::step(int waitMs) {
-    // Wait for either the players' socket or an answer of the shared state (or a note from another process).
-    pollfd descriptors[2] = {{static_cast<int>(_host->socket), POLLIN, 0}, {_worker.descriptor(), POLLIN, 0}};
-    ::poll(descriptors, 2, waitMs);
-    ENetEvent event;
-    // One service call receives and sends for every peer; check_events then only hands out what
-    // it already received, so a busy round does not walk all peers once per packet.
-    int result = enet_host_service(_host, &event, 0);
-    while (result > 0) {
+    // Wait for either the players' sockets or an answer of the shared state (or a note from another process).
+    _descriptors.clear();
+    _hosts.addDescriptors(_descriptors);
+    _descriptors.push_back({_worker.descriptor(), POLLIN, 0});
+    ::poll(_descriptors.data(), _descriptors.size(), waitMs);
+    _hosts.service(_descriptors.data(), [this](ENetEvent& event) {
         switch (event.type) {
             case ENET_EVENT_TYPE_CONNECT:
                 _connected(event.peer);
@@ -116,14 +122,13 @@ void LobbyServer::step(int waitMs) {
             case ENET_EVENT_TYPE_NONE:
                 break;
         }
-        result = enet_host_check_events(_host, &event);
-    }
+    });
     _matchmaker.setLoad(static_cast<int>(_clients.size()), _draining);
     _matchmaker.poll();
     _handshakes.expire();
     _expireClients();
     _letGoSlowReaders();
-    enet_host_flush(_host);
+    _hosts.flush();
 }
 
 void LobbyServer::_connected(ENetPeer* peer) {
@@ -215,6 +220,7 @@ void LobbyServer::_drop(Client& client, const char* why) {
     ENetPeer* peer = client.peer;
     // Whatever was queued for it (a refusal) still goes out before the goodbye.
     enet_peer_disconnect_later(peer, 0);
+    _hosts.touched(peer);
     _gone(peer, LeaveReason::LEFT);
 }
 
@@ -248,8 +254,9 @@ void LobbyServer::_sendTo(const std::string& playerId, const LobbyMessage& messa
 
 void LobbyServer::_sendToPeer(ENetPeer* peer, const LobbyMessage& message) {
     const LobbyPacket sent = lobbyPacket(peer, message);
-    if (sent.packet &&
-        _budget.send(peer, sent.channel, sent.packet, Clock::now()) == SendBudget::Outcome::LET_GO)
+    if (!sent.packet) return;
+    _hosts.touched(peer);
+    if (_budget.send(peer, sent.channel, sent.packet, Clock::now()) == SendBudget::Outcome::LET_GO)
         _slowReaders.push_back(peer);
 }
 
@@ -290,6 +297,7 @@ void LobbyServer::_expireClients() {
     }
     for (ENetPeer* peer : expired) {
         enet_peer_disconnect_later(peer, 0);
+        _hosts.touched(peer);
         _gone(peer, LeaveReason::TIMED_OUT);
     }
 }
