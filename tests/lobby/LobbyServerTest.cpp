@@ -161,6 +161,12 @@ TEST(LobbyServerTest, APartnerLearnsWhyTheOtherSideWent) {
             ASSERT_TRUE(lobbytest::matchQuickly(stays, again));
         }
     }
+    // A browser with nothing to say answers the lobby's pings, and that keeps it.
+    lobbytest::WebTestPlayer quiet;
+    ASSERT_TRUE(quiet.join(lobby.webSocketPort(), "Quiet", 1));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(3 * limits.peerTimeoutMs);
+    while (std::chrono::steady_clock::now() < until) EXPECT_FALSE(quiet.client.receive(50));
+    EXPECT_TRUE(quiet.client.isConnected()) << quiet.client.closeCode();
 }
 
 TEST(LobbyServerTest, ANameIsServedOnceAtATime) {
