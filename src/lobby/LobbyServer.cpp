@@ -93,9 +93,12 @@ void LobbyServer::run(const std::atomic<bool>& stop, const std::atomic<bool>& dr
 }
 
 void LobbyServer::step(int waitMs) {
-    // Wait for either the players' socket or an answer of the shared state (or a note from another process).
-    pollfd descriptors[2] = {{static_cast<int>(_host->socket), POLLIN, 0}, {_worker.descriptor(), POLLIN, 0}};
-    ::poll(descriptors, 2, waitMs);
+    // Wait for the players' socket, an answer of the shared state (or a note from another process)
+    // or one of the game services.
+    pollfd descriptors[3] = {{static_cast<int>(_host->socket), POLLIN, 0},
+                             {_worker.descriptor(), POLLIN, 0},
+                             {_services ? _services->descriptor() : -1, POLLIN, 0}};
+    ::poll(descriptors, 3, waitMs);
     ENetEvent event;
     // One service call receives and sends for every peer; check_events then only hands out what
     // it already received, so a busy round does not walk all peers once per packet.
@@ -118,6 +121,7 @@ void LobbyServer::step(int waitMs) {
         }
         result = enet_host_check_events(_host, &event);
     }
+    if (_services) _services->finish();
     _matchmaker.setLoad(static_cast<int>(_clients.size()), _draining);
     _matchmaker.poll();
     _handshakes.expire();
@@ -165,9 +169,13 @@ void LobbyServer::_received(ENetPeer* peer, const uint8_t* data, size_t size) {
             return _sendToPeer(peer, ServiceFields::answer(static_cast<ServiceCall>(message->number),
                                                            ServiceStatus::NOT_SERVED));
         }
-        const bool fine =
-            _services->handle(client.connection, *message,
-                              [this, peer](const LobbyMessage& answer) { _sendToPeer(peer, answer); });
+        const bool fine = _services->handle(
+            client.connection, *message,
+            [this, peer](const LobbyMessage& answer) { _sendToPeer(peer, answer); },
+            [this, peer] {
+                const auto misusing = _clients.find(peer);
+                if (misusing != _clients.end()) _drop(misusing->second, "misused the game services");
+            });
         if (!fine) return _drop(client, "misused the game services");
         client.served = true;
         return;
