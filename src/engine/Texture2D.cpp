@@ -189,8 +189,13 @@ bool Texture2D::initWithRGBA(const uint8_t* pixels, int width, int height, Pixel
 bool Texture2D::initWithImageFile(const std::string& fullPath, PixelFormat format, bool onFirstUse) {
     if (!onFirstUse) {
         Image image;
-        if (!image.initWithImageFile(fullPath) || !initWithImage(image, format)) return false;
+        if (!image.initWithImageFile(fullPath)) return false;
+        _reset();
+        _width = image.getWidth();
+        _height = image.getHeight();
+        _format = format;
         _sourceFile = fullPath;
+        _takePixels(image);
         return true;
     }
     const std::vector<uint8_t> bytes = FileUtils::getInstance()->getDataFromFile(fullPath);
@@ -215,10 +220,16 @@ void Texture2D::_decodeFile() {
         _decodeFailed = true;
         return;
     }
+    _takePixels(image);
+}
+
+void Texture2D::_takePixels(Image& image) {
     const size_t count = static_cast<size_t>(_width) * static_cast<size_t>(_height);
-    _data = convertFromRGBA(image.getData().data(), count, _format);
     _opaque = allOpaque(image.getData().data(), count, _format);
     _opaqueKnown = true;
+    // A picture in the atlases' format needs no copy.
+    _data = _format == PixelFormat::RGBA8888 ? image.takeData()
+                                             : convertFromRGBA(image.getData().data(), count, _format);
 }
 
 void Texture2D::releaseFilePixels() {

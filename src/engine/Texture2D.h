@@ -115,6 +115,8 @@ private:
             const_cast<Texture2D*>(this)->_decodeFile();
     }
     void _decodeFile();
+    // The decoded picture's pixels (of this texture's size) in this texture's format.
+    void _takePixels(Image& image);
 
     static PixelFormat _defaultAlphaPixelFormat;
     // Never destroyed, so that textures released during the process's exit still find it.
