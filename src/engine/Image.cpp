@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -67,14 +68,13 @@ bool Image::initWithImageData(const uint8_t* data, size_t size) {
     SDL_FreeSurface(decoded);
     if (!rgba) return false;
 
-    // Rows are copied once, without zeroing the buffer first.
-    std::vector<uint8_t> pixels;
     const size_t rowBytes = static_cast<size_t>(rgba->w) * 4;
-    pixels.reserve(rowBytes * static_cast<size_t>(rgba->h));
+    PixelBytes pixels(rowBytes * static_cast<size_t>(rgba->h));
     SDL_LockSurface(rgba);
     for (int y = 0; y < rgba->h; ++y) {
-        const auto* row = static_cast<const uint8_t*>(rgba->pixels) + static_cast<size_t>(rgba->pitch) * y;
-        pixels.insert(pixels.end(), row, row + rowBytes);
+        std::memcpy(pixels.data() + rowBytes * static_cast<size_t>(y),
+                    static_cast<const uint8_t*>(rgba->pixels) + static_cast<size_t>(rgba->pitch) * y,
+                    rowBytes);
     }
     SDL_UnlockSurface(rgba);
     const bool ok = initWithRGBA(std::move(pixels), rgba->w, rgba->h, alpha);
@@ -96,7 +96,7 @@ bool Image::initWithRGBA(const uint8_t* pixels, int width, int height) {
     return true;
 }
 
-bool Image::initWithRGBA(std::vector<uint8_t>&& pixels, int width, int height, bool hasAlpha) {
+bool Image::initWithRGBA(PixelBytes&& pixels, int width, int height, bool hasAlpha) {
     if (width <= 0 || height <= 0 ||
         pixels.size() != static_cast<size_t>(width) * static_cast<size_t>(height) * 4)
         return false;
@@ -107,10 +107,10 @@ bool Image::initWithRGBA(std::vector<uint8_t>&& pixels, int width, int height, b
     return true;
 }
 
-std::vector<uint8_t> Image::takeData() {
+PixelBytes Image::takeData() {
     _width = 0;
     _height = 0;
-    std::vector<uint8_t> taken;
+    PixelBytes taken;
     taken.swap(_pixels);
     return taken;
 }

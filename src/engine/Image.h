@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/PixelBytes.h"
+
 namespace engine {
 
 // Decoding is kept apart from textures so that tools and tests can read and write pictures
@@ -25,15 +27,15 @@ public:
     bool initWithImageData(const uint8_t* data, size_t size);
     bool initWithRGBA(const uint8_t* pixels, int width, int height);
     // Takes the pixels over without a copy; false unless they are width x height x 4 bytes.
-    bool initWithRGBA(std::vector<uint8_t>&& pixels, int width, int height, bool hasAlpha);
+    bool initWithRGBA(PixelBytes&& pixels, int width, int height, bool hasAlpha);
 
     int getWidth() const { return _width; }
     int getHeight() const { return _height; }
     // Whether the source had an alpha channel (or a transparent colour key).
     bool hasAlpha() const { return _hasAlpha; }
-    const std::vector<uint8_t>& getData() const { return _pixels; }
+    const PixelBytes& getData() const { return _pixels; }
     // Hands the pixels over without a copy; the image is empty afterwards.
-    std::vector<uint8_t> takeData();
+    PixelBytes takeData();
     bool isEmpty() const { return _pixels.empty(); }
 
     // Writes a PNG file to the given path; false when the image is empty or the file cannot be
@@ -44,7 +46,7 @@ private:
     int _width = 0;
     int _height = 0;
     bool _hasAlpha = false;
-    std::vector<uint8_t> _pixels;
+    PixelBytes _pixels;
 };
 
 }  // namespace engine

@@ -46,7 +46,7 @@ std::string PixelFile::pathFor(const std::string& picturePath) {
 }
 
 bool PixelFile::write(const Image& image, const std::string& fullPath) {
-    const std::vector<uint8_t>& pixels = image.getData();
+    const PixelBytes& pixels = image.getData();
     if (image.isEmpty() || pixels.size() > static_cast<size_t>(LZ4_MAX_INPUT_SIZE)) return false;
     std::vector<uint8_t> stored(static_cast<size_t>(LZ4_compressBound(static_cast<int>(pixels.size()))));
     // The highest level: written once by the build, read at every start, and it reads as fast.
@@ -106,7 +106,7 @@ bool PixelFile::read(const std::string& fullPath, Image& image, std::string& pro
         return false;
     }
     const size_t bytes = static_cast<size_t>(width) * height * 4;
-    std::vector<uint8_t> pixels(bytes);
+    PixelBytes pixels(bytes);
     const int made =
         LZ4_decompress_safe(reinterpret_cast<const char*>(at), reinterpret_cast<char*>(pixels.data()),
                             static_cast<int>(storedSize), static_cast<int>(bytes));

@@ -27,8 +27,8 @@ constexpr int HEIGHT = 40;
 constexpr size_t HEADER_BYTES = 48;
 
 // A picture with transparent runs (as in an atlas) and every channel varying.
-std::vector<uint8_t> picture(uint8_t seed) {
-    std::vector<uint8_t> pixels(static_cast<size_t>(WIDTH) * HEIGHT * 4);
+engine::PixelBytes picture(uint8_t seed) {
+    engine::PixelBytes pixels(static_cast<size_t>(WIDTH) * HEIGHT * 4);
     for (size_t i = 0; i < pixels.size(); ++i) {
         const size_t pixel = i / 4;
         pixels[i] = pixel % WIDTH < 20 ? 0 : static_cast<uint8_t>(pixel * 7 + i % 4 * 61 + seed);
@@ -95,7 +95,7 @@ TEST_F(PixelFileTest, PixelsComeBackFromTheFileAsWritten) {
 TEST_F(PixelFileTest, TheTextureLoaderReadsThePixelFileAndFallsBackToThePngWhenItIsRefused) {
     // The PNG and the pixel file beside it hold different pictures, so the pixels tell which was read.
     Image png;
-    ASSERT_TRUE(png.initWithRGBA(picture(0).data(), WIDTH, HEIGHT));
+    ASSERT_TRUE(png.initWithRGBA(picture(0), WIDTH, HEIGHT, true));
     ASSERT_TRUE(png.saveToPNG(path("graphics/atlas.png")));
     Image fast;
     ASSERT_TRUE(fast.initWithRGBA(picture(100), WIDTH, HEIGHT, true));
@@ -106,7 +106,7 @@ TEST_F(PixelFileTest, TheTextureLoaderReadsThePixelFileAndFallsBackToThePngWhenI
         engine::TextureCache cache;
         Texture2D* texture = onFirstUse ? cache.addImageOnFirstUse("graphics/atlas.png")
                                         : cache.addImage("graphics/atlas.png");
-        return texture ? texture->getData() : std::vector<uint8_t>();
+        return texture ? texture->getData() : engine::PixelBytes();
     };
     EXPECT_EQ(loaded(false), picture(100));
     EXPECT_EQ(loaded(true), picture(100));
