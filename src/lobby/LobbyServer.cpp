@@ -118,12 +118,13 @@ void LobbyServer::run(const std::atomic<bool>& stop, const std::atomic<bool>& dr
 }
 
 void LobbyServer::step(int waitMs) {
-    // Wait for the players' sockets, the WebSocket gate, or an answer of the shared state (or a note
-    // from another process).
+    // Wait for the players' sockets, the WebSocket gate, an answer of the shared state (or a note
+    // from another process) or one of the game services.
     _descriptors.clear();
     _hosts.addDescriptors(_descriptors);
     _descriptors.push_back({_worker.descriptor(), POLLIN, 0});
     _descriptors.push_back({_gate ? _gate->descriptor() : -1, POLLIN, 0});
+    _descriptors.push_back({_services ? _services->descriptor() : -1, POLLIN, 0});
     ::poll(_descriptors.data(), _descriptors.size(), waitMs);
     _hosts.service(_descriptors.data(), [this](ENetEvent& event) {
         const Link link{event.peer, 0};
@@ -143,6 +144,7 @@ void LobbyServer::step(int waitMs) {
         }
     });
     _serveWebSockets();
+    if (_services) _services->finish();
     _matchmaker.setLoad(static_cast<int>(_clients.size()), _draining);
     _matchmaker.poll();
     _handshakes.expire();
@@ -223,9 +225,13 @@ void LobbyServer::_received(Link link, const uint8_t* data, size_t size) {
             return _sendToPeer(link, ServiceFields::answer(static_cast<ServiceCall>(message->number),
                                                            ServiceStatus::NOT_SERVED));
         }
-        const bool fine =
-            _services->handle(client.connection, *message,
-                              [this, link](const LobbyMessage& answer) { _sendToPeer(link, answer); });
+        const bool fine = _services->handle(
+            client.connection, *message,
+            [this, link](const LobbyMessage& answer) { _sendToPeer(link, answer); },
+            [this, link] {
+                const auto misusing = _clients.find(link);
+                if (misusing != _clients.end()) _drop(misusing->second, "misused the game services");
+            });
         if (!fine) return _drop(client, "misused the game services");
         client.served = true;
         return;
@@ -311,8 +317,11 @@ void LobbyServer::_sendTo(const std::string& playerId, const LobbyMessage& messa
 }
 
 void LobbyServer::_sendToPeer(Link link, const LobbyMessage& message) {
-    if (const auto client = _clients.find(link); client != _clients.end())
-        client->second.refusedLast = message.kind == MessageKind::REFUSED;
+    const auto client = _clients.find(link);
+    // One gone meanwhile (a late answer of the game services) hears nothing: its ENet peer may
+    // serve another client by now, and its WebSocket's budget is closed.
+    if (client == _clients.end()) return;
+    client->second.refusedLast = message.kind == MessageKind::REFUSED;
     SendBudget::Outcome outcome = SendBudget::Outcome::DROPPED;
     if (link.peer) {
         const LobbyPacket sent = lobbyPacket(link.peer, message);
