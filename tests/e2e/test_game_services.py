@@ -9,7 +9,7 @@ import shutil
 import time
 import unittest
 
-from game_run import GameRun, LiveGame, visible_texts
+from game_run import GameRun, LiveGame, find_visible, subtree, visible_texts
 from service_servers import Postgres, Redis, ServiceLobby, free_port
 
 OUT = os.environ.get("PYRAVEL_E2E_OUT", "/tmp/pyravel-e2e-services")
@@ -87,6 +87,19 @@ class GameServices(unittest.TestCase):
         game.send(game.frame_now, "type " + with_code)
         self.tap(game, "button0")
 
+    def until_panel_says(self, game, login, account):
+        """Looks until the panel's login entry and the line above it read these (in capitals)."""
+        shown = None
+        while game.frame_now + STEP < MAX_FRAME:
+            game.frame_now += STEP
+            nodes = game.look(game.frame_now)
+            entry, line = find_visible(nodes, "gameServices_login"), find_visible(nodes, "gameServices_account")
+            label = [node["text"].upper() for node in subtree(nodes, entry) if "text" in node] if entry else [None]
+            shown = (label[0], line["text"].upper() if line else None)
+            if shown == (login, account):
+                return
+        self.fail("the panel showed %s by frame %d, not %s" % (shown, MAX_FRAME, (login, account)))
+
     def account_file(self, game):
         return os.path.join(game.data, "account.txt")
 
@@ -122,6 +135,7 @@ class GameServices(unittest.TestCase):
         with open(self.account_file(bert)) as f:
             account, bert_secret, name = f.read().split("\n")[:3]
         self.assertEqual(name, "Ann", "the linked device plays as the account")
+        self.until_panel_says(bert, "SIGN OUT", "SIGNED IN AS ANN")
         self.assertNotEqual(bert_secret, secret, "each device has a secret of its own")
 
         self.tap(bert, "gameServices_snapshots")
@@ -147,6 +161,27 @@ class GameServices(unittest.TestCase):
         self.tap(ann, "gameServices_snapshots")
         self.until(ann, lambda t: "LOAD 1" in t, "the saved games, still there for the first computer")
         self.assertEqual(ann.quit(), 0)
+
+    def test_a_device_the_service_no_longer_knows_is_shown_signed_out(self):
+        lobby = self.lobby()
+        dora = self.game("Dora", 4, lobby.port)
+        self.open_panel(dora)
+        self.sign_in(dora)
+        self.wait_for_account(dora)
+        self.until_panel_says(dora, "SIGN OUT", "SIGNED IN AS DORA")
+        self.assertEqual(dora.quit(), 0)
+        # A secret the service never gave out, as when the account was removed on the service.
+        with open(self.account_file(dora)) as f:
+            account, _, name = f.read().split("\n")[:3]
+        with open(self.account_file(dora), "w") as f:
+            f.write("%s\n%s\n%s\n" % (account, "0" * 32, name))
+
+        again = self.game("Dora", 4, lobby.port, first=False)
+        self.open_panel(again)
+        # The shop's visit sends what waits; the refusal signs this device out, and the panel says so.
+        self.until_panel_says(again, "SIGN IN", "NOT SIGNED IN")
+        self.assertFalse(os.path.exists(self.account_file(again)))
+        self.assertEqual(again.quit(), 0)
 
     def test_progress_recorded_while_the_service_is_away_is_sent_once_it_is_back(self):
         away = free_port()  # nothing listens there
