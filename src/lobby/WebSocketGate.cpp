@@ -324,12 +324,12 @@ void WebSocketGate::State::accepted(tcp::socket socket) {
     const auto remote = socket.remote_endpoint(error);
     if (error) return;
     const std::string address = remote.address().to_string();
-    int& fromAddress = handshakesByAddress[address];
+    const auto open = handshakesByAddress.find(address);
     // Closed unanswered, as the UDP side drops such a connect: a real client tries again.
-    if (fromAddress >= limits.handshakesPerAddress || handshakes >= limits.handshakesInAll ||
-        sessions.size() >= limits.connections)
+    if ((open != handshakesByAddress.end() && open->second >= limits.handshakesPerAddress) ||
+        handshakes >= limits.handshakesInAll || sessions.size() >= limits.connections)
         return;
-    ++fromAddress;
+    ++handshakesByAddress[address];
     ++handshakes;
     std::make_shared<Session>(*this, std::move(socket), nextSocket++, address)->start();
 }
