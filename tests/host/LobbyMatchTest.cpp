@@ -10,7 +10,6 @@
 
 namespace {
 
-using desktop::LobbyMultiplayerLink;
 
 class LobbyMatchTest : public HostFixture {
 protected:
@@ -254,7 +253,7 @@ TEST_F(LobbyMatchTest, AWrongCodeAndAnUnreachableLobbyAreToldAndReportedAsFailur
         [&] {
             return has(_otherEvents, {"mpConnected", "failure", "", ""});
         },
-        2 * LobbyMultiplayerLink::CONNECT_TIMEOUT_MS));
+        2 * LobbyConnection::CONNECT_TIMEOUT_MS));
     EXPECT_TRUE(showsDialog(*other, "host_lobby_unreachable"));
 }
 

@@ -74,7 +74,6 @@ private:
     desktop::EnetMultiplayerLink _link;
     std::unique_ptr<LobbyMatchFlow> _lobby;
     std::unique_ptr<GameServicesFlow> _servicesFlow;
-    bool _followingLobby = false;
     // The "waiting for the other player" dialog while the link is not connected yet.
     int _waitingDialog = 0;
     bool _watching = false;
