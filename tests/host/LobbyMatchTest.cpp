@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "HostFixture.h"
-#include "host/desktop/MessageFrame.h"
+#include "host/common/MessageFrame.h"
 #include "lobby/LobbyTestSupport.h"
 #include "support/RedisServer.h"
 #include "util/Base64.h"

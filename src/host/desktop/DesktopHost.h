@@ -10,7 +10,7 @@
 #include "host/desktop/EnetMultiplayerLink.h"
 #include "host/desktop/GameServicesFlow.h"
 #include "host/desktop/HostOptions.h"
-#include "host/desktop/LobbyMatchFlow.h"
+#include "host/common/LobbyMatchFlow.h"
 
 // The dialogs and local services of every host, plus links opened in the user's browser, the
 // two-player connection over the network (directly, or through the lobby) and, with a lobby, the

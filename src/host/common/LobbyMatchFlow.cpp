@@ -1,5 +1,5 @@
 // LobbyMatchFlow: the panel's two-player entries played through the lobby, with the host's dialogs.
-#include "host/desktop/LobbyMatchFlow.h"
+#include "host/common/LobbyMatchFlow.h"
 
 #include <algorithm>
 #include <array>
@@ -9,7 +9,7 @@
 #include "engine/Director.h"
 #include "engine/Scheduler.h"
 #include "engine/base/RandomHelper.h"
-#include "host/desktop/MessageFrame.h"
+#include "host/common/MessageFrame.h"
 
 using lobby::MessageKind;
 using State = LobbyMultiplayerLink::State;

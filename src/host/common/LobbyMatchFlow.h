@@ -8,7 +8,7 @@
 #include "host/common/DialogOverlay.h"
 #include "host/common/HostEvents.h"
 #include "host/common/LobbyConnection.h"
-#include "host/desktop/LobbyMultiplayerLink.h"
+#include "host/common/LobbyMultiplayerLink.h"
 
 // "multiplayer" asks how to play (quick match, or with a friend: a private room, a friend's code,
 // an invitation by name); "mp_invitations" accepts the oldest invitation. While the lobby searches, a

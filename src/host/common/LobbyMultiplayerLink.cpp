@@ -1,11 +1,11 @@
 // LobbyMultiplayerLink: the two-player connection through the match service (pyravel-lobby).
-#include "host/desktop/LobbyMultiplayerLink.h"
+#include "host/common/LobbyMultiplayerLink.h"
 
 #include <chrono>
 #include <string_view>
 
 #include "engine/base/Log.h"
-#include "host/desktop/MessageFrame.h"
+#include "host/common/MessageFrame.h"
 #include "util/Base64.h"
 
 using lobby::LobbyMessage;
