@@ -5,25 +5,30 @@ at a time on standard input by the browser test that drives the other side:
 
   quick           asks for a quick match and plays until its battle runs
   code CODE       joins a friend's private room by its code, likewise
+  invite NAME     invites the player of that name, likewise once the invitation is taken
   defend          defends (taps its pathways in turn) until the battle's end popup, then quits
+  quit            quits at once, as a player closing the window would
 
 It answers each with one JSON line on standard output ({"battle": texts}, {"end": result, "store":
 entries, "applied": packages, "exit": status}) and says {"ready": true} once the choice shows; it
 tells {"error": why} and ends when something does not come about.
-Usage: desktop_duelist.py --pyravel P --store-tool S --lobby HOST:PORT --name NAME --work DIR --level L
+Usage: desktop_duelist.py --lobby HOST:PORT --name NAME --work DIR --level L, with the game and the
+store tool in PYRAVEL_GAME and PYRAVEL_STORE_TOOL (as for the desktop's end-to-end tests).
 """
 import argparse
 import json
 import os
+import select
 import shutil
 import sys
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+from game_run import GameRun, LiveGame, find_visible, visible_texts  # noqa: E402
+from two_player_match import HEIGHT, WIDTH, defending_taps  # noqa: E402
 
 STEP, BATTLE_STEP = 10, 30
-# Where the shop's panel and its choice are, as the desktop's lobby test finds them.
-PANEL, CHOICE = 520, 580
+# When the shop's panel has opened, as the desktop's lobby test finds it.
+PANEL = 520
 MEETING_FRAMES = 90 * 60
 BATTLE_FRAMES = 150 * 60
 
@@ -32,11 +37,29 @@ def say(**answer):
     print(json.dumps(answer), flush=True)
 
 
+class Commands:
+    """The lines on standard input, taken as they come, without waiting for one."""
+
+    def __init__(self):
+        self.buffer = b""
+        self.ended = False
+
+    def next(self):
+        """The next whole line; None when none has come yet, "quit" once the input has ended."""
+        while b"\n" not in self.buffer:
+            if self.ended:
+                return "quit"
+            if not select.select([0], [], [], 0)[0]:
+                return None
+            chunk = os.read(0, 4096)
+            self.ended = not chunk
+            self.buffer += chunk
+        line, self.buffer = self.buffer.split(b"\n", 1)
+        return line.decode()
+
+
 class Duelist:
     def __init__(self, args):
-        from game_run import GameRun, LiveGame
-        from two_player_match import HEIGHT, WIDTH
-
         shutil.rmtree(args.work, ignore_errors=True)
         GameRun(args.work).seed_store({"max_level": args.level, "tutorial_progress": 13, "shop_page": "elements"})
         self.trace = os.path.join(args.work, "trace.txt")
@@ -62,11 +85,9 @@ class Duelist:
                             (PANEL, "tap gameServices_multiplayer")):
             self.game.send(frame, line)
         self.frame = PANEL
-        from game_run import visible_texts
         return self.until(lambda s: "QUICK MATCH" in [t.upper() for t in visible_texts(s)], 600)
 
     def meet(self, lines):
-        from game_run import visible_texts
         for line in lines:
             self.frame += 20
             self.game.send(self.frame, line)
@@ -74,8 +95,6 @@ class Duelist:
         return visible_texts(scene) if scene else None
 
     def defend(self):
-        from game_run import find_visible
-        from two_player_match import defending_taps
         taps = defending_taps(self.frame + 60, self.frame + BATTLE_FRAMES)
         last = self.frame + BATTLE_FRAMES
         title = None
@@ -97,24 +116,33 @@ class Duelist:
 
 def main():
     parser = argparse.ArgumentParser()
-    for option in ("--pyravel", "--store-tool", "--lobby", "--name", "--work"):
+    for option in ("--lobby", "--name", "--work"):
         parser.add_argument(option, required=True)
     parser.add_argument("--level", type=int, default=5)
     args = parser.parse_args()
-    os.environ["PYRAVEL_GAME"] = args.pyravel
-    os.environ["PYRAVEL_STORE_TOOL"] = args.store_tool
     duelist = Duelist(args)
     try:
         if duelist.open_choice() is None:
             return say(error="the two-player choice did not show")
         say(ready=True)
-        for line in sys.stdin:
+        commands = Commands()
+        while True:
+            line = commands.next()
+            if line is None:
+                # Between commands the game goes on, as its player waits.
+                duelist.until(lambda scene: True, STEP)
+                continue
             words = line.split()
             if words[:1] == ["quick"]:
                 texts = duelist.meet(["tap button0"])
             elif words[:1] == ["code"] and len(words) == 2:
                 # With a friend, then a friend's code.
                 texts = duelist.meet(["tap button1", "tap button1", "type " + words[1].lower(), "tap button0"])
+            elif words[:1] == ["invite"] and len(words) >= 2:
+                # With a friend, then an invitation by name.
+                texts = duelist.meet(["tap button1", "tap button2", "type " + " ".join(words[1:]), "tap button0"])
+            elif words[:1] == ["quit"]:
+                return say(exit=duelist.game.quit())
             elif words[:1] == ["defend"]:
                 result = duelist.defend()
                 status = duelist.game.quit()

@@ -2,10 +2,11 @@
 // page on a phone's screen in headless Chromium, the desktop game headless in real time (driven by
 // desktop_duelist.py). They meet by quick match and play the battle to its end: the desktop side
 // defends, the browser's stands idle and hides its tab for a while (its battle and its connection
-// go on); both then say the same about who won, and each store holds what the result pays.
+// go on); both then say the same about who won, and each store holds what the result pays. They
+// also meet by a private room's code and by an invitation by name, until the desktop player leaves.
 import assert from "node:assert/strict";
 import { spawn, spawnSync } from "node:child_process";
-import { mkdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { mkdirSync, openSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import { createInterface } from "node:readline";
 import { after, before, test } from "node:test";
@@ -29,7 +30,7 @@ const texts = (nodes) => nodes.filter((n) => n.visible && n.text).map((n) => n.t
 // A lobby on free loopback ports; resolves with its ENet and WebSocket ports once it serves.
 function startLobby() {
     const lobby = spawn(LOBBY, ["--bind", "127.0.0.1", "--port", "0", "--websocket-port", "0"],
-        { stdio: ["ignore", "pipe", "inherit"] });
+        { stdio: ["ignore", "pipe", openSync(path.join(OUT, "lobby.txt"), "w")] });
     return new Promise((resolve, reject) => {
         let text = "";
         lobby.stdout.on("data", (chunk) => {
@@ -42,11 +43,12 @@ function startLobby() {
 }
 
 // The desktop player: its commands go in as lines, its answers come back as JSON lines.
-function startDesktop(lobbyAddress) {
-    const work = path.join(OUT, "desktop");
-    const child = spawn("python3", [path.join(SOURCE, "tests/web/desktop_duelist.py"), "--pyravel",
-        path.join(DESKTOP, "pyravel"), "--store-tool", STORE_TOOL, "--lobby", lobbyAddress, "--name", DESKTOP_NAME,
-        "--work", work, "--level", String(LEVEL)], { stdio: ["pipe", "pipe", "inherit"] });
+function startDesktop(name) {
+    const child = spawn("python3", [path.join(SOURCE, "tests/web/desktop_duelist.py"), "--lobby",
+        `127.0.0.1:${lobby.enetPort}`, "--name", name, "--work", path.join(OUT, name), "--level", String(LEVEL)], {
+        stdio: ["pipe", "pipe", "inherit"],
+        env: { ...process.env, PYRAVEL_GAME: path.join(DESKTOP, "pyravel"), PYRAVEL_STORE_TOOL: STORE_TOOL },
+    });
     const answers = [];
     let waiting = null;
     createInterface({ input: child.stdout }).on("line", (line) => {
@@ -101,6 +103,28 @@ async function storeEntries(page) {
     return entries;
 }
 
+// The game with the page's lobby, on the shop's two-player choice after signing in; the choice and
+// the name this player has in the lobby.
+async function openChoice() {
+    const { page, errors } = await openGame(browser, server.address, `?lobby=127.0.0.1:${lobby.webSocketPort}`);
+    await tapUntil(page, "startLabel", "the shop", (n) => kind(n) === "ShopScene");
+    const choice = await enterChoice(page);
+    const ownName = texts(choice).join("\n").match(/by the name (.+)\./i)[1];
+    return { page, errors, choice, ownName };
+}
+
+async function enterChoice(page) {
+    await tapUntil(page, "gameServices", "the panel", (n) => findVisible(n, "gameServices_login"));
+    await tapUntil(page, "gameServices_login", "the sign-in", (n) => n.some((x) => x.visible && x.text === "SIGN OUT"));
+    return tapUntil(page, "gameServices_multiplayer", "the two-player choice",
+        (n) => texts(n).some((t) => t.toUpperCase() === "QUICK MATCH"));
+}
+
+// Until this side's battle against the named player runs (the dialog that says whom it meets has gone).
+const battleAgainst = (page, name) => waitForScene(page, "the battle against " + name,
+    (n) => kind(n) === "BattleScene" && texts(n).includes(name) &&
+        !texts(n).some((t) => /^YOU PLAY AGAINST/i.test(t)) && n, BATTLE_MS);
+
 let server;
 let lobby;
 let profile;
@@ -113,6 +137,11 @@ before(async () => {
     [server, lobby] = await Promise.all([startServer(), startLobby()]);
     profile = temporaryProfile();
     browser = await startBrowser(profile.folder);
+    // The browser's player is past the tutorial at LEVEL.
+    const { page } = await openGame(browser, server.address);
+    await waitForScene(page, "the title", (n) => kind(n) === "MenuScene" && findVisible(n, "startLabel"));
+    await replaceStore(page, signedStore());
+    await page.close();
 });
 
 after(async () => {
@@ -124,28 +153,14 @@ after(async () => {
 });
 
 test("a browser player and a desktop player meet by quick match and agree on the end of their battle", async () => {
-    desktop = startDesktop(`127.0.0.1:${lobby.enetPort}`);
-    const { page, errors } = await openGame(browser, server.address, `?lobby=127.0.0.1:${lobby.webSocketPort}`);
-    await waitForScene(page, "the title", (n) => kind(n) === "MenuScene" && findVisible(n, "startLabel"));
-    await replaceStore(page, signedStore());
-    await page.reload({ waitUntil: "load" });
-    await page.waitForFunction(() => window.Module && Module.calledRun === true);
-
-    // The shop's game-services panel: signed in, then the two-player entry and its choice.
-    await tapUntil(page, "startLabel", "the shop", (n) => kind(n) === "ShopScene");
-    await tapUntil(page, "gameServices", "the panel", (n) => findVisible(n, "gameServices_login"));
-    await tapUntil(page, "gameServices_login", "the sign-in", (n) => n.some((x) => x.visible && x.text === "SIGN OUT"));
-    const choice = await tapUntil(page, "gameServices_multiplayer", "the two-player choice",
-        (n) => texts(n).some((t) => t.toUpperCase() === "QUICK MATCH"));
-    const ownName = texts(choice).join("\n").match(/by the name (.+)\./i)[1];
+    desktop = startDesktop(DESKTOP_NAME);
+    const { page, errors, choice, ownName } = await openChoice();
     await screenshot(page, "1-choice");
 
     assert.deepEqual(await desktop.next(), { ready: true });
     desktop.tell("quick");
     await tapNode(page, findVisible(choice, "button0"));
-    const battle = await waitForScene(page, "the two-player battle",
-        (n) => kind(n) === "BattleScene" && texts(n).includes(DESKTOP_NAME) && n, BATTLE_MS);
-    assert.ok(battle, "the browser is told whom it meets");
+    await battleAgainst(page, DESKTOP_NAME);
     const met = await desktop.next();
     assert.ok(met.battle.includes(ownName), `the desktop meets ${ownName}: ${met.battle}`);
     desktop.tell("defend");
@@ -179,5 +194,55 @@ test("a browser player and a desktop player meet by quick match and agree on the
     const held = (store) => [store.num_won_mp_battles || 0, store.num_gems || 0, store.max_level];
     assert.deepEqual(held(desktopEnd.store), [1, 2, LEVEL], "the desktop's store");
     assert.deepEqual(held(await storeEntries(page)), [0, 0, LEVEL], "the browser's store");
+    assert.deepEqual(errors, [], "no errors on the browser's console");
+    await page.close();
+});
+
+// The match ends as the desktop player closes the game; the browser's player goes back to the shop.
+async function desktopLeaves(page, picture) {
+    desktop.tell("quit");
+    assert.equal((await desktop.next()).exit, 0);
+    await waitForScene(page, "the end of the battle", (n) => findVisible(n, "end_title_result"), BATTLE_MS);
+    await screenshot(page, picture);
+    await tapUntil(page, "ok", "the shop", (n) => kind(n) === "ShopScene");
+}
+
+test("they meet by a private room's code and by an invitation by name", async () => {
+    desktop = startDesktop("Cleo");
+    const { page, errors, choice, ownName } = await openChoice();
+    assert.deepEqual(await desktop.next(), { ready: true });
+    // The browser opens a room; the desktop player types its code.
+    await tapNode(page, findVisible(choice, "button1"));
+    const friendly = await waitForScene(page, "the choice with a friend",
+        (n) => texts(n).some((t) => t.toUpperCase() === "NEW ROOM") && n);
+    await tapNode(page, findVisible(friendly, "button0"));
+    const shown = await waitForScene(page, "the room's code",
+        (n) => texts(n).find((t) => /^GIVE YOUR FRIEND THIS CODE:\n/i.test(t)));
+    const code = shown.split("\n").pop();
+    assert.match(code, /^[2-9A-HJKMNP-Z]{8}$/);
+    await screenshot(page, "5-room-code");
+    desktop.tell("code " + code);
+    await battleAgainst(page, "Cleo");
+    assert.ok((await desktop.next()).battle.includes(ownName), "the desktop meets the room's owner");
+    await desktopLeaves(page, "6-friend-left");
+
+    // Another desktop player invites this one by name: the panel counts the invitation, a tap takes it.
+    desktop = startDesktop("Dora");
+    assert.deepEqual(await desktop.next(), { ready: true });
+    desktop.tell("invite " + ownName);
+    await tapUntil(page, "gameServices", "the panel", (n) => findVisible(n, "gameServices_mp_invitations"));
+    const invited = await waitForScene(page, "the invitation", (nodes) => {
+        const at = nodes.findIndex((n) => n.name === "gameServices_mp_invitations" && n.visible);
+        if (at < 0) return null;
+        const entry = nodes.slice(at + 1).findIndex((n) => n.depth <= nodes[at].depth);
+        const below = nodes.slice(at + 1, entry < 0 ? undefined : at + 1 + entry);
+        return below.some((n) => n.visible && n.text === "1") && nodes[at];
+    }, BATTLE_MS);
+    await screenshot(page, "7-invited");
+    await tapNode(page, invited);
+    await battleAgainst(page, "Dora");
+    assert.ok((await desktop.next()).battle.includes(ownName), "the desktop meets the invited player");
+    await screenshot(page, "8-invited-battle");
+    await desktopLeaves(page, "9-inviter-left");
     assert.deepEqual(errors, [], "no errors on the browser's console");
 });
