@@ -36,7 +36,9 @@ std::string _fixedBounds() {
            std::to_string(MatchBoard::MAX_WRONG_CODES_PER_ADDRESS) + " wrong room codes within " +
            std::to_string(MatchBoard::WRONG_CODE_WINDOW_MS / 60000) +
            " minutes (on any process sharing Redis)\n"
-           "may try no code until those minutes are over.\n";
+           "may try no code until those minutes are over. WebSocket upgrades not completed count\n"
+           "per address and in all alike, and their request's header holds at most " +
+           kib(WebSocketGate::Limits().headerBytes) + ".\n";
 }
 
 }  // namespace
@@ -73,7 +75,8 @@ std::string LobbyOptions::usage() {
            "Prints \"listening on PORT\" once it serves (\"listening on PORT websocket port N\" with the\n"
            "WebSocket gate). SIGUSR1 drains it: newcomers are sent to other processes, and it ends once\n"
            "its last player has gone. It never ends because Redis fails: while Redis is away it serves\n"
-           "the matches it holds and refuses new requests as busy.\n";
+           "the matches it holds and refuses new requests as busy. A slow or stopped database delays\n"
+           "only the game services' requests, which are answered \"unavailable\" in a few seconds.\n";
 }
 
 bool LobbyOptions::parse(const std::vector<std::string>& arguments, LobbyOptions& options,

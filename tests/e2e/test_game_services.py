@@ -6,10 +6,11 @@ import os
 import plistlib
 import re
 import shutil
+import signal
 import time
 import unittest
 
-from game_run import GameRun, LiveGame, visible_texts
+from game_run import GameRun, LiveGame, find_visible, subtree, visible_texts
 from service_servers import Postgres, Redis, ServiceLobby, free_port
 
 OUT = os.environ.get("PYRAVEL_E2E_OUT", "/tmp/pyravel-e2e-services")
@@ -87,6 +88,19 @@ class GameServices(unittest.TestCase):
         game.send(game.frame_now, "type " + with_code)
         self.tap(game, "button0")
 
+    def until_panel_says(self, game, login, account):
+        """Looks until the panel's login entry and the line above it read these (in capitals)."""
+        shown = None
+        while game.frame_now + STEP < MAX_FRAME:
+            game.frame_now += STEP
+            nodes = game.look(game.frame_now)
+            entry, line = find_visible(nodes, "gameServices_login"), find_visible(nodes, "gameServices_account")
+            label = [node["text"].upper() for node in subtree(nodes, entry) if "text" in node] if entry else [None]
+            shown = (label[0], line["text"].upper() if line else None)
+            if shown == (login, account):
+                return
+        self.fail("the panel showed %s by frame %d, not %s" % (shown, MAX_FRAME, (login, account)))
+
     def account_file(self, game):
         return os.path.join(game.data, "account.txt")
 
@@ -122,6 +136,7 @@ class GameServices(unittest.TestCase):
         with open(self.account_file(bert)) as f:
             account, bert_secret, name = f.read().split("\n")[:3]
         self.assertEqual(name, "Ann", "the linked device plays as the account")
+        self.until_panel_says(bert, "SIGN OUT", "SIGNED IN AS ANN")
         self.assertNotEqual(bert_secret, secret, "each device has a secret of its own")
 
         self.tap(bert, "gameServices_snapshots")
@@ -148,16 +163,68 @@ class GameServices(unittest.TestCase):
         self.until(ann, lambda t: "LOAD 1" in t, "the saved games, still there for the first computer")
         self.assertEqual(ann.quit(), 0)
 
-    def test_progress_recorded_while_the_service_is_away_is_sent_once_it_is_back(self):
+    def test_a_device_the_service_no_longer_knows_is_shown_signed_out(self):
+        lobby = self.lobby()
+        dora = self.game("Dora", 4, lobby.port)
+        self.open_panel(dora)
+        self.sign_in(dora)
+        self.wait_for_account(dora)
+        self.until_panel_says(dora, "SIGN OUT", "SIGNED IN AS DORA")
+        self.assertEqual(dora.quit(), 0)
+        # A secret the service never gave out, as when the account was removed on the service.
+        with open(self.account_file(dora)) as f:
+            account, _, name = f.read().split("\n")[:3]
+        with open(self.account_file(dora), "w") as f:
+            f.write("%s\n%s\n%s\n" % (account, "0" * 32, name))
+
+        again = self.game("Dora", 4, lobby.port, first=False)
+        self.open_panel(again)
+        # The shop's visit sends what waits; the refusal signs this device out, and the panel says so.
+        self.until_panel_says(again, "SIGN IN", "NOT SIGNED IN")
+        self.assertFalse(os.path.exists(self.account_file(again)))
+        self.assertEqual(again.quit(), 0)
+
+    def sign_in_while_away(self, name):
+        """Signs in while nothing answers: the game keeps everything here and wants an account later."""
         away = free_port()  # nothing listens there
-        cleo = self.game("Cleo", 5, away)
-        self.open_panel(cleo)
-        self.tap(cleo, "gameServices_login")
-        self.until(cleo, lambda t: "CANNOT BE REACHED" in t, "the word that the service is away")
-        self.tap(cleo, "button0")
-        self.until(cleo, lambda t: os.path.exists(os.path.join(cleo.data, "services-outbox.plist")), "the outbox")
-        self.assertFalse(os.path.exists(self.account_file(cleo)))
-        self.assertEqual(cleo.quit(), 0)
+        game = self.game(name, 5, away)
+        self.open_panel(game)
+        self.tap(game, "gameServices_login")
+        self.until(game, lambda t: "CANNOT BE REACHED" in t, "the word that the service is away")
+        self.tap(game, "button0")
+        self.until(game, lambda t: os.path.exists(os.path.join(game.data, "services-outbox.plist")), "the outbox")
+        self.assertFalse(os.path.exists(self.account_file(game)))
+        self.assertEqual(game.quit(), 0)
+
+    def test_signing_out_while_the_wanted_account_is_being_made_keeps_the_device_signed_out(self):
+        self.sign_in_while_away("Finn")
+        names = int(self.redis.cli("HLEN", "pyravel:services:names"))
+        lobby = self.lobby()
+        # Held still, the service takes the shop's request for the account but answers it only later.
+        os.kill(lobby.process.pid, signal.SIGSTOP)
+        self.addCleanup(os.kill, lobby.process.pid, signal.SIGCONT)
+        again = self.game("Finn", 5, lobby.port, first=False)
+        self.open_panel(again)
+        self.until_panel_says(again, "SIGN OUT", "SIGNED IN AS FINN")
+        self.tap(again, "gameServices_login")
+        self.until_panel_says(again, "SIGN IN", "NOT SIGNED IN")
+        os.kill(lobby.process.pid, signal.SIGCONT)
+        deadline = time.monotonic() + 30
+        while int(self.redis.cli("HLEN", "pyravel:services:names")) == names and time.monotonic() < deadline:
+            again.frame_now += STEP
+            again.look(again.frame_now)
+        self.assertEqual(int(self.redis.cli("HLEN", "pyravel:services:names")), names + 1,
+                         "the late request was served")
+        # Its answer reaches the game after the player signed out: the device stays signed out.
+        for _ in range(30):
+            again.frame_now += STEP
+            again.look(again.frame_now)
+        self.assertFalse(os.path.exists(self.account_file(again)))
+        self.until_panel_says(again, "SIGN IN", "NOT SIGNED IN")
+        self.assertEqual(again.quit(), 0)
+
+    def test_progress_recorded_while_the_service_is_away_is_sent_once_it_is_back(self):
+        self.sign_in_while_away("Cleo")
         self.assertEqual(self.redis.cli("ZCARD", "pyravel:services:board"), "0")
 
         # The service is back: the next visit to the shop makes the account and sends the level.

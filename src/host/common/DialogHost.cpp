@@ -122,7 +122,9 @@ void DialogHost::trackTuneLevelAchievedEvent(int level) {
 }
 
 void DialogHost::_sendLoginState() {
-    _send("receivedGameServicesLoginState", _services.loginState());
+    // With the name the panel shows: on this computer the player is signed in under the player's name.
+    _send("receivedGameServicesLoginState", _services.loginState(),
+          _services.isSignedIn() ? _playerName : "");
     // Signed in, the player can be invited: the lobby must know the player is there.
     if (_services.isSignedIn()) _signedIn();
 }

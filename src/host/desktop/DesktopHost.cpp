@@ -54,7 +54,8 @@ void DesktopHost::_signedIn() {
 void DesktopHost::_sendServicesState() {
     const bool signedIn = _servicesFlow->isSignedIn();
     _send("receivedGameServicesLoginState",
-          signedIn ? LocalGameServices::SIGNED_IN : LocalGameServices::SIGNED_OUT);
+          signedIn ? LocalGameServices::SIGNED_IN : LocalGameServices::SIGNED_OUT,
+          _servicesFlow->signedInName());
     if (signedIn) _signedIn();
 }
 

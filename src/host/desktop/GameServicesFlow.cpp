@@ -73,6 +73,11 @@ bool GameServicesFlow::isSignedIn() {
     return _account || _local.isSignedIn();
 }
 
+std::string GameServicesFlow::signedInName() {
+    if (!isSignedIn()) return "";
+    return _account ? _account->name : _playerName;
+}
+
 void GameServicesFlow::_tell(const std::string& key, const std::string& detail) {
     HostDialog dialog;
     dialog.title = _text("host_game_services_title");
@@ -102,6 +107,8 @@ void GameServicesFlow::_run(std::vector<OnlineServicesLink::Request> requests,
                       ServiceAccount::forget();
                       _account.reset();
                       _local.signOut();
+                      // The game was told "signed in" when the batch went out: it must hear otherwise.
+                      _reportState();
                   }
                   done(signsIn && !answers.empty() ? Answers(answers.begin() + 1, answers.end()) : answers);
               });
@@ -267,11 +274,15 @@ void GameServicesFlow::sync() {
                   [this](const Answers& answers) {
                       _syncing = false;
                       const auto& answer = answers.front();
-                      if (!answer.ok() || answer.fields.size() != 2) return;
+                      // Signed out while it was being made: the account stays unused on the service.
+                      if (!answer.ok() || answer.fields.size() != 2 || !_outbox.content().wantsAccount)
+                          return;
                       ServiceAccount::Keys keys{answer.fields[0], answer.fields[1], _playerName};
                       ServiceAccount::store(keys);
                       _account = keys;
                       _outbox.setWantsAccount(false);
+                      // Still signed in, now as the account.
+                      _reportState();
                       sync();
                   });
         return;
