@@ -8,7 +8,7 @@
 
 #include "host/common/DialogHost.h"
 #include "host/desktop/EnetMultiplayerLink.h"
-#include "host/desktop/GameServicesFlow.h"
+#include "host/common/GameServicesFlow.h"
 #include "host/desktop/HostOptions.h"
 #include "host/desktop/LobbyMatchFlow.h"
 

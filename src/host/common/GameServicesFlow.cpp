@@ -1,6 +1,6 @@
 // GameServicesFlow: sign-in, leaderboard, achievements and saved games, on the match service or on this
 // computer.
-#include "host/desktop/GameServicesFlow.h"
+#include "host/common/GameServicesFlow.h"
 
 #include <unistd.h>
 

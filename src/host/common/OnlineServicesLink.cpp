@@ -1,6 +1,6 @@
 // OnlineServicesLink: the game services' requests to the match service, each batch on a connection of its
 // own.
-#include "host/desktop/OnlineServicesLink.h"
+#include "host/common/OnlineServicesLink.h"
 
 #include "engine/Director.h"
 #include "engine/Scheduler.h"

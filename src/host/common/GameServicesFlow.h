@@ -13,9 +13,9 @@
 #include "host/common/DialogOverlay.h"
 #include "host/common/HostEvents.h"
 #include "host/common/LocalGameServices.h"
-#include "host/desktop/OnlineServicesLink.h"
-#include "host/desktop/ServiceAccount.h"
-#include "host/desktop/ServicesOutbox.h"
+#include "host/common/OnlineServicesLink.h"
+#include "host/common/ServiceAccount.h"
+#include "host/common/ServicesOutbox.h"
 
 // Signing in makes an account on the service (named as the player is in the lobby) or joins one
 // with a code another device showed ("Link another device"); signing out forgets this device's

@@ -1,5 +1,5 @@
 // ServiceAccount: this device's account on the game services, its secret kept in the data folder.
-#include "host/desktop/ServiceAccount.h"
+#include "host/common/ServiceAccount.h"
 
 #include <fcntl.h>
 #include <unistd.h>
