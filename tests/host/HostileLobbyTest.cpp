@@ -79,7 +79,7 @@ TEST_F(HostFixture, AHostileLobbysExtraMatchesAreIgnored) {
     ASSERT_TRUE(waitFor([&] { return _events.named("mpConnected").size() >= 2; }));
     // The last match went nowhere: the link waits, ready, as after any match.
     ASSERT_TRUE(waitFor([&] {
-        return _host->getLobby()->getLink().getState() == desktop::LobbyMultiplayerLink::State::READY;
+        return _host->getLobby()->getLink().getState() == LobbyMultiplayerLink::State::READY;
     }));
     frames(10);
     EXPECT_EQ(_events.named("mpConnected"),

@@ -4,16 +4,14 @@
 #include "engine/Director.h"
 #include "engine/Scheduler.h"
 #include "engine/base/Log.h"
-#include "engine/base/RandomHelper.h"
 #include "host/desktop/BrowserLauncher.h"
+#include "host/desktop/EnetLobbyConnection.h"
 #include "host/desktop/LinkSettings.h"
 #include "util/Base64.h"
 
 namespace {
 
 constexpr const char* WATCH_KEY = "hostMultiplayerWatch";
-constexpr const char* LOBBY_KEY = "hostLobbyFollow";
-constexpr const char* BATTLE_UPDATE_MESSAGE = "battleUpdate";
 
 }  // namespace
 
@@ -23,14 +21,11 @@ DesktopHost::DesktopHost(HostOptions options, HostEventSink sink, CommandRunner 
       _runner(runner ? std::move(runner) : CommandRunner(BrowserLauncher::spawn)),
       _link(_sink, _options.playerName) {
     if (!_options.lobbyHost.empty()) {
-        // The lobby serves one player of a name at a time: a player who kept the default name gets
-        // a number to go with it, so that two such players can both play online.
-        std::string name = _options.playerName;
-        if (name == HostOptions::DEFAULT_PLAYER_NAME)
-            name += " " + std::to_string(engine::RandomHelper::randomInt(1000, 9999));
+        const std::string name =
+            LobbyMatchFlow::onlineName(_options.playerName, HostOptions::DEFAULT_PLAYER_NAME);
         _lobby = std::make_unique<LobbyMatchFlow>(
             _dialogs, _sink, [this](const std::string& key) { return _text(key); }, name, _options.lobbyHost,
-            _options.lobbyPort);
+            _options.lobbyPort, desktop::EnetLobbyConnection::connector());
         _servicesFlow = std::make_unique<GameServicesFlow>(
             _dialogs, _sink, [this](const std::string& key) { return _text(key); }, getGameServices(), name,
             _options.lobbyHost, _options.lobbyPort, [this] { _sendServicesState(); });
@@ -43,11 +38,7 @@ DesktopHost::~DesktopHost() {
 
 void DesktopHost::shutdown() {
     _link.stop("");
-    if (_lobby) _lobby->getLink().stop();
-    if (_followingLobby) {
-        engine::Director::getInstance()->getScheduler()->unschedule(LOBBY_KEY, this);
-        _followingLobby = false;
-    }
+    if (_lobby) _lobby->shutdown();
     if (_watching) {
         engine::Director::getInstance()->getScheduler()->unschedule(WATCH_KEY, this);
         _watching = false;
@@ -145,12 +136,7 @@ void DesktopHost::openUrl(const std::string& address) {
 }
 
 void DesktopHost::_goOnline() {
-    if (!_lobby) return;
-    _lobby->goOnline();
-    if (_followingLobby) return;
-    _followingLobby = true;
-    engine::Director::getInstance()->getScheduler()->schedule([this](float) { _lobby->update(); }, this, 0.0f,
-                                                              false, LOBBY_KEY);
+    if (_lobby) _lobby->goOnline();
 }
 
 void DesktopHost::connectMp(bool openInvitations, int maxLevel) {
@@ -255,7 +241,5 @@ void DesktopHost::sendMpMessageWithData(const std::string& name, const std::stri
         return;
     }
     const std::vector<uint8_t> data(bytes.begin(), bytes.end());
-    // The first update goes out once this side's battle runs, which is when both were ready.
-    if (_lobby && name == BATTLE_UPDATE_MESSAGE) _lobby->onBattleStarted();
     if (!(_lobby && _lobby->send(name, data))) _link.send(name, data);
 }

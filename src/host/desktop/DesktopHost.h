@@ -10,7 +10,7 @@
 #include "host/desktop/EnetMultiplayerLink.h"
 #include "host/common/GameServicesFlow.h"
 #include "host/desktop/HostOptions.h"
-#include "host/desktop/LobbyMatchFlow.h"
+#include "host/common/LobbyMatchFlow.h"
 
 // The dialogs and local services of every host, plus links opened in the user's browser, the
 // two-player connection over the network (directly, or through the lobby) and, with a lobby, the
@@ -74,7 +74,6 @@ private:
     desktop::EnetMultiplayerLink _link;
     std::unique_ptr<LobbyMatchFlow> _lobby;
     std::unique_ptr<GameServicesFlow> _servicesFlow;
-    bool _followingLobby = false;
     // The "waiting for the other player" dialog while the link is not connected yet.
     int _waitingDialog = 0;
     bool _watching = false;

@@ -11,7 +11,7 @@
 
 #include "engine/base/Log.h"
 #include "host/desktop/HostOptions.h"
-#include "host/desktop/MessageFrame.h"
+#include "host/common/MessageFrame.h"
 #include "host/desktop/ThrottledLog.h"
 #include "lobby/protocol/HandshakeGuard.h"
 #include "lobby/protocol/LobbyClient.h"

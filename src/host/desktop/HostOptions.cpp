@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "engine/base/FileUtils.h"
-#include "host/desktop/MessageFrame.h"
+#include "host/common/MessageFrame.h"
 
 namespace {
 
