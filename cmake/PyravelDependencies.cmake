@@ -8,6 +8,8 @@ pkg_check_modules(SDL2_MIXER REQUIRED IMPORTED_TARGET SDL2_mixer)
 pkg_check_modules(XXHASH REQUIRED IMPORTED_TARGET libxxhash)
 pkg_check_modules(ENET REQUIRED IMPORTED_TARGET libenet)
 pkg_check_modules(HIREDIS REQUIRED IMPORTED_TARGET hiredis)
+# The lobby's WebSocket gate, for browsers: Boost.Beast on Boost.Asio (headers only).
+find_package(Boost 1.74 REQUIRED CONFIG)
 # The lobby tells look-alike player names apart with ICU's confusable skeletons.
 find_package(ICU REQUIRED COMPONENTS uc i18n)
 pkg_check_modules(LIBPQ REQUIRED IMPORTED_TARGET libpq)

@@ -43,12 +43,16 @@ std::string _fixedBounds() {
 
 std::string LobbyOptions::usage() {
     return "Usage: pyravel-lobby [OPTION]...\n"
-           "The match service for Pyravel's online two-player battles (ENet over UDP).\n"
+           "The match service for Pyravel's online two-player battles (ENet over UDP, and WebSocket\n"
+           "for browsers).\n"
            "\n"
            "  --bind ADDRESS        IPv4 address to listen on (default 0.0.0.0)\n"
            "  --port N              UDP port (default " +
            std::to_string(LobbyServer::DEFAULT_PORT) +
            "; 0 picks a free one)\n"
+           "  --websocket-port N    also serve browsers: WebSocket (plain ws://, any path) on TCP port N\n"
+           "                        of the bind address (0 picks a free one); wss:// is a reverse\n"
+           "                        proxy's to offer; without it, no WebSocket gate\n"
            "  --redis URL           share players, rooms and invitations with other processes through\n"
            "                        Redis (redis://HOST[:PORT][/DB]); without it the state stays here\n"
            "  --database URL        serve the game services (accounts, saved games, leaderboard,\n"
@@ -66,9 +70,10 @@ std::string LobbyOptions::usage() {
            "\n" +
            _fixedBounds() +
            "\n"
-           "Prints \"listening on PORT\" once it serves. SIGUSR1 drains it: newcomers are sent to\n"
-           "other processes, and it ends once its last player has gone. It never ends because Redis\n"
-           "fails: while Redis is away it serves the matches it holds and refuses new requests as busy.\n";
+           "Prints \"listening on PORT\" once it serves (\"listening on PORT websocket port N\" with the\n"
+           "WebSocket gate). SIGUSR1 drains it: newcomers are sent to other processes, and it ends once\n"
+           "its last player has gone. It never ends because Redis fails: while Redis is away it serves\n"
+           "the matches it holds and refuses new requests as busy.\n";
 }
 
 bool LobbyOptions::parse(const std::vector<std::string>& arguments, LobbyOptions& options,
@@ -93,6 +98,8 @@ bool LobbyOptions::parse(const std::vector<std::string>& arguments, LobbyOptions
             options.databaseUrl = value;
         } else if (option == "--port" && _integer(value, 0, 65535, number)) {
             options.port = static_cast<int>(number);
+        } else if (option == "--websocket-port" && _integer(value, 0, 65535, number)) {
+            options.webSocketPort = static_cast<int>(number);
         } else if (option == "--advertise") {
             const size_t colon = value.rfind(':');
             if (colon == std::string::npos || !LobbyMessage::isValidHost(value.substr(0, colon)) ||
@@ -112,8 +119,8 @@ bool LobbyOptions::parse(const std::vector<std::string>& arguments, LobbyOptions
         } else if (option == "--rate" && _integer(value, 1, 10000, number)) {
             options.limits.messagesPerSecond = static_cast<double>(number);
             options.limits.messageBurst = 2.0 * static_cast<double>(number);
-        } else if (option == "--port" || option == "--max-clients" || option == "--idle-timeout" ||
-                   option == "--hello-timeout" || option == "--rate") {
+        } else if (option == "--port" || option == "--websocket-port" || option == "--max-clients" ||
+                   option == "--idle-timeout" || option == "--hello-timeout" || option == "--rate") {
             error = "bad value for " + option + ": " + value;
             return false;
         } else {

@@ -11,7 +11,8 @@ namespace lobby {
 struct LobbyOptions {
     std::string bindAddress = "0.0.0.0";
     int port = LobbyServer::DEFAULT_PORT;
-    std::string redisUrl;  // empty: the state stays in this process
+    int webSocketPort = -1;  // the WebSocket gate's TCP port (0: a free one); -1: no gate
+    std::string redisUrl;    // empty: the state stays in this process
     // libpq's connection string or URI: the game services' accounts and saved games (they need Redis
     // too, for their counters); empty: no game services
     std::string databaseUrl;

@@ -1,4 +1,5 @@
-// LobbyServer: the match service's network side, one ENet host serving every player of this process.
+// LobbyServer: the match service's network side, one ENet host (and a WebSocket gate) serving every player of
+// this process.
 #include "lobby/LobbyServer.h"
 
 #include <enet/enet.h>
@@ -36,9 +37,9 @@ LobbyServer::LobbyServer(MatchBoard& board, std::string process, LobbyServerLimi
           }(),
           [this](const std::string& playerId, const LobbyMessage& message) { _sendTo(playerId, message); },
           [this](const std::string& playerId, const char* why) {
-              const auto peer = _peersByPlayer.find(playerId);
-              if (peer == _peersByPlayer.end()) return;
-              const auto client = _clients.find(peer->second);
+              const auto link = _linksByPlayer.find(playerId);
+              if (link == _linksByPlayer.end()) return;
+              const auto client = _clients.find(link->second);
               if (client != _clients.end()) _drop(client->second, why);
           }),
       _handshakes(limits.handshakes),
@@ -70,8 +71,24 @@ bool LobbyServer::open(const std::string& bindAddress, int port) {
     return true;
 }
 
+bool LobbyServer::openWebSockets(const std::string& bindAddress, int port) {
+    if (_gate) return false;
+    WebSocketGate::Limits limits;
+    limits.handshakesPerAddress = _limits.handshakes.perAddress;
+    limits.handshakesInAll = _limits.handshakes.total;
+    limits.handshakeDeadlineMs = _limits.handshakes.deadlineMs;
+    limits.messageBytes = LobbyMessage::MAX_SIZE;
+    // As many as the ENet host has peers: the spare ones tell newcomers where to go.
+    limits.connections = _limits.maxClients + LobbyServerLimits::SPARE_PEERS;
+    limits.peerTimeoutMs = _limits.peerTimeoutMs;
+    auto gate = std::make_unique<WebSocketGate>(limits);
+    if (!gate->open(bindAddress, port)) return false;
+    _gate = std::move(gate);
+    return true;
+}
+
 void LobbyServer::advertise(const std::string& host, int port) {
-    _matchmaker.setAddress(host, port == 0 ? _port : port);
+    _matchmaker.setAddress(host, port == 0 ? _port : port, webSocketPort());
 }
 
 void LobbyServer::run(const std::atomic<bool>& stop) {
@@ -93,31 +110,35 @@ void LobbyServer::run(const std::atomic<bool>& stop, const std::atomic<bool>& dr
 }
 
 void LobbyServer::step(int waitMs) {
-    // Wait for either the players' socket or an answer of the shared state (or a note from another process).
-    pollfd descriptors[2] = {{static_cast<int>(_host->socket), POLLIN, 0}, {_worker.descriptor(), POLLIN, 0}};
-    ::poll(descriptors, 2, waitMs);
+    // Wait for the players' socket, the WebSocket gate, or an answer of the shared state (or a note
+    // from another process).
+    pollfd descriptors[3] = {{static_cast<int>(_host->socket), POLLIN, 0},
+                             {_worker.descriptor(), POLLIN, 0},
+                             {_gate ? _gate->descriptor() : -1, POLLIN, 0}};
+    ::poll(descriptors, 3, waitMs);
     ENetEvent event;
     // One service call receives and sends for every peer; check_events then only hands out what
     // it already received, so a busy round does not walk all peers once per packet.
     int result = enet_host_service(_host, &event, 0);
     while (result > 0) {
+        const Link link{event.peer, 0};
         switch (event.type) {
             case ENET_EVENT_TYPE_CONNECT:
-                _connected(event.peer);
+                _peerConnected(event.peer);
                 break;
             case ENET_EVENT_TYPE_RECEIVE:
-                _received(event.peer, event.packet->data, event.packet->dataLength);
+                _received(link, event.packet->data, event.packet->dataLength);
                 enet_packet_destroy(event.packet);
                 break;
             case ENET_EVENT_TYPE_DISCONNECT:
-                _gone(event.peer,
-                      event.data == LobbyClient::GOODBYE ? LeaveReason::LEFT : LeaveReason::TIMED_OUT);
+                _gone(link, event.data == LobbyClient::GOODBYE ? LeaveReason::LEFT : LeaveReason::TIMED_OUT);
                 break;
             case ENET_EVENT_TYPE_NONE:
                 break;
         }
         result = enet_host_check_events(_host, &event);
     }
+    _serveWebSockets();
     _matchmaker.setLoad(static_cast<int>(_clients.size()), _draining);
     _matchmaker.poll();
     _handshakes.expire();
@@ -126,32 +147,65 @@ void LobbyServer::step(int waitMs) {
     enet_host_flush(_host);
 }
 
-void LobbyServer::_connected(ENetPeer* peer) {
+void LobbyServer::_peerConnected(ENetPeer* peer) {
     _handshakes.completed(peer);
-    const Clock::time_point now = Clock::now();
     enet_peer_timeout(peer, 0, static_cast<enet_uint32>(_limits.peerTimeoutMs / 2),
                       static_cast<enet_uint32>(_limits.peerTimeoutMs));
     keepUnreliablePackets(peer);
+    char address[64] = "";
+    enet_address_get_host_ip(&peer->address, address, sizeof address);
+    _connected(Link{peer, 0}, address);
+}
+
+void LobbyServer::_connected(Link link, std::string address) {
+    const Clock::time_point now = Clock::now();
     Client client;
-    client.peer = peer;
+    client.link = link;
+    client.address = std::move(address);
     client.connection = _nextConnection++;
     client.connectedAt = client.lastHeard = client.lastRefill = now;
     client.tokens = _limits.messageBurst;
-    _clients[peer] = client;
+    _clients[link] = client;
 }
 
-void LobbyServer::_turnAway(ENetPeer* peer) {
-    if (const auto place = _matchmaker.placeWithRoom()) {
-        _sendToPeer(
-            peer, LobbyMessage::make(MessageKind::REDIRECT, static_cast<uint16_t>(place->port), place->host));
+void LobbyServer::_serveWebSockets() {
+    if (!_gate) return;
+    WebSocketGate::Taken taken = _gate->take();
+    for (const auto& [socket, bytes] : taken.written) _budget.written(socket, bytes);
+    for (WebSocketGate::Arrival& arrival : taken.arrivals) {
+        const Link link{nullptr, arrival.socket};
+        switch (arrival.kind) {
+            case WebSocketGate::Arrival::Kind::CONNECTED:
+                _connected(link, std::move(arrival.address));
+                break;
+            case WebSocketGate::Arrival::Kind::MESSAGE:
+                _received(link, arrival.bytes.data(), arrival.bytes.size());
+                break;
+            case WebSocketGate::Arrival::Kind::MALFORMED:
+                if (const auto found = _clients.find(link); found != _clients.end())
+                    _drop(found->second, "sent a malformed message");
+                break;
+            case WebSocketGate::Arrival::Kind::CLOSED:
+                _gone(link, arrival.closedCleanly ? LeaveReason::LEFT : LeaveReason::TIMED_OUT);
+                break;
+        }
+    }
+}
+
+void LobbyServer::_turnAway(Link link) {
+    // A browser can go only where a WebSocket gate is.
+    if (const auto place = _matchmaker.placeWithRoom(link.gate())) {
+        _sendToPeer(link,
+                    LobbyMessage::make(MessageKind::REDIRECT,
+                                       static_cast<uint16_t>(place->portFor(link.gate())), place->host));
     } else {
-        _sendToPeer(peer,
+        _sendToPeer(link,
                     LobbyMessage::make(MessageKind::REFUSED, static_cast<uint16_t>(RefusalReason::FULL)));
     }
 }
 
-void LobbyServer::_received(ENetPeer* peer, const uint8_t* data, size_t size) {
-    const auto found = _clients.find(peer);
+void LobbyServer::_received(Link link, const uint8_t* data, size_t size) {
+    const auto found = _clients.find(link);
     if (found == _clients.end()) return;
     Client& client = found->second;
     const Clock::time_point now = Clock::now();
@@ -162,12 +216,12 @@ void LobbyServer::_received(ENetPeer* peer, const uint8_t* data, size_t size) {
     if (message->kind == MessageKind::SERVICE) {
         // A lobby without them says so, and the game keeps its services on its own computer.
         if (!_services) {
-            return _sendToPeer(peer, ServiceFields::answer(static_cast<ServiceCall>(message->number),
+            return _sendToPeer(link, ServiceFields::answer(static_cast<ServiceCall>(message->number),
                                                            ServiceStatus::NOT_SERVED));
         }
         const bool fine =
             _services->handle(client.connection, *message,
-                              [this, peer](const LobbyMessage& answer) { _sendToPeer(peer, answer); });
+                              [this, link](const LobbyMessage& answer) { _sendToPeer(link, answer); });
         if (!fine) return _drop(client, "misused the game services");
         client.served = true;
         return;
@@ -175,22 +229,20 @@ void LobbyServer::_received(ENetPeer* peer, const uint8_t* data, size_t size) {
     if (!client.joined) {
         if (message->kind != MessageKind::HELLO) return _drop(client, "spoke before its hello");
         if (message->number != LobbyMessage::PROTOCOL_VERSION) {
-            _sendToPeer(peer, LobbyMessage::make(MessageKind::REFUSED, uint16_t(RefusalReason::VERSION)));
+            _sendToPeer(link, LobbyMessage::make(MessageKind::REFUSED, uint16_t(RefusalReason::VERSION)));
             return _drop(client, "speaks another version");
         }
         // Full or draining: a newcomer goes elsewhere. One with a ticket has an opponent waiting
         // here and comes in on a spare peer.
         if (message->data.empty() && (_draining || _clients.size() > _limits.maxClients)) {
-            _turnAway(peer);
+            _turnAway(link);
             return _drop(client, "came to a full process");
         }
         const std::string playerId = SecureToken::id();
-        _peersByPlayer[playerId] = peer;
+        _linksByPlayer[playerId] = link;
         client.playerId = playerId;
-        char address[64] = "";
-        enet_address_get_host_ip(&peer->address, address, sizeof address);
-        if (const auto refusal =
-                _matchmaker.join(playerId, message->text, message->level, message->data, address)) {
+        if (const auto refusal = _matchmaker.join(playerId, message->text, message->level, message->data,
+                                                  client.address, link.gate())) {
             _sendTo(playerId, LobbyMessage::make(MessageKind::REFUSED, static_cast<uint16_t>(*refusal)));
             return _drop(client, "was refused");
         }
@@ -200,22 +252,29 @@ void LobbyServer::_received(ENetPeer* peer, const uint8_t* data, size_t size) {
     if (!_matchmaker.handle(client.playerId, *message)) _drop(client, "broke the protocol");
 }
 
-void LobbyServer::_gone(ENetPeer* peer, LeaveReason reason) {
-    const auto found = _clients.find(peer);
+void LobbyServer::_gone(Link link, LeaveReason reason) {
+    const auto found = _clients.find(link);
     if (found == _clients.end()) return;
     if (found->second.joined) _matchmaker.leave(found->second.playerId, reason);
     if (_services) _services->ended(found->second.connection);
-    _peersByPlayer.erase(found->second.playerId);
+    if (!link.peer) _budget.forget(link.socket);
+    _linksByPlayer.erase(found->second.playerId);
     _clients.erase(found);
 }
 
 void LobbyServer::_drop(Client& client, const char* why) {
     ++_droppedSinceLog;
     _lastDropReason = why;
-    ENetPeer* peer = client.peer;
-    // Whatever was queued for it (a refusal) still goes out before the goodbye.
-    enet_peer_disconnect_later(peer, 0);
-    _gone(peer, LeaveReason::LEFT);
+    const Link link = client.link;
+    // Whatever was queued for it (a refusal) still goes out before the goodbye. One let go right
+    // after a refusal ends as the lobby meant it (it heard why); any other broke a rule.
+    if (link.peer) {
+        enet_peer_disconnect_later(link.peer, 0);
+    } else {
+        _gate->close(link.socket,
+                     client.refusedLast ? WebSocketGate::CLOSE_NORMAL : WebSocketGate::CLOSE_VIOLATION);
+    }
+    _gone(link, LeaveReason::LEFT);
 }
 
 bool LobbyServer::_takeToken(Client& client, Clock::time_point now, const uint8_t* data, size_t size) {
@@ -242,25 +301,42 @@ bool LobbyServer::_takeToken(Client& client, Clock::time_point now, const uint8_
 }
 
 void LobbyServer::_sendTo(const std::string& playerId, const LobbyMessage& message) {
-    const auto found = _peersByPlayer.find(playerId);
-    if (found != _peersByPlayer.end()) _sendToPeer(found->second, message);
+    const auto found = _linksByPlayer.find(playerId);
+    if (found != _linksByPlayer.end()) _sendToPeer(found->second, message);
 }
 
-void LobbyServer::_sendToPeer(ENetPeer* peer, const LobbyMessage& message) {
-    const LobbyPacket sent = lobbyPacket(peer, message);
-    if (sent.packet &&
-        _budget.send(peer, sent.channel, sent.packet, Clock::now()) == SendBudget::Outcome::LET_GO)
-        _slowReaders.push_back(peer);
+void LobbyServer::_sendToPeer(Link link, const LobbyMessage& message) {
+    if (const auto client = _clients.find(link); client != _clients.end())
+        client->second.refusedLast = message.kind == MessageKind::REFUSED;
+    SendBudget::Outcome outcome = SendBudget::Outcome::DROPPED;
+    if (link.peer) {
+        const LobbyPacket sent = lobbyPacket(link.peer, message);
+        if (sent.packet) outcome = _budget.send(link.peer, sent.channel, sent.packet, Clock::now());
+    } else if (std::vector<uint8_t> bytes = message.encode(); !bytes.empty()) {
+        // Everything goes reliably over a WebSocket; what the game repeats still gives way to the budget.
+        outcome = _budget.queue(link.socket, bytes.size() + WebSocketGate::MESSAGE_OVERHEAD,
+                                message.isReliable(), Clock::now());
+        if (outcome == SendBudget::Outcome::QUEUED) _gate->send(link.socket, std::move(bytes));
+    }
+    if (outcome == SendBudget::Outcome::LET_GO) _slowReaders.push_back(link);
+}
+
+bool LobbyServer::_isStuck(Link link, Clock::time_point now) {
+    return link.peer ? _budget.isStuck(link.peer, now) : _budget.isStuck(link.socket, now);
 }
 
 void LobbyServer::_letGoSlowReaders() {
-    for (ENetPeer* peer : std::exchange(_slowReaders, {})) {
-        if (!_clients.count(peer)) continue;
+    for (const Link link : std::exchange(_slowReaders, {})) {
+        if (!_clients.count(link)) continue;
         ++_droppedSinceLog;
         _lastDropReason = "reads too slowly";
         // Its partner learns the match is over; what waits for the reader goes with it, unsent.
-        _gone(peer, LeaveReason::TIMED_OUT);
-        enet_peer_disconnect_now(peer, LobbyClient::READS_TOO_SLOWLY);
+        _gone(link, LeaveReason::TIMED_OUT);
+        if (link.peer) {
+            enet_peer_disconnect_now(link.peer, LobbyClient::READS_TOO_SLOWLY);
+        } else {
+            _gate->close(link.socket, WebSocketGate::CLOSE_READS_TOO_SLOWLY);
+        }
     }
 }
 
@@ -268,14 +344,14 @@ void LobbyServer::_expireClients() {
     const Clock::time_point now = Clock::now();
     if (now < _nextExpiry) return;
     _nextExpiry = now + EXPIRY_INTERVAL;
-    std::vector<ENetPeer*> expired;
+    std::vector<Link> expired;
     int helloLate = 0;
-    for (const auto& [peer, client] : _clients) {
+    for (const auto& [link, client] : _clients) {
         const bool late = !client.joined && !client.served &&
                           now - client.connectedAt > std::chrono::milliseconds(_limits.helloTimeoutMs);
         const bool silent = now - client.lastHeard > std::chrono::milliseconds(_limits.idleTimeoutMs);
-        if (late || silent) expired.push_back(peer);
-        if (!late && !silent && _budget.isStuck(peer, now)) _slowReaders.push_back(peer);
+        if (late || silent) expired.push_back(link);
+        if (!late && !silent && _isStuck(link, now)) _slowReaders.push_back(link);
         helloLate += late;
     }
     // One line a round, however many go: a crowd of hostile clients must not flood the log.
@@ -288,9 +364,13 @@ void LobbyServer::_expireClients() {
         engine::log("pyravel-lobby: let %d clients go (the last one %s)", _droppedSinceLog, _lastDropReason);
         _droppedSinceLog = 0;
     }
-    for (ENetPeer* peer : expired) {
-        enet_peer_disconnect_later(peer, 0);
-        _gone(peer, LeaveReason::TIMED_OUT);
+    for (const Link link : expired) {
+        if (link.peer) {
+            enet_peer_disconnect_later(link.peer, 0);
+        } else {
+            _gate->close(link.socket, WebSocketGate::CLOSE_NORMAL);
+        }
+        _gone(link, LeaveReason::TIMED_OUT);
     }
 }
 

@@ -1,9 +1,11 @@
-// LobbyServer: the match service's network side, one ENet host serving every player of this process.
+// LobbyServer: the match service's network side, one ENet host (and a WebSocket gate) serving every player of
+// this process.
 #pragma once
 
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -13,6 +15,7 @@
 #include "lobby/Matchmaker.h"
 #include "lobby/SendBudget.h"
 #include "lobby/ServiceHook.h"
+#include "lobby/WebSocketGate.h"
 #include "lobby/protocol/HandshakeGuard.h"
 
 typedef struct _ENetHost ENetHost;
@@ -46,6 +49,10 @@ struct LobbyServerLimits {
 // others are served on. The rate limit counts a relayed message at the time its sender stamped on
 // it (never later than it arrived), so messages held up on the way do not count as a flood.
 //
+// Browsers come through the WebSocket gate, speaking the same messages (one per WebSocket message,
+// all of them reliable and in order) under the same limits; a player of either kind meets and plays
+// with one of the other.
+//
 // A full or draining process sends a newcomer to the least loaded process with room (REDIRECT),
 // or, when there is none, says FULL; a draining one ends once its last player has gone.
 class LobbyServer {
@@ -61,8 +68,11 @@ public:
     // Binds the UDP port (0: any free one); false when it cannot.
     bool open(const std::string& bindAddress, int port);
     int port() const { return _port; }
-    // Where other processes send players to reach this one (port 0: the port it listens on);
-    // without it, none are sent here.
+    // Opens the WebSocket gate on the TCP port (0: any free one); false when it cannot.
+    bool openWebSockets(const std::string& bindAddress, int port);
+    int webSocketPort() const { return _gate ? _gate->port() : 0; }
+    // Where other processes send players to reach this one (port 0: the port it listens on; the
+    // WebSocket gate's port is the one it listens on); without it, none are sent here.
     void advertise(const std::string& host, int port);
     // Serves until stop becomes true, or, once drain became true, until the last player has gone.
     void run(const std::atomic<bool>& stop, const std::atomic<bool>& drain);
@@ -76,8 +86,21 @@ public:
 
 private:
     using Clock = std::chrono::steady_clock;
-    struct Client {
+    // Where a client is connected: an ENet peer, or a socket of the WebSocket gate.
+    struct Link {
         ENetPeer* peer = nullptr;
+        uint64_t socket = 0;
+        bool operator==(const Link&) const = default;
+        Gate gate() const { return peer ? Gate::ENET : Gate::WEBSOCKET; }
+    };
+    struct LinkHash {
+        size_t operator()(const Link& link) const {
+            return std::hash<const void*>()(link.peer) ^ std::hash<uint64_t>()(link.socket);
+        }
+    };
+    struct Client {
+        Link link;
+        std::string address;
         std::string playerId;  // set at the hello
         uint64_t connection = 0;
         bool joined = false;
@@ -88,16 +111,20 @@ private:
         Clock::time_point lastRefill;  // when, by the sender's clock, the last message counted was sent
         uint16_t lastStamp = 0;        // the sender's clock on its last relayed message
         bool stamped = false;
+        bool refusedLast = false;  // the last message it was sent is a REFUSED
     };
 
-    void _connected(ENetPeer* peer);
-    void _received(ENetPeer* peer, const uint8_t* data, size_t size);
-    void _gone(ENetPeer* peer, LeaveReason reason);
+    void _peerConnected(ENetPeer* peer);
+    void _connected(Link link, std::string address);
+    void _serveWebSockets();
+    void _received(Link link, const uint8_t* data, size_t size);
+    void _gone(Link link, LeaveReason reason);
     void _drop(Client& client, const char* why);
-    void _turnAway(ENetPeer* peer);
+    void _turnAway(Link link);
     bool _takeToken(Client& client, Clock::time_point now, const uint8_t* data, size_t size);
     void _sendTo(const std::string& playerId, const LobbyMessage& message);
-    void _sendToPeer(ENetPeer* peer, const LobbyMessage& message);
+    void _sendToPeer(Link link, const LobbyMessage& message);
+    bool _isStuck(Link link, Clock::time_point now);
     void _expireClients();
     void _letGoSlowReaders();
 
@@ -108,11 +135,12 @@ private:
     ENetHost* _host = nullptr;
     HandshakeGuard _handshakes;
     SendBudget _budget;
+    std::unique_ptr<WebSocketGate> _gate;
     // Readers the budget gave up on this round, let go once the round's work is done.
-    std::vector<ENetPeer*> _slowReaders;
+    std::vector<Link> _slowReaders;
     int _port = 0;
-    std::unordered_map<ENetPeer*, Client> _clients;
-    std::unordered_map<std::string, ENetPeer*> _peersByPlayer;
+    std::unordered_map<Link, Client, LinkHash> _clients;
+    std::unordered_map<std::string, Link> _linksByPlayer;
     Clock::time_point _nextExpiry{};
     ServiceHook* _services = nullptr;
     uint64_t _nextConnection = 1;

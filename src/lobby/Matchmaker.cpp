@@ -80,12 +80,13 @@ bool Matchmaker::_mayAsk(Player& player) {
 
 std::optional<RefusalReason> Matchmaker::join(const std::string& playerId, const std::string& name,
                                               uint16_t level, const std::vector<uint8_t>& ticket,
-                                              const std::string& address) {
+                                              const std::string& address, Gate gate) {
     if (const auto refusal = PlayerName::refusal(name)) return refusal;
     if (!isServing()) return RefusalReason::UNAVAILABLE;
     Player player;
     player.self = LobbyPlayer{playerId, _self.id, name, level};
     player.address = address;
+    player.gate = gate;
     _players[playerId] = player;
     if (ticket.empty()) {
         _claim(playerId, {}, std::nullopt);
@@ -374,7 +375,7 @@ void Matchmaker::_meet(Player& mover, const LobbyPlayer& opponent) {
     }
     const auto place = std::find_if(_directory.begin(), _directory.end(),
                                     [&](const ProcessEntry& entry) { return entry.id == opponent.process; });
-    if (place != _directory.end() && place->hasRoom()) {
+    if (place != _directory.end() && place->hasRoomFor(mover.gate)) {
         // The match will live on the opponent's process: this player goes there with a ticket.
         const std::vector<uint8_t> ticket = _newTicket();
         LobbyNote note;
@@ -385,13 +386,13 @@ void Matchmaker::_meet(Player& mover, const LobbyPlayer& opponent) {
         _post(opponent, note);
         mover.state = State::IDLE;
         mover.movedAway = true;
-        LobbyMessage redirect =
-            LobbyMessage::make(MessageKind::REDIRECT, static_cast<uint16_t>(place->port), place->host);
+        LobbyMessage redirect = LobbyMessage::make(
+            MessageKind::REDIRECT, static_cast<uint16_t>(place->portFor(mover.gate)), place->host);
         redirect.data = ticket;
         _send(mover.self.id, redirect);
         return;
     }
-    // It cannot be reached: the match relays across processes.
+    // It cannot be reached (from this player's gate): the match relays across processes.
     ++_self.crossProcessMatches;
     mover.state = State::PAIRED;
     mover.partner = opponent;
@@ -586,9 +587,10 @@ void Matchmaker::_endMatch(Player& player, LeaveReason reason) {
     _send(player.self.id, LobbyMessage::make(MessageKind::PARTNER_LEFT, static_cast<uint16_t>(reason)));
 }
 
-void Matchmaker::setAddress(const std::string& host, int port) {
+void Matchmaker::setAddress(const std::string& host, int port, int webSocketPort) {
     _self.host = host;
     _self.port = port;
+    _self.webSocketPort = webSocketPort;
 }
 
 void Matchmaker::setLoad(int load, bool draining) {
@@ -596,10 +598,10 @@ void Matchmaker::setLoad(int load, bool draining) {
     _self.draining = draining;
 }
 
-std::optional<ProcessEntry> Matchmaker::placeWithRoom() const {
+std::optional<ProcessEntry> Matchmaker::placeWithRoom(Gate gate) const {
     std::optional<ProcessEntry> best;
     for (const ProcessEntry& entry : _directory) {
-        if (entry.id == _self.id || !entry.hasRoom()) continue;
+        if (entry.id == _self.id || !entry.hasRoomFor(gate)) continue;
         if (!best || entry.load < best->load) best = entry;
     }
     return best;

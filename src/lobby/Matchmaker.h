@@ -51,20 +51,22 @@ public:
 
     const std::string& process() const { return _self.id; }
     // After a valid hello: a reason to refuse at once, or nothing (the answer follows: WELCOME, or
-    // REFUSED and Drop). address: where the player connects from (its wrong room codes count there).
+    // REFUSED and Drop). address: where the player connects from (its wrong room codes count there);
+    // gate: how it came, and so how it can reach another process (a browser only by WebSocket).
     std::optional<RefusalReason> join(const std::string& playerId, const std::string& name, uint16_t level,
-                                      const std::vector<uint8_t>& ticket, const std::string& address);
+                                      const std::vector<uint8_t>& ticket, const std::string& address,
+                                      Gate gate = Gate::ENET);
     // A request from a player that joined; false when the player should be disconnected.
     bool handle(const std::string& playerId, const LobbyMessage& message);
     // The player is gone; a partner learns why.
     void leave(const std::string& playerId, LeaveReason reason);
     // Runs the board's answers and, about once a second, the heartbeat and what hangs on it.
     void poll();
-    // What this process tells the directory about itself.
-    void setAddress(const std::string& host, int port);
+    // What this process tells the directory about itself (webSocketPort 0: no WebSocket gate).
+    void setAddress(const std::string& host, int port, int webSocketPort);
     void setLoad(int load, bool draining);
-    // The least loaded live process other than this one that takes players, if any.
-    std::optional<ProcessEntry> placeWithRoom() const;
+    // The least loaded live process other than this one that takes players coming through the gate, if any.
+    std::optional<ProcessEntry> placeWithRoom(Gate gate) const;
     // False while the shared state does not answer or falls behind.
     bool isServing() const;
 
@@ -85,6 +87,7 @@ private:
         // this process does not free it when the player leaves.
         bool movedAway = false;
         std::string address;
+        Gate gate = Gate::ENET;
         int wrongCodes = 0;
     };
     // An opponent on its way to a player of this process.

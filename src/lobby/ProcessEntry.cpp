@@ -11,7 +11,7 @@ namespace lobby {
 std::string ProcessEntry::serialize() const {
     return (host.empty() ? "-" : host) + ' ' + std::to_string(port) + ' ' + std::to_string(load) + ' ' +
            std::to_string(capacity) + ' ' + (draining ? '1' : '0') + ' ' +
-           std::to_string(crossProcessMatches);
+           std::to_string(crossProcessMatches) + ' ' + std::to_string(webSocketPort);
 }
 
 std::optional<ProcessEntry> ProcessEntry::parse(const std::string& id, const std::string& text) {
@@ -22,9 +22,10 @@ std::optional<ProcessEntry> ProcessEntry::parse(const std::string& id, const std
     if (!(fields >> entry.host >> entry.port >> entry.load >> entry.capacity >> draining >>
           entry.crossProcessMatches))
         return std::nullopt;
+    if (!(fields >> entry.webSocketPort)) entry.webSocketPort = 0;
     if (entry.host == "-") entry.host.clear();
     if (!SecureToken::isValidId(id) || (!entry.host.empty() && !LobbyMessage::isValidHost(entry.host)) ||
-        entry.port < 0 || entry.port > 65535)
+        entry.port < 0 || entry.port > 65535 || entry.webSocketPort < 0 || entry.webSocketPort > 65535)
         return std::nullopt;
     entry.draining = draining != 0;
     return entry;

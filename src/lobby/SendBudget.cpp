@@ -3,6 +3,8 @@
 
 #include <enet/enet.h>
 
+#include <algorithm>
+
 namespace lobby {
 
 namespace {
@@ -37,37 +39,66 @@ void SendBudget::_released(ENetPacket* packet) {
     slot.budget->_total -= cost;
 }
 
-SendBudget::Outcome SendBudget::send(ENetPeer* peer, uint8_t channel, ENetPacket* packet,
-                                     Clock::time_point now) {
-    Slot& slot = _slotOf(peer);
-    const size_t cost = _cost(packet);
-    const bool reliable = (packet->flags & ENET_PACKET_FLAG_RELIABLE) != 0;
+SendBudget::Outcome SendBudget::_admit(Slot& slot, size_t cost, bool reliable, Clock::time_point now) {
     const bool overPeer = slot.bytes + cost > _limits.perPeerBytes;
     const bool overTotal = _total + cost > _limits.totalBytes;
     if (overPeer && !slot.over) slot.overSince = now;
     slot.over = overPeer;
-    if (!reliable && (overPeer || overTotal)) {
-        // The next update repairs what this one would have carried.
-        enet_packet_destroy(packet);
-        return Outcome::DROPPED;
-    }
-    if (reliable && (overTotal || slot.bytes + cost > 2 * _limits.perPeerBytes)) {
-        enet_packet_destroy(packet);
-        return Outcome::LET_GO;
-    }
+    // The next update repairs what this one would have carried.
+    if (!reliable && (overPeer || overTotal)) return Outcome::DROPPED;
+    if (reliable && (overTotal || slot.bytes + cost > 2 * _limits.perPeerBytes)) return Outcome::LET_GO;
     slot.bytes += cost;
     _total += cost;
+    return Outcome::QUEUED;
+}
+
+SendBudget::Outcome SendBudget::send(ENetPeer* peer, uint8_t channel, ENetPacket* packet,
+                                     Clock::time_point now) {
+    Slot& slot = _slotOf(peer);
+    const Outcome outcome =
+        _admit(slot, _cost(packet), (packet->flags & ENET_PACKET_FLAG_RELIABLE) != 0, now);
+    if (outcome != Outcome::QUEUED) {
+        enet_packet_destroy(packet);
+        return outcome;
+    }
     packet->userData = &slot;
     packet->freeCallback = _released;
     if (enet_peer_send(peer, channel, packet) < 0) enet_packet_destroy(packet);
     return Outcome::QUEUED;
 }
 
-bool SendBudget::isStuck(const ENetPeer* peer, Clock::time_point now) {
-    Slot& slot = _slotOf(peer);
+bool SendBudget::_isStuck(Slot& slot, Clock::time_point now) const {
     // Caught up: the next time over the bound starts a new count.
     if (slot.bytes <= _limits.perPeerBytes) slot.over = false;
     return slot.over && now - slot.overSince > std::chrono::milliseconds(_limits.overForMs);
+}
+
+bool SendBudget::isStuck(const ENetPeer* peer, Clock::time_point now) {
+    return _isStuck(_slotOf(peer), now);
+}
+
+SendBudget::Outcome SendBudget::queue(uint64_t key, size_t bytes, bool reliable, Clock::time_point now) {
+    return _admit(_keyed[key], bytes, reliable, now);
+}
+
+void SendBudget::written(uint64_t key, size_t bytes) {
+    const auto found = _keyed.find(key);
+    if (found == _keyed.end()) return;
+    const size_t taken = std::min(bytes, found->second.bytes);
+    found->second.bytes -= taken;
+    _total -= taken;
+}
+
+bool SendBudget::isStuck(uint64_t key, Clock::time_point now) {
+    const auto found = _keyed.find(key);
+    return found != _keyed.end() && _isStuck(found->second, now);
+}
+
+void SendBudget::forget(uint64_t key) {
+    const auto found = _keyed.find(key);
+    if (found == _keyed.end()) return;
+    _total -= found->second.bytes;
+    _keyed.erase(found);
 }
 
 }  // namespace lobby

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 typedef struct _ENetHost ENetHost;
@@ -18,7 +19,9 @@ namespace lobby {
 // queueing until ENet frees it (delivered and acknowledged, or dropped with its peer). What the
 // game repeats is dropped while the reader's queue is over its bound; what must arrive is queued
 // still, but a reader whose queue stays over the bound, goes beyond twice the bound, or would take
-// the process over its total, is to be let go.
+// the process over its total, is to be let go. A connection that is not an ENet peer (a WebSocket)
+// counts the same way under its own key: its owner asks before it queues a message and reports
+// what was written.
 class SendBudget {
 public:
     struct Limits {
@@ -41,6 +44,15 @@ public:
     size_t queuedBytes(const ENetPeer* peer) const { return _slotOf(peer).bytes; }
     size_t totalBytes() const { return _total; }
 
+    // The same for a connection known by its key: QUEUED when the bytes (counted from now on) may
+    // be queued, DROPPED or LET_GO when not.
+    Outcome queue(uint64_t key, size_t bytes, bool reliable, Clock::time_point now);
+    // Its owner wrote out this much of what was queued.
+    void written(uint64_t key, size_t bytes);
+    bool isStuck(uint64_t key, Clock::time_point now);
+    // The connection is gone, and what it had queued with it.
+    void forget(uint64_t key);
+
 private:
     struct Slot {
         SendBudget* budget = nullptr;
@@ -48,6 +60,9 @@ private:
         Clock::time_point overSince{};
         bool over = false;
     };
+    // Whether the slot may take this much more now; counts it when it may.
+    Outcome _admit(Slot& slot, size_t cost, bool reliable, Clock::time_point now);
+    bool _isStuck(Slot& slot, Clock::time_point now) const;
     static void _released(ENetPacket* packet);
     Slot& _slotOf(const ENetPeer* peer);
     const Slot& _slotOf(const ENetPeer* peer) const;
@@ -56,6 +71,7 @@ private:
     ENetHost* _host = nullptr;
     // Never resized once attached: packets point at their slot.
     std::vector<Slot> _slots;
+    std::unordered_map<uint64_t, Slot> _keyed;
     size_t _total = 0;
 };
 

@@ -209,3 +209,50 @@ TEST(LobbyServerTest, ALobbyWithoutGameServicesSaysSoAndKeepsTheClient) {
     EXPECT_EQ(answer->level, uint16_t(lobby::ServiceStatus::NOT_SERVED));
     EXPECT_TRUE(player.client.isConnected());
 }
+
+// A browser (WebSocket) and a desktop player (ENet) meet every way there is and relay both ways;
+// what the browser sends as repeated reaches the desktop player on the unreliable channel.
+TEST(LobbyServerTest, ABrowserAndADesktopPlayerMeetByQuickMatchRoomCodeAndInvitation) {
+    ServedLobby lobby;
+    ASSERT_TRUE(lobby.isServing());
+    ASSERT_GT(lobby.webSocketPort(), 0);
+    lobbytest::WebTestPlayer browser;
+    TestPlayer desktop;
+    ASSERT_TRUE(browser.join(lobby.webSocketPort(), "Browser", 4));
+    ASSERT_TRUE(desktop.join(lobby.port(), "Desktop", 4));
+
+    ASSERT_TRUE(lobbytest::matchQuickly(browser, desktop));
+    EXPECT_TRUE(lobbytest::relaysBothWays(browser, desktop, "quick"));
+    for (const bool reliable : {false, true}) {
+        SCOPED_TRACE(reliable ? "reliable" : "sequenced");
+        browser.relay("update", reliable);
+        EXPECT_EQ(desktop.relayed(), "update");
+        EXPECT_EQ(desktop.client.lastArrivedReliably(), reliable);
+        desktop.relay("answer", reliable);
+        EXPECT_EQ(browser.relayed(), "answer");
+    }
+    std::string payload(lobby::LobbyMessage::MAX_DATA_SIZE, '\0');
+    for (size_t i = 0; i < payload.size(); ++i) payload[i] = static_cast<char>(i * 7);
+    browser.relay(payload);
+    EXPECT_EQ(desktop.relayed(), payload);
+    desktop.ask(MessageKind::CANCEL);
+    EXPECT_EQ(browser.expect(MessageKind::PARTNER_LEFT)->number, uint16_t(LeaveReason::LEFT));
+
+    desktop.ask(MessageKind::CREATE_ROOM);
+    const auto opened = desktop.expect(MessageKind::ROOM_OPENED);
+    ASSERT_TRUE(opened);
+    browser.ask(MessageKind::JOIN_ROOM, opened->text);
+    EXPECT_EQ(browser.expect(MessageKind::MATCHED)->text, "Desktop");
+    EXPECT_EQ(desktop.expect(MessageKind::MATCHED)->text, "Browser");
+    EXPECT_TRUE(lobbytest::relaysBothWays(desktop, browser, "room"));
+    browser.ask(MessageKind::CANCEL);
+    EXPECT_EQ(desktop.expect(MessageKind::PARTNER_LEFT)->number, uint16_t(LeaveReason::LEFT));
+
+    browser.ask(MessageKind::INVITE, "Desktop");
+    ASSERT_TRUE(browser.expect(MessageKind::WAITING));
+    EXPECT_EQ(desktop.expect(MessageKind::INVITED)->text, "Browser");
+    desktop.ask(MessageKind::ACCEPT_INVITATION);
+    EXPECT_EQ(desktop.expect(MessageKind::MATCHED)->text, "Browser");
+    EXPECT_EQ(browser.expect(MessageKind::MATCHED)->text, "Desktop");
+    EXPECT_TRUE(lobbytest::relaysBothWays(browser, desktop, "invited"));
+}

@@ -1,4 +1,5 @@
-// Lobby test helpers: a lobby served on a thread of the test, and players speaking to it over loopback.
+// Lobby test helpers: a lobby served on a thread of the test, and players speaking to it over loopback (ENet
+// or WebSocket).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,21 +14,23 @@
 #include "lobby/MemoryMatchBoard.h"
 #include "lobby/RedisMatchBoard.h"
 #include "lobby/SecureToken.h"
+#include "lobby/WebSocketTestClient.h"
 #include "lobby/protocol/LobbyClient.h"
 
 namespace lobbytest {
 
 constexpr int WAIT_MS = 3000;
 
-// A lobby on 127.0.0.1 and a free port, served until the test ends: in memory, or sharing the
-// Redis at redisUrl with others (and then advertised, so that players may be sent to it).
+// A lobby on 127.0.0.1 and free ports (UDP, and TCP for its WebSocket gate), served until the test
+// ends: in memory, or sharing the Redis at redisUrl with others (and then advertised, so that
+// players may be sent to it).
 class ServedLobby {
 public:
     explicit ServedLobby(lobby::LobbyServerLimits limits = {}, const std::string& redisUrl = {})
         : _process(lobby::SecureToken::id()),
           _board(_makeBoard(_process, redisUrl)),
           _server(*_board, _process, limits, !redisUrl.empty()) {
-        if (!_server.open("127.0.0.1", 0)) return;
+        if (!_server.open("127.0.0.1", 0) || !_server.openWebSockets("127.0.0.1", 0)) return;
         if (!redisUrl.empty()) _server.advertise("127.0.0.1", 0);
         _thread = std::thread([this] { _server.run(_stop); });
     }
@@ -37,6 +40,7 @@ public:
     }
     bool isServing() const { return _thread.joinable(); }
     int port() const { return _server.port(); }
+    int webSocketPort() const { return _server.webSocketPort(); }
 
 private:
     static std::unique_ptr<lobby::MatchBoard> _makeBoard(const std::string& process,
@@ -53,11 +57,18 @@ private:
     std::thread _thread;
 };
 
+template <class Client>
+class BasicTestPlayer;
+// A player of the desktop game (ENet), and one in a browser (WebSocket).
+using TestPlayer = BasicTestPlayer<lobby::LobbyClient>;
+using WebTestPlayer = BasicTestPlayer<WebSocketTestClient>;
+
 // One player: connects, says hello, and checks each answer as it comes. Like the game, it follows
 // a REDIRECT to the process it names (saying hello there with the ticket), and counts the times.
-class TestPlayer {
+template <class Client>
+class BasicTestPlayer {
 public:
-    lobby::LobbyClient client;
+    Client client;
     std::string name;
     uint16_t level = 0;
     int port = 0;
@@ -133,9 +144,9 @@ public:
 
 // Waits for one player's next message while keeping the others' connections alive (ENet answers
 // the lobby's pings only while a client is serviced); the others must hear nothing meanwhile.
-inline std::optional<lobby::LobbyMessage> expectWhileOthersWait(TestPlayer& who, lobby::MessageKind kind,
-                                                                int waitMs,
-                                                                const std::vector<TestPlayer*>& others) {
+template <class Player>
+std::optional<lobby::LobbyMessage> expectWhileOthersWait(Player& who, lobby::MessageKind kind, int waitMs,
+                                                         const std::vector<TestPlayer*>& others) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
     while (std::chrono::steady_clock::now() < deadline) {
         if (auto message = who.next(20)) {
@@ -149,7 +160,8 @@ inline std::optional<lobby::LobbyMessage> expectWhileOthersWait(TestPlayer& who,
 }
 
 // Two players matched by quick match: first waits at seat 0, second comes at seat 1.
-inline bool matchQuickly(TestPlayer& first, TestPlayer& second) {
+template <class First, class Second>
+bool matchQuickly(First& first, Second& second) {
     first.ask(lobby::MessageKind::QUICK_MATCH);
     if (!first.expect(lobby::MessageKind::WAITING)) return false;
     second.ask(lobby::MessageKind::QUICK_MATCH);
@@ -160,7 +172,8 @@ inline bool matchQuickly(TestPlayer& first, TestPlayer& second) {
 }
 
 // Both ways through the relay.
-inline bool relaysBothWays(TestPlayer& a, TestPlayer& b, const std::string& tag) {
+template <class A, class B>
+bool relaysBothWays(A& a, B& b, const std::string& tag) {
     a.relay("from " + a.name + " " + tag);
     b.relay("from " + b.name + " " + tag);
     return b.relayed() == "from " + a.name + " " + tag && a.relayed() == "from " + b.name + " " + tag;

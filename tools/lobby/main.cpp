@@ -76,6 +76,11 @@ int main(int argc, char** argv) {
                      options.port);
         return 1;
     }
+    if (options.webSocketPort >= 0 && !server.openWebSockets(options.bindAddress, options.webSocketPort)) {
+        std::fprintf(stderr, "pyravel-lobby: cannot listen for WebSockets on %s port %d\n",
+                     options.bindAddress.c_str(), options.webSocketPort);
+        return 1;
+    }
     if (!options.advertiseHost.empty()) {
         server.advertise(options.advertiseHost, options.advertisePort);
     } else if (options.bindAddress != "0.0.0.0") {
@@ -88,7 +93,11 @@ int main(int argc, char** argv) {
     std::signal(SIGINT, requestStop);
     std::signal(SIGTERM, requestStop);
     std::signal(SIGUSR1, requestDrain);
-    std::printf("listening on %d\n", server.port());
+    if (server.webSocketPort() > 0) {
+        std::printf("listening on %d websocket port %d\n", server.port(), server.webSocketPort());
+    } else {
+        std::printf("listening on %d\n", server.port());
+    }
     std::fflush(stdout);
     server.run(stopRequested, drainRequested);
     return 0;
