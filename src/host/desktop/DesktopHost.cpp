@@ -6,6 +6,7 @@
 #include "engine/Director.h"
 #include "engine/Scheduler.h"
 #include "engine/base/Log.h"
+#include "host/common/HostAddress.h"
 #include "host/desktop/BrowserLauncher.h"
 #include "host/desktop/EnetLobbyConnection.h"
 #include "host/desktop/LinkSettings.h"
@@ -135,7 +136,7 @@ void DesktopHost::_connectToTypedAddress(const std::string& field) {
     }
     std::string host;
     int port = 0;
-    if (!HostOptions::parseAddress(address, _options.mpPort, host, port)) {
+    if (!parseHostAddress(address, _options.mpPort, host, port)) {
         showMessage(_text("host_multiplayer_address") + ": " + address + "?");
         _send("mpConnected", "failure");
         return;
