@@ -6,6 +6,8 @@ pkg_check_modules(SDL2_IMAGE REQUIRED IMPORTED_TARGET SDL2_image)
 pkg_check_modules(SDL2_TTF REQUIRED IMPORTED_TARGET SDL2_ttf)
 pkg_check_modules(SDL2_MIXER REQUIRED IMPORTED_TARGET SDL2_mixer)
 pkg_check_modules(XXHASH REQUIRED IMPORTED_TARGET libxxhash)
+# The desktop's pixel files (engine/PixelFile.h) are LZ4 blocks.
+pkg_check_modules(LZ4 REQUIRED IMPORTED_TARGET liblz4)
 pkg_check_modules(ENET REQUIRED IMPORTED_TARGET libenet)
 pkg_check_modules(HIREDIS REQUIRED IMPORTED_TARGET hiredis)
 # The lobby's WebSocket gate, for browsers: Boost.Beast on Boost.Asio (headers only).

@@ -68,20 +68,23 @@ void PreloadScene::_loadResources(float /*dt*/) {
     const int coins = vorn::Storage::read(Player::NUM_COINS_KEY, engine::Variant(-1)).asInt();
     PlatformBridge::initTuneTracker(PlatformBridge::getTrackerUserId(), coins != -1);
 
-    // Backgrounds have no alpha; fonts are small enough for 4 bits per channel. The menu shows
-    // neither background, so they are decoded when their scene first draws them.
+    // Backgrounds have no alpha; fonts are small enough for 4 bits per channel. Every picture is
+    // decoded when it is first drawn: the menu's first frame waits only for the atlases it shows,
+    // and neither background nor the tutorial's and the larger font's atlases are among them.
     engine::TextureCache* textures = engine::Director::getInstance()->getTextureCache();
     Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGB888);
     textures->addImageOnFirstUse("graphics/bg_shop.jpg");
     textures->addImageOnFirstUse("graphics/bg_battle.jpg");
+    const auto addAtlas = [textures](const std::string& atlas) {
+        textures->addImageOnFirstUse(atlas + ".png");
+        MemoryHelper::addFrameList(atlas + ".plist");
+    };
     Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGBA8888);
-    MemoryHelper::addFrameList("graphics/" + GFX_QUALITY + "/general_1.plist");
-    MemoryHelper::addFrameList("graphics/general_noscale_1.plist");
-    for (int i = 1; i <= 2; ++i)
-        MemoryHelper::addFrameList("graphics/" + GFX_QUALITY + "/intro_" + std::to_string(i) + ".plist");
+    addAtlas("graphics/" + GFX_QUALITY + "/general_1");
+    addAtlas("graphics/general_noscale_1");
+    for (int i = 1; i <= 2; ++i) addAtlas("graphics/" + GFX_QUALITY + "/intro_" + std::to_string(i));
     Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGBA4444);
-    for (int i = 1; i <= 2; ++i)
-        MemoryHelper::addFrameList("graphics/" + GFX_QUALITY + "/fonts_" + std::to_string(i) + ".plist");
+    for (int i = 1; i <= 2; ++i) addAtlas("graphics/" + GFX_QUALITY + "/fonts_" + std::to_string(i));
     Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGBA8888);
 
     SoundEngine::init();

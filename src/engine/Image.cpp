@@ -10,12 +10,25 @@
 
 #include "engine/ImageHeader.h"
 #include "engine/ImageStreams.h"
+#if !defined(__EMSCRIPTEN__)
+#include "engine/PixelFile.h"
+#endif
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
 
 namespace engine {
 
 bool Image::initWithImageFile(const std::string& path) {
+#if !defined(__EMSCRIPTEN__)
+    // The browser's files hold no pixel files: its first visit downloads the smaller PNGs.
+    const FileUtils* files = FileUtils::getInstance();
+    if (const std::string pixelFile = PixelFile::pathFor(path); files->isFileExist(pixelFile)) {
+        std::string problem;
+        if (PixelFile::read(files->fullPathForFilename(pixelFile), *this, problem)) return true;
+        log("Image: the pixel file %s is refused (%s); decoding \"%s\" instead",
+            files->fullPathForFilename(pixelFile).c_str(), problem.c_str(), path.c_str());
+    }
+#endif
     const std::vector<uint8_t> data = FileUtils::getInstance()->getDataFromFile(path);
     if (data.empty()) {
         log("Image: cannot read \"%s\"", path.c_str());
@@ -55,18 +68,16 @@ bool Image::initWithImageData(const uint8_t* data, size_t size) {
     SDL_FreeSurface(decoded);
     if (!rgba) return false;
 
-    const bool ok = initWithRGBA(nullptr, rgba->w, rgba->h);
-    if (ok) {
-        SDL_LockSurface(rgba);
-        const size_t rowBytes = static_cast<size_t>(rgba->w) * 4;
-        for (int y = 0; y < rgba->h; ++y) {
-            std::memcpy(_pixels.data() + rowBytes * static_cast<size_t>(y),
-                        static_cast<const uint8_t*>(rgba->pixels) + static_cast<size_t>(rgba->pitch) * y,
-                        rowBytes);
-        }
-        SDL_UnlockSurface(rgba);
-        _hasAlpha = alpha;
+    const size_t rowBytes = static_cast<size_t>(rgba->w) * 4;
+    PixelBytes pixels(rowBytes * static_cast<size_t>(rgba->h));
+    SDL_LockSurface(rgba);
+    for (int y = 0; y < rgba->h; ++y) {
+        std::memcpy(pixels.data() + rowBytes * static_cast<size_t>(y),
+                    static_cast<const uint8_t*>(rgba->pixels) + static_cast<size_t>(rgba->pitch) * y,
+                    rowBytes);
     }
+    SDL_UnlockSurface(rgba);
+    const bool ok = initWithRGBA(std::move(pixels), rgba->w, rgba->h, alpha);
     SDL_FreeSurface(rgba);
     return ok;
 }
@@ -83,6 +94,25 @@ bool Image::initWithRGBA(const uint8_t* pixels, int width, int height) {
         _pixels.assign(bytes, 0);
     }
     return true;
+}
+
+bool Image::initWithRGBA(PixelBytes&& pixels, int width, int height, bool hasAlpha) {
+    if (width <= 0 || height <= 0 ||
+        pixels.size() != static_cast<size_t>(width) * static_cast<size_t>(height) * 4)
+        return false;
+    _width = width;
+    _height = height;
+    _hasAlpha = hasAlpha;
+    _pixels = std::move(pixels);
+    return true;
+}
+
+PixelBytes Image::takeData() {
+    _width = 0;
+    _height = 0;
+    PixelBytes taken;
+    taken.swap(_pixels);
+    return taken;
 }
 
 bool Image::saveToPNG(const std::string& fullPath) const {

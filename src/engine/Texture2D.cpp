@@ -28,42 +28,44 @@ uint8_t expand(unsigned value, int bits) {
     return static_cast<uint8_t>(result);
 }
 
-void store16(std::vector<uint8_t>& data, size_t pixel, uint16_t value) {
-    std::memcpy(data.data() + pixel * 2, &value, sizeof value);
+void store16(uint8_t* out, uint16_t value) {
+    std::memcpy(out, &value, sizeof value);
 }
 
-uint16_t load16(const std::vector<uint8_t>& data, size_t pixel) {
+uint16_t load16(const PixelBytes& data, size_t pixel) {
     uint16_t value = 0;
     std::memcpy(&value, data.data() + pixel * 2, sizeof value);
     return value;
 }
 
-std::vector<uint8_t> convertFromRGBA(const uint8_t* rgba, size_t pixels, Texture2D::PixelFormat format) {
-    using PixelFormat = Texture2D::PixelFormat;
-    // The common case, the atlases: one copy instead of a loop over pixels.
-    if (format == PixelFormat::RGBA8888) return std::vector<uint8_t>(rgba, rgba + pixels * 4);
-    std::vector<uint8_t> data(pixels * Texture2D::getBitsPerPixel(format) / 8);
-    for (size_t i = 0; i < pixels; ++i) {
-        const uint8_t* p = rgba + i * 4;
-        switch (format) {
-            case PixelFormat::RGBA8888:  // copied whole above
-                break;
-            case PixelFormat::RGB888:
-                std::memcpy(data.data() + i * 3, p, 3);
-                break;
-            case PixelFormat::RGB565:
-                store16(
-                    data, i,
-                    static_cast<uint16_t>(reduce(p[0], 5) << 11 | reduce(p[1], 6) << 5 | reduce(p[2], 5)));
-                break;
-            case PixelFormat::RGBA4444:
-                store16(data, i,
-                        static_cast<uint16_t>(reduce(p[0], 4) << 12 | reduce(p[1], 4) << 8 |
-                                              reduce(p[2], 4) << 4 | reduce(p[3], 4)));
-                break;
-        }
-    }
+// One loop per format, chosen once rather than at every pixel.
+template <size_t BYTES, typename Convert>
+PixelBytes convertEach(const uint8_t* rgba, size_t pixels, Convert convert) {
+    PixelBytes data(pixels * BYTES);
+    for (size_t i = 0; i < pixels; ++i) convert(rgba + i * 4, data.data() + i * BYTES);
     return data;
+}
+
+PixelBytes convertFromRGBA(const uint8_t* rgba, size_t pixels, Texture2D::PixelFormat format) {
+    using PixelFormat = Texture2D::PixelFormat;
+    switch (format) {
+        case PixelFormat::RGBA8888:  // the atlases: one copy
+            return PixelBytes(rgba, rgba + pixels * 4);
+        case PixelFormat::RGB888:
+            return convertEach<3>(rgba, pixels,
+                                  [](const uint8_t* p, uint8_t* out) { std::memcpy(out, p, 3); });
+        case PixelFormat::RGB565:
+            return convertEach<2>(rgba, pixels, [](const uint8_t* p, uint8_t* out) {
+                store16(out, static_cast<uint16_t>(reduce(p[0], 5) << 11 | reduce(p[1], 6) << 5 |
+                                                   reduce(p[2], 5)));
+            });
+        case PixelFormat::RGBA4444:
+            return convertEach<2>(rgba, pixels, [](const uint8_t* p, uint8_t* out) {
+                store16(out, static_cast<uint16_t>(reduce(p[0], 4) << 12 | reduce(p[1], 4) << 8 |
+                                                   reduce(p[2], 4) << 4 | reduce(p[3], 4)));
+            });
+    }
+    return {};
 }
 
 // Whether the pixels read back as fully opaque in the given format.
@@ -189,8 +191,13 @@ bool Texture2D::initWithRGBA(const uint8_t* pixels, int width, int height, Pixel
 bool Texture2D::initWithImageFile(const std::string& fullPath, PixelFormat format, bool onFirstUse) {
     if (!onFirstUse) {
         Image image;
-        if (!image.initWithImageFile(fullPath) || !initWithImage(image, format)) return false;
+        if (!image.initWithImageFile(fullPath)) return false;
+        _reset();
+        _width = image.getWidth();
+        _height = image.getHeight();
+        _format = format;
         _sourceFile = fullPath;
+        _takePixels(image);
         return true;
     }
     const std::vector<uint8_t> bytes = FileUtils::getInstance()->getDataFromFile(fullPath);
@@ -215,10 +222,16 @@ void Texture2D::_decodeFile() {
         _decodeFailed = true;
         return;
     }
+    _takePixels(image);
+}
+
+void Texture2D::_takePixels(Image& image) {
     const size_t count = static_cast<size_t>(_width) * static_cast<size_t>(_height);
-    _data = convertFromRGBA(image.getData().data(), count, _format);
     _opaque = allOpaque(image.getData().data(), count, _format);
     _opaqueKnown = true;
+    // A picture in the atlases' format needs no copy.
+    _data = _format == PixelFormat::RGBA8888 ? image.takeData()
+                                             : convertFromRGBA(image.getData().data(), count, _format);
 }
 
 void Texture2D::releaseFilePixels() {

@@ -7,6 +7,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "engine/PixelBytes.h"
 #include "engine/base/Ref.h"
 #include "engine/base/Size.h"
 
@@ -84,7 +85,7 @@ public:
     bool isRenderTarget() const { return _renderTarget; }
 
     // Pixels in the texture's own format (empty for render targets).
-    const std::vector<uint8_t>& getData() const {
+    const PixelBytes& getData() const {
         _decodePending();
         return _data;
     }
@@ -115,6 +116,8 @@ private:
             const_cast<Texture2D*>(this)->_decodeFile();
     }
     void _decodeFile();
+    // The decoded picture's pixels (of this texture's size) in this texture's format.
+    void _takePixels(Image& image);
 
     static PixelFormat _defaultAlphaPixelFormat;
     // Never destroyed, so that textures released during the process's exit still find it.
@@ -129,7 +132,7 @@ private:
     std::string _sourceFile;  // where the pixels can be read again; empty for generated ones
     bool _decodeFailed = false;
     bool _antiAliased = true;
-    std::vector<uint8_t> _data;
+    PixelBytes _data;
     std::string _path;
     void* _rendererData = nullptr;
     void (*_destroyRendererData)(void*) = nullptr;

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "lobby/LoopInbox.h"
 #include "lobby/MatchBoard.h"
 
 namespace lobby {
@@ -52,9 +53,9 @@ public:
     // the loop's thread (the worker's own thread never reads it).
     void onNotes(NoteHandler handler) { _notes = std::move(handler); }
     // Runs what has come back; call from the loop's thread only.
-    void finish();
+    void finish() { _inbox.finish(); }
     // Readable while something has come back (for the loop's poll).
-    int descriptor() const { return _finished; }
+    int descriptor() const { return _inbox.descriptor(); }
     // Jobs handed in and not come back, and how long the oldest of them has waited.
     size_t backlog() const { return _backlog; }
     Clock::duration oldestWait() const;
@@ -69,16 +70,14 @@ private:
     void _submit(Job job);
     void _serve();
     void _readNotes();
-    void _hand(std::function<void()> completion);
 
     MatchBoard& _board;
     bool _threaded;
-    int _finished = -1;  // eventfd: completions waiting
-    int _wake = -1;      // eventfd: jobs waiting
+    LoopInbox _inbox;
+    int _wake = -1;  // eventfd: jobs waiting
     NoteHandler _notes;
     mutable std::mutex _mutex;
     std::deque<Waiting> _jobs;
-    std::vector<std::function<void()>> _completions;
     std::atomic<size_t> _backlog{0};
     std::atomic<int64_t> _oldestSince{0};  // steady-clock ticks of the job being run, 0: none
     std::atomic<bool> _stopping{false};

@@ -1,5 +1,5 @@
-// LobbyServer: the match service's network side, one ENet host (and a WebSocket gate) serving every player of
-// this process.
+// LobbyServer: the match service's network side, ENet hosts on one port (and a WebSocket gate) serving every
+// player of this process.
 #include "lobby/LobbyServer.h"
 
 #include <enet/enet.h>
@@ -46,28 +46,36 @@ LobbyServer::LobbyServer(MatchBoard& board, std::string process, LobbyServerLimi
       _budget(limits.sendBudget) {}
 
 LobbyServer::~LobbyServer() {
-    if (_host) enet_host_destroy(_host);
+    // Before the budget and the guard: destroying a host frees the packets the budget counts.
+    _hosts.close();
 }
 
 bool LobbyServer::open(const std::string& bindAddress, int port) {
-    if (_host || !initialiseEnet()) return false;
-    ENetAddress address{};
-    address.port = static_cast<enet_uint16>(port);
-    if (enet_address_set_host_ip(&address, bindAddress.c_str()) != 0) return false;
-    const size_t peers = std::min<size_t>(_limits.maxClients + LobbyServerLimits::SPARE_PEERS, 4095);
-    _host = enet_host_create(&address, peers, LOBBY_CHANNELS, 0, 0);
-    if (!_host) return false;
-    _host->maximumPacketSize = LobbyMessage::MAX_SIZE;
-    checksumPackets(_host);
-    // At least what a client may have in flight (ENet's largest window): below that, ENet drops
-    // part of an honest burst and the client's link stalls.
-    _host->maximumWaitingData = ENET_PROTOCOL_MAXIMUM_WINDOW_SIZE + 4 * LobbyMessage::MAX_SIZE;
-    _handshakes.attach(_host);
-    _budget.attach(_host);
-    enet_socket_set_option(_host->socket, ENET_SOCKOPT_RCVBUF, SOCKET_BUFFER_BYTES);
-    enet_socket_set_option(_host->socket, ENET_SOCKOPT_SNDBUF, SOCKET_BUFFER_BYTES);
-    ENetAddress bound{};
-    _port = enet_socket_get_address(_host->socket, &bound) == 0 ? bound.port : port;
+    if (!_hosts.hosts().empty() || !initialiseEnet()) return false;
+    const size_t clients = _limits.maxClients;
+    const size_t count = _limits.hosts > 0
+                             ? _limits.hosts
+                             : std::max<size_t>(1, (clients + LobbyServerLimits::CLIENTS_PER_HOST - 1) /
+                                                       LobbyServerLimits::CLIENTS_PER_HOST);
+    // The kernel spreads client addresses over the hosts by chance, not evenly: each has room for a
+    // quarter more than its share.
+    const size_t share = (clients + count - 1) / count;
+    const size_t peers =
+        std::min<size_t>((count == 1 ? share : share + share / 4) + LobbyServerLimits::SPARE_PEERS,
+                         ENET_PROTOCOL_MAXIMUM_PEER_ID);
+    if (!_hosts.open(bindAddress, port, count, peers, LOBBY_CHANNELS)) return false;
+    for (ENetHost* host : _hosts.hosts()) {
+        host->maximumPacketSize = LobbyMessage::MAX_SIZE;
+        checksumPackets(host);
+        // At least what a client may have in flight (ENet's largest window): below that, ENet drops
+        // part of an honest burst and the client's link stalls.
+        host->maximumWaitingData = ENET_PROTOCOL_MAXIMUM_WINDOW_SIZE + 4 * LobbyMessage::MAX_SIZE;
+        _handshakes.attach(host);
+        _budget.attach(host);
+        enet_socket_set_option(host->socket, ENET_SOCKOPT_RCVBUF, SOCKET_BUFFER_BYTES);
+        enet_socket_set_option(host->socket, ENET_SOCKOPT_SNDBUF, SOCKET_BUFFER_BYTES);
+    }
+    _port = _hosts.port();
     return true;
 }
 
@@ -78,7 +86,7 @@ bool LobbyServer::openWebSockets(const std::string& bindAddress, int port) {
     limits.handshakesInAll = _limits.handshakes.total;
     limits.handshakeDeadlineMs = _limits.handshakes.deadlineMs;
     limits.messageBytes = LobbyMessage::MAX_SIZE;
-    // As many as the ENet host has peers: the spare ones tell newcomers where to go.
+    // As many as the clients and the spare peers that tell newcomers where to go.
     limits.connections = _limits.maxClients + LobbyServerLimits::SPARE_PEERS;
     limits.peerTimeoutMs = _limits.peerTimeoutMs;
     auto gate = std::make_unique<WebSocketGate>(limits);
@@ -110,17 +118,15 @@ void LobbyServer::run(const std::atomic<bool>& stop, const std::atomic<bool>& dr
 }
 
 void LobbyServer::step(int waitMs) {
-    // Wait for the players' socket, the WebSocket gate, or an answer of the shared state (or a note
-    // from another process).
-    pollfd descriptors[3] = {{static_cast<int>(_host->socket), POLLIN, 0},
-                             {_worker.descriptor(), POLLIN, 0},
-                             {_gate ? _gate->descriptor() : -1, POLLIN, 0}};
-    ::poll(descriptors, 3, waitMs);
-    ENetEvent event;
-    // One service call receives and sends for every peer; check_events then only hands out what
-    // it already received, so a busy round does not walk all peers once per packet.
-    int result = enet_host_service(_host, &event, 0);
-    while (result > 0) {
+    // Wait for the players' sockets, the WebSocket gate, an answer of the shared state (or a note
+    // from another process) or one of the game services.
+    _descriptors.clear();
+    _hosts.addDescriptors(_descriptors);
+    _descriptors.push_back({_worker.descriptor(), POLLIN, 0});
+    _descriptors.push_back({_gate ? _gate->descriptor() : -1, POLLIN, 0});
+    _descriptors.push_back({_services ? _services->descriptor() : -1, POLLIN, 0});
+    ::poll(_descriptors.data(), _descriptors.size(), waitMs);
+    _hosts.service(_descriptors.data(), [this](ENetEvent& event) {
         const Link link{event.peer, 0};
         switch (event.type) {
             case ENET_EVENT_TYPE_CONNECT:
@@ -136,15 +142,15 @@ void LobbyServer::step(int waitMs) {
             case ENET_EVENT_TYPE_NONE:
                 break;
         }
-        result = enet_host_check_events(_host, &event);
-    }
+    });
     _serveWebSockets();
+    if (_services) _services->finish();
     _matchmaker.setLoad(static_cast<int>(_clients.size()), _draining);
     _matchmaker.poll();
     _handshakes.expire();
     _expireClients();
     _letGoSlowReaders();
-    enet_host_flush(_host);
+    _hosts.flush();
 }
 
 void LobbyServer::_peerConnected(ENetPeer* peer) {
@@ -219,9 +225,13 @@ void LobbyServer::_received(Link link, const uint8_t* data, size_t size) {
             return _sendToPeer(link, ServiceFields::answer(static_cast<ServiceCall>(message->number),
                                                            ServiceStatus::NOT_SERVED));
         }
-        const bool fine =
-            _services->handle(client.connection, *message,
-                              [this, link](const LobbyMessage& answer) { _sendToPeer(link, answer); });
+        const bool fine = _services->handle(
+            client.connection, *message,
+            [this, link](const LobbyMessage& answer) { _sendToPeer(link, answer); },
+            [this, link] {
+                const auto misusing = _clients.find(link);
+                if (misusing != _clients.end()) _drop(misusing->second, "misused the game services");
+            });
         if (!fine) return _drop(client, "misused the game services");
         client.served = true;
         return;
@@ -270,6 +280,7 @@ void LobbyServer::_drop(Client& client, const char* why) {
     // after a refusal ends as the lobby meant it (it heard why); any other broke a rule.
     if (link.peer) {
         enet_peer_disconnect_later(link.peer, 0);
+        _hosts.touched(link.peer);
     } else {
         _gate->close(link.socket,
                      client.refusedLast ? WebSocketGate::CLOSE_NORMAL : WebSocketGate::CLOSE_VIOLATION);
@@ -311,6 +322,7 @@ void LobbyServer::_sendToPeer(Link link, const LobbyMessage& message) {
     SendBudget::Outcome outcome = SendBudget::Outcome::DROPPED;
     if (link.peer) {
         const LobbyPacket sent = lobbyPacket(link.peer, message);
+        _hosts.touched(link.peer);
         if (sent.packet) outcome = _budget.send(link.peer, sent.channel, sent.packet, Clock::now());
     } else if (std::vector<uint8_t> bytes = message.encode(); !bytes.empty()) {
         // Everything goes reliably over a WebSocket; what the game repeats still gives way to the budget.
@@ -367,6 +379,7 @@ void LobbyServer::_expireClients() {
     for (const Link link : expired) {
         if (link.peer) {
             enet_peer_disconnect_later(link.peer, 0);
+            _hosts.touched(link.peer);
         } else {
             _gate->close(link.socket, WebSocketGate::CLOSE_NORMAL);
         }

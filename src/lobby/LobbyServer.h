@@ -1,5 +1,5 @@
-// LobbyServer: the match service's network side, one ENet host (and a WebSocket gate) serving every player of
-// this process.
+// LobbyServer: the match service's network side, ENet hosts on one port (and a WebSocket gate) serving every
+// player of this process.
 #pragma once
 
 #include <atomic>
@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "lobby/BoardWorker.h"
+#include "lobby/HostShards.h"
 #include "lobby/Matchmaker.h"
 #include "lobby/SendBudget.h"
 #include "lobby/ServiceHook.h"
 #include "lobby/WebSocketGate.h"
 #include "lobby/protocol/HandshakeGuard.h"
 
-typedef struct _ENetHost ENetHost;
 typedef struct _ENetPeer ENetPeer;
 
 namespace lobby {
@@ -41,6 +41,10 @@ struct LobbyServerLimits {
     HandshakeGuard::Limits handshakes;
     // What may wait for a player that reads slowly (see SendBudget).
     SendBudget::Limits sendBudget;
+    // ENet hosts sharing the port, each with its share of the peers (see HostShards); 0: one per
+    // CLIENTS_PER_HOST clients.
+    static constexpr size_t CLIENTS_PER_HOST = 512;
+    size_t hosts = 0;
 };
 
 // Everything a client sends is bounded before it costs anything: ENet drops packets above the
@@ -81,6 +85,7 @@ public:
     void step(int waitMs);
 
     size_t clientCount() const { return _clients.size(); }
+    const HostShards& hosts() const { return _hosts; }
     // The game services answering SERVICE requests; without them such a request ends the client.
     void setServices(ServiceHook* services) { _services = services; }
 
@@ -132,9 +137,10 @@ private:
     BoardWorker _worker;
     Matchmaker _matchmaker;
     bool _draining = false;
-    ENetHost* _host = nullptr;
     HandshakeGuard _handshakes;
     SendBudget _budget;
+    HostShards _hosts;
+    std::vector<pollfd> _descriptors;
     std::unique_ptr<WebSocketGate> _gate;
     // Readers the budget gave up on this round, let go once the round's work is done.
     std::vector<Link> _slowReaders;

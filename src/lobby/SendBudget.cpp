@@ -4,6 +4,7 @@
 #include <enet/enet.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace lobby {
 
@@ -19,17 +20,21 @@ size_t _cost(const ENetPacket* packet) {
 }  // namespace
 
 void SendBudget::attach(ENetHost* host) {
-    _host = host;
-    _slots.assign(host->peerCount, Slot{});
-    for (Slot& slot : _slots) slot.budget = this;
+    Budgeted budgeted{host, std::make_unique<Slot[]>(host->peerCount)};
+    for (size_t i = 0; i < host->peerCount; ++i) budgeted.slots[i].budget = this;
+    _hosts.push_back(std::move(budgeted));
 }
 
 SendBudget::Slot& SendBudget::_slotOf(const ENetPeer* peer) {
-    return _slots[static_cast<size_t>(peer - _host->peers)];
+    return const_cast<Slot&>(std::as_const(*this)._slotOf(peer));
 }
 
 const SendBudget::Slot& SendBudget::_slotOf(const ENetPeer* peer) const {
-    return _slots[static_cast<size_t>(peer - _host->peers)];
+    // A handful of hosts at most: a walk is the quickest look-up.
+    const auto budgeted = std::find_if(_hosts.begin(), _hosts.end(), [&](const Budgeted& candidate) {
+        return candidate.host == peer->host;
+    });
+    return budgeted->slots[static_cast<size_t>(peer - budgeted->host->peers)];
 }
 
 void SendBudget::_released(ENetPacket* packet) {

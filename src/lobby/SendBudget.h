@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -34,7 +35,8 @@ public:
 
     explicit SendBudget(Limits limits) : _limits(limits) {}
 
-    // One slot per peer of the host.
+    // One slot per peer of the host; several hosts serving one process (see HostShards) share one
+    // budget, and its total.
     void attach(ENetHost* host);
     // Queues the packet on the peer's channel when the budget allows; otherwise destroys it.
     Outcome send(ENetPeer* peer, uint8_t channel, ENetPacket* packet, Clock::time_point now);
@@ -67,10 +69,14 @@ private:
     Slot& _slotOf(const ENetPeer* peer);
     const Slot& _slotOf(const ENetPeer* peer) const;
 
+    struct Budgeted {
+        ENetHost* host = nullptr;
+        // Never resized once attached: packets point at their slot.
+        std::unique_ptr<Slot[]> slots;
+    };
+
     Limits _limits;
-    ENetHost* _host = nullptr;
-    // Never resized once attached: packets point at their slot.
-    std::vector<Slot> _slots;
+    std::vector<Budgeted> _hosts;
     std::unordered_map<uint64_t, Slot> _keyed;
     size_t _total = 0;
 };

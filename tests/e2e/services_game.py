@@ -3,7 +3,7 @@ few frames and taps what it needs (signing in, a new account or a code, saved ga
 import os
 import re
 
-from game_run import GameRun, LiveGame, visible_texts
+from game_run import GameRun, LiveGame, find_visible, subtree, visible_texts
 
 STEP, MAX_FRAME = 10, 4000
 # The code stands after the sentence that says how to use it.
@@ -60,6 +60,19 @@ class ServicesGame(LiveGame):
         self.frame_now += 2
         self.send(self.frame_now, "type " + with_code)
         self.tap("button0")
+
+    def until_panel_says(self, login, account):
+        """Looks until the panel's login entry and the line above it read these (in capitals)."""
+        shown = None
+        while self.frame_now + STEP < MAX_FRAME:
+            self.frame_now += STEP
+            nodes = self.look(self.frame_now)
+            entry, line = find_visible(nodes, "gameServices_login"), find_visible(nodes, "gameServices_account")
+            label = [node["text"].upper() for node in subtree(nodes, entry) if "text" in node] if entry else [None]
+            shown = (label[0], line["text"].upper() if line else None)
+            if shown == (login, account):
+                return
+        raise AssertionError("the panel showed %s by frame %d, not %s" % (shown, MAX_FRAME, (login, account)))
 
     def account_file(self):
         return os.path.join(self.data, "account.txt")

@@ -55,6 +55,7 @@ class GameServices(unittest.TestCase):
         bert.wait_for_account()
         account, bert_secret, name = bert.account()
         self.assertEqual(name, "Ann", "the linked device plays as the account")
+        bert.until_panel_says("SIGN OUT", "SIGNED IN AS ANN")
         self.assertNotEqual(bert_secret, secret, "each device has a secret of its own")
 
         bert.tap("gameServices_snapshots")
@@ -80,6 +81,26 @@ class GameServices(unittest.TestCase):
         ann.tap("gameServices_snapshots")
         ann.until(lambda t: "LOAD 1" in t, "the saved games, still there for the first computer")
         self.assertEqual(ann.quit(), 0)
+
+    def test_a_device_the_service_no_longer_knows_is_shown_signed_out(self):
+        lobby = self.lobby()
+        dora = self.game("Dora", 4, lobby.port)
+        dora.open_panel()
+        dora.sign_in()
+        dora.wait_for_account()
+        dora.until_panel_says("SIGN OUT", "SIGNED IN AS DORA")
+        self.assertEqual(dora.quit(), 0)
+        # A secret the service never gave out, as when the account was removed on the service.
+        account, _, name = dora.account()
+        with open(dora.account_file(), "w") as f:
+            f.write("%s\n%s\n%s\n" % (account, "0" * 32, name))
+
+        again = self.game("Dora", 4, lobby.port, first=False)
+        again.open_panel()
+        # The shop's visit sends what waits; the refusal signs this device out, and the panel says so.
+        again.until_panel_says("SIGN IN", "NOT SIGNED IN")
+        self.assertFalse(os.path.exists(again.account_file()))
+        self.assertEqual(again.quit(), 0)
 
     def test_progress_recorded_while_the_service_is_away_is_sent_once_it_is_back(self):
         away = free_port()  # nothing listens there

@@ -139,7 +139,7 @@ TEST_F(TextureCacheTest, PicturesForLaterAreDecodedOnFirstUse) {
     EXPECT_TRUE(later->isOpaque());
 
     // Pixels from a file can be dropped (the renderer keeps its own copy) and are read again.
-    const std::vector<uint8_t> pixels = now->getData();
+    const engine::PixelBytes pixels = now->getData();
     now->releaseFilePixels();
     EXPECT_FALSE(now->isDecoded());
     EXPECT_TRUE(now->isOpaque());

@@ -36,6 +36,22 @@ TEST_F(GameServicesTest, LoginStateIsAnsweredAndKeptForTheNextStart) {
     EXPECT_EQ(loginStates(), (std::vector<std::string>{"success", "signedOut", "signedOut"}));
 }
 
+// The panel says who is signed in: on this computer that is the player's name, sent with every
+// "success" and never with a signed-out state.
+TEST_F(GameServicesTest, LoginStateNamesThePlayerWhileSignedIn) {
+    HostOptions options;
+    options.playerName = "Ann";
+    auto host = makeHost(options);
+    host->requestGameServicesLoginState();
+    host->loginToGameServices();
+    host->logoutOfGameServices();
+    std::vector<std::pair<std::string, std::string>> sent;
+    for (const SentEvent& event : _events.named("receivedGameServicesLoginState"))
+        sent.emplace_back(event.a1, event.a2);
+    EXPECT_EQ(sent, (std::vector<std::pair<std::string, std::string>>{
+                        {"signedOut", ""}, {"success", "Ann"}, {"signedOut", ""}}));
+}
+
 TEST_F(GameServicesTest, ScoresAndAchievementsKeepTheirBestValues) {
     _host->loginToGameServices();
     _events.clear();

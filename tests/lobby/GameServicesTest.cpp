@@ -53,13 +53,13 @@ public:
         client.flush();
     }
     // The answer to the call; the leaderboard's rows, which come in parts before it, follow its fields.
-    std::optional<Answer> answer(ServiceCall call) {
+    std::optional<Answer> answer(ServiceCall call, int waitMs = lobbytest::WAIT_MS) {
         std::vector<std::string> rows;
-        auto message = client.receive(lobbytest::WAIT_MS);
+        auto message = client.receive(waitMs);
         while (message && message->number == uint16_t(ServiceCall::LEADERBOARD_PART)) {
             const auto part = ServiceFields::decode(message->data);
             if (part) rows.insert(rows.end(), part->begin(), part->end());
-            message = client.receive(lobbytest::WAIT_MS);
+            message = client.receive(waitMs);
         }
         EXPECT_TRUE(message) << "no answer to call " << int(call);
         if (!message) return std::nullopt;
@@ -107,9 +107,8 @@ public:
         }
         return std::nullopt;
     }
-    bool isLetGo() {
-        const auto deadline =
-            std::chrono::steady_clock::now() + std::chrono::milliseconds(lobbytest::WAIT_MS);
+    bool isLetGo(int waitMs = lobbytest::WAIT_MS) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
         while (client.isConnected() && std::chrono::steady_clock::now() < deadline) client.receive(20);
         return !client.isConnected();
     }
@@ -356,7 +355,54 @@ TEST_F(GameServicesTest, HostileClientsAreRefusedOrLetGo) {
         accepted += last == ServiceStatus::OK;
     }
     EXPECT_EQ(last, ServiceStatus::TOO_MANY);
-    EXPECT_EQ(accepted, lobby::GameServices::WRITES_PER_MINUTE);
+    EXPECT_EQ(accepted, lobby::ServiceRequests::WRITES_PER_MINUTE);
     // The honest device still reads.
     EXPECT_EQ(honest.ask(ServiceCall::LEADERBOARD).status, ServiceStatus::OK);
+}
+
+TEST_F(GameServicesTest, PlayersAreMatchedAndRelayedWhileTheDatabaseHangsAndItsRequestsAreAnsweredInTime) {
+    Device desk(east->port());
+    const auto [account, secret] = desk.createAccount("Ann");
+    // Sent at once, answered in order: the list sees the save made just before it.
+    Device laptop(east->port());
+    laptop.send(ServiceCall::SIGN_IN, {account, secret});
+    laptop.send(ServiceCall::SAVE_PART, {"store"});
+    laptop.send(ServiceCall::SAVE, {"4", "laptop"});
+    laptop.send(ServiceCall::LIST_SAVES, {});
+    EXPECT_EQ(laptop.answer(ServiceCall::SIGN_IN).value_or(Answer{}).status, ServiceStatus::OK);
+    const Answer saved = laptop.answer(ServiceCall::SAVE).value_or(Answer{});
+    ASSERT_EQ(saved.status, ServiceStatus::OK);
+    const Answer listed = laptop.answer(ServiceCall::LIST_SAVES).value_or(Answer{});
+    ASSERT_EQ(listed.fields.size(), 4u);
+    EXPECT_EQ(listed.fields[0], saved.fields.at(0));
+
+    postgres.pause();
+    // Resumed before the fixture stops the lobbies, whatever happens here.
+    const std::unique_ptr<PostgresServer, void (*)(PostgresServer*)> resumed(
+        &postgres, [](PostgresServer* server) { server->resume(); });
+    const auto asked = std::chrono::steady_clock::now();
+    desk.send(ServiceCall::LIST_SAVES, {});
+    // A flood of requests cannot pile up work behind the hanging one: one with the storage, as many
+    // as may wait behind it, and one more is let go at once (well before its link would time out).
+    for (size_t i = 0; i < lobby::GameServices::MAX_WAITING_PER_CONNECTION + 2; ++i)
+        laptop.send(ServiceCall::LIST_SAVES, {});
+    EXPECT_TRUE(laptop.isLetGo(lobby::LobbyClient::PEER_TIMEOUT_MS / 2));
+
+    // Pairing and relaying go on meanwhile.
+    lobbytest::TestPlayer first, second;
+    ASSERT_TRUE(first.join(east->port(), "Bea", 3));
+    ASSERT_TRUE(second.join(east->port(), "Cal", 3));
+    ASSERT_TRUE(lobbytest::matchQuickly(first, second));
+    EXPECT_TRUE(lobbytest::relaysBothWays(first, second, "meanwhile"));
+
+    // The waiting request is answered before the game stops waiting, and the service is back once
+    // the database is.
+    const auto waitMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+        lobby::GameServices::REQUEST_TIMEOUT + std::chrono::seconds(1));
+    const auto waited = desk.answer(ServiceCall::LIST_SAVES, int(waitMs.count()));
+    ASSERT_TRUE(waited);
+    EXPECT_EQ(waited->status, ServiceStatus::UNAVAILABLE);
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, waitMs);
+    postgres.resume();
+    EXPECT_EQ(desk.ask(ServiceCall::LIST_SAVES).fields.size(), 4u);
 }

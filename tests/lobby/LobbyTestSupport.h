@@ -34,12 +34,15 @@ public:
         if (!redisUrl.empty()) _server.advertise("127.0.0.1", 0);
         _thread = std::thread([this] { _server.run(_stop); });
     }
-    ~ServedLobby() {
+    ~ServedLobby() { stopServing(); }
+    bool isServing() const { return _thread.joinable(); }
+    int port() const { return _server.port(); }
+    // Ends the serving thread, after which the server may be looked at from the test.
+    void stopServing() {
         _stop = true;
         if (_thread.joinable()) _thread.join();
     }
-    bool isServing() const { return _thread.joinable(); }
-    int port() const { return _server.port(); }
+    const lobby::LobbyServer& server() const { return _server; }
     int webSocketPort() const { return _server.webSocketPort(); }
 
 private:

@@ -11,9 +11,12 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "support/ChildProcess.h"
 #include "support/TemporaryDirectory.h"
@@ -21,7 +24,8 @@
 // initdb makes a fresh cluster (trust for the loopback only, durable writes as in production);
 // the server listens on 127.0.0.1 alone, its socket in the same folder. As root (CI), both run as
 // the postgres user that Debian's package creates. kill() ends the server with SIGKILL, as a crash
-// would; start() brings it back on the same folder and port.
+// would; start() brings it back on the same folder and port. pause() stops the server and every
+// process it started (SIGSTOP), as a database that hangs: connections stay open and nothing answers.
 class PostgresServer {
 public:
     static constexpr auto READY_WITHIN = std::chrono::seconds(60);
@@ -44,6 +48,7 @@ public:
         start();
     }
     ~PostgresServer() {
+        resume();
         if (_process) _process->stop(SIGINT);
     }
 
@@ -70,6 +75,19 @@ public:
     void kill() {
         if (_process) _process->stop(SIGKILL);
     }
+    // The server first, so that it starts no more processes, then the backends it has.
+    void pause() {
+        if (!_process) return;
+        _paused = {_process->pid()};
+        ::kill(_process->pid(), SIGSTOP);
+        const std::vector<pid_t> children = _childrenOf(_process->pid());
+        _paused.insert(_paused.end(), children.begin(), children.end());
+        for (const pid_t child : children) ::kill(child, SIGSTOP);
+    }
+    void resume() {
+        for (const pid_t pid : _paused) ::kill(pid, SIGCONT);
+        _paused.clear();
+    }
     bool isRunning() const { return _process && PQping(_conninfo().c_str()) == PQPING_OK; }
     std::string url() const {
         return "postgresql://pyravel@127.0.0.1:" + std::to_string(_port) + "/postgres";
@@ -87,6 +105,23 @@ private:
             if (std::filesystem::exists(bin + "/postgres")) newest = std::max(newest, bin);
         }
         return newest;
+    }
+    static std::vector<pid_t> _childrenOf(pid_t parent) {
+        std::vector<pid_t> children;
+        std::error_code ignored;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc", ignored)) {
+            const std::string name = entry.path().filename();
+            if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+            std::ifstream stat(entry.path() / "stat");
+            std::string line;
+            if (!std::getline(stat, line)) continue;
+            // "pid (name) state ppid ...": the name may hold anything, so read after its last ')'.
+            std::istringstream rest(line.substr(line.rfind(')') + 1));
+            char state = 0;
+            pid_t ppid = 0;
+            if (rest >> state >> ppid && ppid == parent) children.push_back(std::stoi(name));
+        }
+        return children;
     }
     // A port the system had free a moment ago.
     static int _freePort() {
@@ -108,4 +143,5 @@ private:
     std::optional<ChildProcess::User> _user;
     std::unique_ptr<ChildProcess> _process;
     int _port = 0;
+    std::vector<pid_t> _paused;
 };

@@ -56,19 +56,19 @@ int main(int argc, char** argv) {
         if (!error.empty()) std::fprintf(stderr, "pyravel-lobby: %s; trying again\n", error.c_str());
     }
     lobby::LobbyServer server(*board, process, options.limits, !options.redisUrl.empty());
-    std::unique_ptr<lobby::ServiceDatabase> database;
-    std::unique_ptr<lobby::ServiceCounters> counters;
     std::unique_ptr<lobby::GameServices> services;
     if (!options.databaseUrl.empty()) {
-        database = lobby::ServiceDatabase::connect(options.databaseUrl, error);
-        if (database)
-            counters =
-                lobby::ServiceCounters::connect(*lobby::RedisMatchBoard::parseUrl(options.redisUrl), error);
-        if (!database || !counters) {
-            std::fprintf(stderr, "pyravel-lobby: %s\n", error.c_str());
-            return 1;
+        std::vector<std::unique_ptr<lobby::ServiceStore>> stores;
+        while (stores.size() < lobby::GameServices::WORKERS) {
+            auto store = lobby::ServiceStore::connect(
+                options.databaseUrl, *lobby::RedisMatchBoard::parseUrl(options.redisUrl), error);
+            if (!store) {
+                std::fprintf(stderr, "pyravel-lobby: %s\n", error.c_str());
+                return 1;
+            }
+            stores.push_back(std::move(store));
         }
-        services = std::make_unique<lobby::GameServices>(*database, *counters);
+        services = std::make_unique<lobby::GameServices>(std::move(stores));
         server.setServices(services.get());
     }
     if (!server.open(options.bindAddress, options.port)) {

@@ -5,6 +5,8 @@ The first package holds the sd pictures, the sound effects, the menu's music, th
 font: everything a first visit needs up to the menu and through a first battle at sd quality. The
 second holds the hd pictures and the battle music; the page fetches it while the menu shows (and,
 once the browser has it cached, before the game starts, so that large screens get hd from then on).
+The desktop's pixel files (the atlases' pixels for loading without decoding) stay out: the page
+decodes the PNGs, which are what a first visit can afford to download.
 Usage: packages.py --resources DIR --font FILE --packager FILE_PACKAGER --out SITE_DIR
 """
 import argparse
@@ -14,13 +16,15 @@ import sys
 
 # Files the menu can do without: the large pictures and the battle's music.
 LATER = ("graphics/hd/", "sfx/music_battle.ogg")
+DESKTOP_ONLY = ".pixels"
 FONT_PATH = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"  # where the engine looks for it
 GAME_FOLDER = "/game"
 
 
 def split(resources):
     """(menu, rest): relative paths of the game's files, sorted."""
-    files = sorted(p.relative_to(resources).as_posix() for p in resources.rglob("*") if p.is_file())
+    files = sorted(p.relative_to(resources).as_posix() for p in resources.rglob("*")
+                   if p.is_file() and not p.name.endswith(DESKTOP_ONLY))
     rest = [f for f in files if f.startswith(LATER)]
     menu = [f for f in files if f not in rest]
     return menu, rest

@@ -122,7 +122,9 @@ bool FileUtils::isDirectoryExist(const std::string& path) const {
 
 std::vector<uint8_t> FileUtils::getDataFromFile(const std::string& filename, size_t maxBytes) const {
     const std::string bytes = _readFile(filename, true, maxBytes);
-    return std::vector<uint8_t>(bytes.begin(), bytes.end());
+    // Through pointers of the vector's type: one block copy rather than a loop over bytes.
+    const auto* first = reinterpret_cast<const uint8_t*>(bytes.data());
+    return std::vector<uint8_t>(first, first + bytes.size());
 }
 
 std::string FileUtils::_readFile(const std::string& filename, bool logMissing, size_t maxBytes) const {

@@ -368,7 +368,7 @@ SDL_Texture* SdlRenderer::_createTexture(Texture2D* texture) {
                 format = SDL_PIXELFORMAT_RGBA4444, bytesPerPixel = 2;
                 break;
         }
-        const std::vector<uint8_t>& data = texture->getData();
+        const PixelBytes& data = texture->getData();
         if (data.size() < static_cast<size_t>(width) * height * bytesPerPixel) {
             log("SdlRenderer: texture %s has no pixels", texture->getPath().c_str());
             return nullptr;

@@ -133,8 +133,10 @@ void DialogHost::_useOnlineServices(const std::string& onlineName, const GameSer
 
 void DialogHost::_sendLoginState() {
     const bool signedIn = _servicesFlow ? _servicesFlow->isSignedIn() : _services.isSignedIn();
+    // With the name the panel shows: the account's online, the player's own for the stand-ins.
+    const std::string name = _servicesFlow ? _servicesFlow->signedInName() : signedIn ? _playerName : "";
     _send("receivedGameServicesLoginState",
-          signedIn ? LocalGameServices::SIGNED_IN : LocalGameServices::SIGNED_OUT);
+          signedIn ? LocalGameServices::SIGNED_IN : LocalGameServices::SIGNED_OUT, name);
     // Signed in, the player can be invited: the lobby must know the player is there.
     if (signedIn) _signedIn();
 }

@@ -69,6 +69,11 @@ bool GameServicesFlow::isSignedIn() {
     return _account || _local.isSignedIn();
 }
 
+std::string GameServicesFlow::signedInName() {
+    if (!isSignedIn()) return "";
+    return _account ? _account->name : _playerName;
+}
+
 void GameServicesFlow::_tell(const std::string& key, const std::string& detail) {
     HostDialog dialog;
     dialog.title = _text("host_game_services_title");
@@ -98,6 +103,8 @@ void GameServicesFlow::_run(std::vector<OnlineServicesLink::Request> requests,
                       ServiceAccount::forget();
                       _account.reset();
                       _local.signOut();
+                      // The game was told "signed in" when the batch went out: it must hear otherwise.
+                      _reportState();
                   }
                   done(signsIn && !answers.empty() ? Answers(answers.begin() + 1, answers.end()) : answers);
               });
@@ -268,6 +275,8 @@ void GameServicesFlow::sync() {
                       ServiceAccount::store(keys);
                       _account = keys;
                       _outbox.setWantsAccount(false);
+                      // Still signed in, now as the account.
+                      _reportState();
                       sync();
                   });
         return;

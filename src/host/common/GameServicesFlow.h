@@ -47,6 +47,9 @@ public:
                      std::string playerName, const Service& service, ReportState reportState);
 
     bool isSignedIn();
+    // Who is signed in: the account's name, or the player's name for the stand-ins on this computer;
+    // empty while signed out.
+    std::string signedInName();
     // Sends what waits in the outbox (when nothing is under way).
     void sync();
 

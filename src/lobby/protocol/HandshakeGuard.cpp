@@ -1,4 +1,4 @@
-// HandshakeGuard: bounds the ENet handshakes a listening host has begun that nobody completed.
+// HandshakeGuard: bounds the ENet handshakes listening hosts have begun that nobody completed.
 #include "lobby/protocol/HandshakeGuard.h"
 
 #include <enet/enet.h>
@@ -27,15 +27,13 @@ uint64_t _source(uint32_t address, uint16_t port) {
 HandshakeGuard::HandshakeGuard(Limits limits) : _limits(limits) {}
 
 HandshakeGuard::~HandshakeGuard() {
-    if (!_host) return;
-    // The host may be gone already: only the guard's entry goes.
+    // The hosts may be gone already: only the guard's entries go.
     std::lock_guard lock(guardsMutex);
-    guards.erase(_host);
+    for (const Guarded& guarded : _hosts) guards.erase(guarded.host);
 }
 
 void HandshakeGuard::attach(ENetHost* host) {
-    _host = host;
-    _openSince.assign(host->peerCount, 0);
+    _hosts.push_back({host, std::vector<uint32_t>(host->peerCount, 0)});
     {
         std::lock_guard lock(guardsMutex);
         guards[host] = this;
@@ -89,7 +87,7 @@ void HandshakeGuard::completed(const ENetPeer* peer) {
 }
 
 void HandshakeGuard::expire() {
-    if (!_host) return;
+    if (_hosts.empty()) return;
     // Never 0, which marks a slot without a handshake.
     const uint32_t now = enet_time_get() | 1u;
     if (now - _lastCount < COUNT_INTERVAL_MS) return;
@@ -97,23 +95,26 @@ void HandshakeGuard::expire() {
     _bySource.clear();
     _byAddress.clear();
     _total = 0;
-    for (size_t i = 0; i < _host->peerCount; ++i) {
-        ENetPeer& peer = _host->peers[i];
-        if (!_isHandshaking(peer)) {
-            _openSince[i] = 0;
-            continue;
+    for (Guarded& guarded : _hosts) {
+        for (size_t i = 0; i < guarded.host->peerCount; ++i) {
+            ENetPeer& peer = guarded.host->peers[i];
+            uint32_t& openSince = guarded.openSince[i];
+            if (!_isHandshaking(peer)) {
+                openSince = 0;
+                continue;
+            }
+            if (openSince == 0) openSince = now;
+            if (now - openSince > static_cast<uint32_t>(_limits.deadlineMs)) {
+                // Without a word: the sender of a forged connect would not hear it, a real one
+                // connects afresh.
+                enet_peer_reset(&peer);
+                openSince = 0;
+                continue;
+            }
+            ++_bySource[_source(peer.address.host, peer.address.port)];
+            ++_byAddress[peer.address.host];
+            ++_total;
         }
-        if (_openSince[i] == 0) _openSince[i] = now;
-        if (now - _openSince[i] > static_cast<uint32_t>(_limits.deadlineMs)) {
-            // Without a word: the sender of a forged connect would not hear it, a real one
-            // connects afresh.
-            enet_peer_reset(&peer);
-            _openSince[i] = 0;
-            continue;
-        }
-        ++_bySource[_source(peer.address.host, peer.address.port)];
-        ++_byAddress[peer.address.host];
-        ++_total;
     }
 }
 

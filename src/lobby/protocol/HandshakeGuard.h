@@ -1,4 +1,4 @@
-// HandshakeGuard: bounds the ENet handshakes a listening host has begun that nobody completed.
+// HandshakeGuard: bounds the ENet handshakes listening hosts have begun that nobody completed.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +17,7 @@ namespace lobby {
 // that has as many handshakes open as it may, or when the host has as many open in all, is dropped
 // unanswered; a handshake open longer than its deadline is let go. A real client completes its
 // handshake within a round trip or two, and starts afresh with its next connect if it was let go.
+// Several hosts serving one process (see HostShards) share one guard, and its counts.
 class HandshakeGuard {
 public:
     struct Limits {
@@ -31,7 +32,8 @@ public:
     HandshakeGuard(const HandshakeGuard&) = delete;
     HandshakeGuard& operator=(const HandshakeGuard&) = delete;
 
-    // Guards this host from now on (one host per guard); the guard must outlive the host's use.
+    // Guards this host from now on, counted with the others attached; the guard must outlive the
+    // hosts' use.
     void attach(ENetHost* host);
     // Lets go the handshakes past their deadline and counts the open ones again (at most every
     // COUNT_INTERVAL_MS; connects admitted in between are counted as they come); call every round.
@@ -48,9 +50,13 @@ private:
     bool _admit(uint32_t address, uint16_t port);
     static int _intercept(ENetHost* host, ENetEvent* event);
 
+    struct Guarded {
+        ENetHost* host = nullptr;
+        std::vector<uint32_t> openSince;  // per peer slot: when its handshake began (ms), or 0
+    };
+
     Limits _limits;
-    ENetHost* _host = nullptr;
-    std::vector<uint32_t> _openSince;  // per peer slot: when its handshake began (ms), or 0
+    std::vector<Guarded> _hosts;
     std::unordered_map<uint64_t, int> _bySource;
     std::unordered_map<uint32_t, int> _byAddress;
     int _total = 0;

@@ -39,7 +39,7 @@ enum class ServiceStatus : uint16_t {
     TOO_MANY = 4,       // the account's write limit is reached: later
     IMPLAUSIBLE = 5,    // a report no honest game makes
     NOT_FOUND = 6,      // no saved game of that id for this account
-    UNAVAILABLE = 7,    // the service's storage cannot be reached
+    UNAVAILABLE = 7,    // the service's storage cannot be reached, or not in time (busy): later
     MALFORMED = 8,      // fields of the wrong number or form
     NOT_SERVED = 9,     // this lobby serves no game services
 };

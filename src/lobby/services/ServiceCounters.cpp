@@ -68,42 +68,86 @@ struct ServiceCounters::Reply {
 
 std::unique_ptr<ServiceCounters> ServiceCounters::connect(const RedisMatchBoard::Address& address,
                                                           std::string& error) {
-    const timeval timeout{5, 0};
-    redisContext* context = redisConnectWithTimeout(address.host.c_str(), address.port, timeout);
-    if (!context || context->err) {
-        error = "cannot reach Redis at " + address.host + ":" + std::to_string(address.port);
-        if (context) redisFree(context);
-        return nullptr;
-    }
-    redisSetTimeout(context, timeout);
-    std::unique_ptr<ServiceCounters> counters(new ServiceCounters(context));
-    if (address.database != 0 && !counters->_command({"SELECT", std::to_string(address.database)}).ok()) {
-        error = "cannot select Redis database " + std::to_string(address.database);
-        return nullptr;
-    }
+    std::unique_ptr<ServiceCounters> counters(new ServiceCounters(address));
+    if (!counters->_connect(ServiceClock::now() + CALL_TIMEOUT, error)) return nullptr;
     return counters;
 }
 
-ServiceCounters::ServiceCounters(redisContext* context) : _context(context) {}
+ServiceCounters::ServiceCounters(RedisMatchBoard::Address address) : _address(std::move(address)) {}
 
 ServiceCounters::~ServiceCounters() {
-    redisFree(_context);
+    _disconnect();
 }
 
-ServiceCounters::Reply ServiceCounters::_command(const std::vector<std::string>& arguments) {
+namespace {
+
+timeval _timeval(ServiceClock::time_point end) {
+    const int milliseconds = millisecondsUntil(end);
+    return timeval{milliseconds / 1000, (milliseconds % 1000) * 1000};
+}
+
+}  // namespace
+
+bool ServiceCounters::_connect(ServiceClock::time_point end, std::string& error) {
+    _context = redisConnectWithTimeout(_address.host.c_str(), _address.port, _timeval(end));
+    if (!_context || _context->err) {
+        error = "cannot reach Redis at " + _address.host + ":" + std::to_string(_address.port);
+        _disconnect();
+        return false;
+    }
+    if (_address.database != 0 && !_send({"SELECT", std::to_string(_address.database)}, end).ok()) {
+        error = "cannot select Redis database " + std::to_string(_address.database);
+        _disconnect();
+        return false;
+    }
+    return true;
+}
+
+void ServiceCounters::_disconnect() {
+    if (_context) redisFree(_context);
+    _context = nullptr;
+}
+
+ServiceCounters::Reply ServiceCounters::_send(const std::vector<std::string>& arguments,
+                                              ServiceClock::time_point end) {
+    Reply reply;
+    const timeval timeout = _timeval(end);
+    if (timeout.tv_sec == 0 && timeout.tv_usec == 0) return reply;
+    // A Redis that stops answering fails the call by its end rather than hanging it.
+    redisSetTimeout(_context, timeout);
     std::vector<const char*> pointers;
     std::vector<size_t> lengths;
     for (const std::string& argument : arguments) {
         pointers.push_back(argument.data());
         lengths.push_back(argument.size());
     }
-    const auto send = [&] {
-        return static_cast<redisReply*>(
-            redisCommandArgv(_context, static_cast<int>(arguments.size()), pointers.data(), lengths.data()));
-    };
+    reply.reply.reset(static_cast<redisReply*>(
+        redisCommandArgv(_context, static_cast<int>(arguments.size()), pointers.data(), lengths.data())));
+    return reply;
+}
+
+ServiceCounters::Reply ServiceCounters::_command(const std::vector<std::string>& arguments) {
+    const ServiceClock::time_point end = _deadline.end();
     Reply reply;
-    reply.reply.reset(send());
-    if (!reply.reply && redisReconnect(_context) == REDIS_OK) reply.reply.reset(send());
+    bool broke = false;
+    if (_context) {
+        reply = _send(arguments, end);
+        // Gone, or in an unknown state after a time-out.
+        broke = !reply.reply;
+        if (broke) _disconnect();
+    }
+    // A connection that broke is made again at once, while there is time; one that could not be
+    // made is tried again once the pacing allows.
+    if (!reply.reply && (broke || _retries.mayTry()) && ServiceClock::now() < end) {
+        std::string error;
+        if (_connect(end, error)) reply = _send(arguments, end);
+        if (reply.reply) {
+            _retries.succeeded();
+        } else {
+            _disconnect();
+            _retries.failed();
+        }
+    }
     if (!reply.reply) engine::log("pyravel-lobby: services cannot reach Redis");
     return reply;
 }

@@ -1,6 +1,7 @@
 // ServiceCounters: the game services' counters in Redis: leaderboard, achievements, link codes, write limits.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "lobby/RedisMatchBoard.h"
+#include "lobby/services/CallPacing.h"
 
 struct redisContext;
 
@@ -17,9 +19,14 @@ namespace lobby {
 // account's achievements a hash of id → value, a link code a key that expires, a write limit a
 // counter per account and minute. Everything is shared by every service process. A call that finds
 // Redis gone connects again once; one that still fails answers nothing.
+//
+// Calls block, for at most CALL_TIMEOUT and never past the deadline set for the request they serve
+// (the services make them on threads of their own); after a failed connection a later try waits a
+// little longer each time (RetryPacing).
 class ServiceCounters {
 public:
     static constexpr const char* PREFIX = "pyravel:services:";
+    static constexpr auto CALL_TIMEOUT = std::chrono::milliseconds(1000);
 
     struct Row {
         int rank = 0;  // from 1
@@ -37,6 +44,9 @@ public:
     ~ServiceCounters();
     ServiceCounters(const ServiceCounters&) = delete;
     ServiceCounters& operator=(const ServiceCounters&) = delete;
+
+    // Calls made from now on give up at this time.
+    void setDeadline(ServiceClock::time_point deadline) { _deadline.setDeadline(deadline); }
 
     bool setName(const std::string& account, const std::string& name);
     // True while the account has made at most perMinute writes in this minute (this one counted).
@@ -56,12 +66,19 @@ public:
                                                   size_t maxIds);
 
 private:
-    explicit ServiceCounters(redisContext* context);
+    explicit ServiceCounters(RedisMatchBoard::Address address);
     struct Reply;
+    // Connected (and on the right database) by end; false with nothing connected.
+    bool _connect(ServiceClock::time_point end, std::string& error);
+    void _disconnect();
     Reply _command(const std::vector<std::string>& arguments);
+    Reply _send(const std::vector<std::string>& arguments, ServiceClock::time_point end);
     std::optional<std::vector<Row>> _rows(long first, long last);
 
-    redisContext* _context;
+    RedisMatchBoard::Address _address;
+    redisContext* _context = nullptr;
+    CallDeadline _deadline{CALL_TIMEOUT};
+    RetryPacing _retries;
 };
 
 }  // namespace lobby

@@ -2,7 +2,9 @@
 #include "lobby/services/ServiceDatabase.h"
 
 #include <libpq-fe.h>
+#include <poll.h>
 
+#include <cerrno>
 #include <memory>
 
 #include "engine/base/Log.h"
@@ -25,8 +27,19 @@ bool _succeeded(const PGresult* result) {
     return status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
 }
 
+// Waits until the connection's socket is ready for these events; false once end has passed.
+bool _await(PGconn* connection, short events, ServiceClock::time_point end) {
+    pollfd descriptor{PQsocket(connection), events, 0};
+    int ready = 0;
+    do {
+        ready = ::poll(&descriptor, 1, millisecondsUntil(end));
+    } while (ready < 0 && errno == EINTR);
+    return ready > 0;
+}
+
+// The statement's result; nullptr when no answer came by end or the connection failed on the way.
 Result _execute(PGconn* connection, const char* sql, const std::vector<Parameter>& parameters,
-                bool binaryResult) {
+                bool binaryResult, ServiceClock::time_point end) {
     std::vector<const char*> values;
     std::vector<int> lengths;
     std::vector<int> formats;
@@ -35,9 +48,23 @@ Result _execute(PGconn* connection, const char* sql, const std::vector<Parameter
         lengths.push_back(static_cast<int>(parameter.value.size()));
         formats.push_back(parameter.binary ? 1 : 0);
     }
-    return Result(PQexecParams(connection, sql, static_cast<int>(parameters.size()), nullptr, values.data(),
-                               lengths.data(), formats.data(), binaryResult ? 1 : 0),
-                  &PQclear);
+    Result last(nullptr, &PQclear);
+    if (!PQsendQueryParams(connection, sql, static_cast<int>(parameters.size()), nullptr, values.data(),
+                           lengths.data(), formats.data(), binaryResult ? 1 : 0))
+        return last;
+    for (int unsent = PQflush(connection); unsent != 0; unsent = PQflush(connection)) {
+        if (unsent < 0 || !_await(connection, POLLIN | POLLOUT, end) || !PQconsumeInput(connection))
+            return last;
+    }
+    while (true) {
+        while (PQisBusy(connection)) {
+            if (!_await(connection, POLLIN, end) || !PQconsumeInput(connection))
+                return Result(nullptr, &PQclear);
+        }
+        PGresult* next = PQgetResult(connection);
+        if (!next) return last;
+        last.reset(next);
+    }
 }
 
 std::string _field(const PGresult* result, int row, int column) {
@@ -49,16 +76,38 @@ std::string _field(const PGresult* result, int row, int column) {
 
 class ServiceQuery {
 public:
-    // Runs the statement; once more on a fresh connection when the old one broke.
-    static Result run(PGconn* connection, const char* sql, const std::vector<Parameter>& parameters,
+    // Runs the statement; once more on a fresh connection when the old one broke on the way.
+    static Result run(ServiceDatabase& database, const char* sql, const std::vector<Parameter>& parameters,
                       bool binaryResult = false) {
-        Result result = _execute(connection, sql, parameters, binaryResult);
-        if (!_succeeded(result.get()) && PQstatus(connection) == CONNECTION_BAD) {
-            PQreset(connection);
-            if (PQstatus(connection) == CONNECTION_OK)
-                result = _execute(connection, sql, parameters, binaryResult);
+        const ServiceClock::time_point end = database._deadline.end();
+        if (!database._ready(end)) {
+            engine::log("pyravel-lobby: database: not reached, tried again shortly");
+            return Result(nullptr, &PQclear);
         }
-        if (!_succeeded(result.get())) engine::log("pyravel-lobby: database: %s", PQerrorMessage(connection));
+        PGconn* connection = database._connection;
+        Result result = _execute(connection, sql, parameters, binaryResult, end);
+        if (result && PQstatus(connection) != CONNECTION_BAD) {
+            if (!_succeeded(result.get()))
+                engine::log("pyravel-lobby: database: %s", PQerrorMessage(connection));
+            return result;
+        }
+        // Lost (the server restarted) or in an unknown state after a time-out: made again at once
+        // while there is time, else by a later call once the pacing allows.
+        database._broken = true;
+        if (ServiceClock::now() >= end) {
+            database._retries.failed();
+            engine::log("pyravel-lobby: database: no answer in time");
+            return Result(nullptr, &PQclear);
+        }
+        if (!database._reconnect(end)) {
+            engine::log("pyravel-lobby: database: %s", PQerrorMessage(connection));
+            return Result(nullptr, &PQclear);
+        }
+        result = _execute(connection, sql, parameters, binaryResult, end);
+        if (!result || PQstatus(connection) == CONNECTION_BAD) database._broken = true;
+        if (!_succeeded(result.get()))
+            engine::log("pyravel-lobby: database: %s",
+                        result ? PQerrorMessage(connection) : "no answer in time");
         return result;
     }
 };
@@ -75,7 +124,31 @@ std::unique_ptr<ServiceDatabase> ServiceDatabase::connect(const std::string& con
         connection, [](void*, const char*) {}, nullptr);
     std::unique_ptr<ServiceDatabase> database(new ServiceDatabase(connection));
     if (!database->_migrate(error)) return nullptr;
+    database->_deadline.setPerCall(CALL_TIMEOUT);
+    // From here on no call blocks past its time-out, however much is to be sent.
+    PQsetnonblocking(connection, 1);
     return database;
+}
+
+bool ServiceDatabase::_ready(ServiceClock::time_point end) {
+    return !_broken || (_retries.mayTry() && _reconnect(end));
+}
+
+bool ServiceDatabase::_reconnect(ServiceClock::time_point end) {
+    // libpq's own loop: wait for what the last step asked for (first: writable), then take the next.
+    bool connected = PQresetStart(_connection) == 1;
+    for (PostgresPollingStatusType status = PGRES_POLLING_WRITING; connected && status != PGRES_POLLING_OK;) {
+        connected = _await(_connection, status == PGRES_POLLING_READING ? POLLIN : POLLOUT, end);
+        if (connected) status = PQresetPoll(_connection);
+        if (status == PGRES_POLLING_FAILED) connected = false;
+    }
+    _broken = !connected || PQsetnonblocking(_connection, 1) != 0;
+    if (_broken) {
+        _retries.failed();
+        return false;
+    }
+    _retries.succeeded();
+    return true;
 }
 
 ServiceDatabase::ServiceDatabase(PGconn* connection) : _connection(connection) {}
@@ -88,20 +161,19 @@ bool ServiceDatabase::_migrate(std::string& error) {
     // Any number: it only has to be the same for every process of this service.
     static constexpr const char* LOCK = "SELECT pg_advisory_lock(7493001)";
     static constexpr const char* UNLOCK = "SELECT pg_advisory_unlock(7493001)";
-    if (!_succeeded(ServiceQuery::run(_connection, LOCK, {}).get())) {
+    if (!_succeeded(ServiceQuery::run(*this, LOCK, {}).get())) {
         error = "cannot lock the database for its migrations";
         return false;
     }
-    bool fine = _succeeded(ServiceQuery::run(_connection,
+    bool fine = _succeeded(ServiceQuery::run(*this,
                                              "CREATE TABLE IF NOT EXISTS schema_migrations (version integer "
                                              "PRIMARY KEY, applied_at timestamptz NOT NULL DEFAULT now())",
                                              {})
                                .get());
     for (const SchemaMigration& step : SchemaMigrations::all()) {
         if (!fine) break;
-        const Result known =
-            ServiceQuery::run(_connection, "SELECT 1 FROM schema_migrations WHERE version = $1",
-                              {{std::to_string(step.version)}});
+        const Result known = ServiceQuery::run(*this, "SELECT 1 FROM schema_migrations WHERE version = $1",
+                                               {{std::to_string(step.version)}});
         if (!_succeeded(known.get())) fine = false;
         if (!fine || PQntuples(known.get()) > 0) continue;
         // The step and its record commit together, or neither does.
@@ -115,7 +187,7 @@ bool ServiceDatabase::_migrate(std::string& error) {
             fine = false;
         }
     }
-    ServiceQuery::run(_connection, UNLOCK, {});
+    ServiceQuery::run(*this, UNLOCK, {});
     if (!fine && error.empty()) error = std::string("migrations failed: ") + PQerrorMessage(_connection);
     return fine;
 }
@@ -123,7 +195,7 @@ bool ServiceDatabase::_migrate(std::string& error) {
 bool ServiceDatabase::createAccount(const std::string& id, const std::string& name,
                                     const std::string& secretHash) {
     const Result result =
-        ServiceQuery::run(_connection,
+        ServiceQuery::run(*this,
                           "WITH account AS (INSERT INTO accounts (id, name) VALUES ($1, $2) RETURNING id) "
                           "INSERT INTO device_secrets (account_id, secret_hash) SELECT id, $3 FROM account",
                           {{id}, {name}, {secretHash, true}});
@@ -132,13 +204,13 @@ bool ServiceDatabase::createAccount(const std::string& id, const std::string& na
 
 bool ServiceDatabase::addDeviceSecret(const std::string& account, const std::string& secretHash) {
     const Result result =
-        ServiceQuery::run(_connection, "INSERT INTO device_secrets (account_id, secret_hash) VALUES ($1, $2)",
+        ServiceQuery::run(*this, "INSERT INTO device_secrets (account_id, secret_hash) VALUES ($1, $2)",
                           {{account}, {secretHash, true}});
     return _succeeded(result.get());
 }
 
 std::optional<ServiceDatabase::Account> ServiceDatabase::account(const std::string& id, bool& reachable) {
-    const Result result = ServiceQuery::run(_connection,
+    const Result result = ServiceQuery::run(*this,
                                             "SELECT a.name, s.secret_hash FROM accounts a JOIN "
                                             "device_secrets s ON s.account_id = a.id WHERE a.id = $1",
                                             {{id}}, true);
@@ -156,7 +228,7 @@ std::optional<long> ServiceDatabase::save(const std::string& account, int level,
     // One statement is one transaction; its parts all see the table as it was before, so the
     // older saved games kept are the keep - 1 newest.
     const Result result = ServiceQuery::run(
-        _connection,
+        *this,
         "WITH inserted AS (INSERT INTO saved_games (account_id, level, device, store) "
         "VALUES ($1, $2, $3, $4) RETURNING id), "
         "pruned AS (DELETE FROM saved_games WHERE account_id = $1 AND id NOT IN "
@@ -169,7 +241,7 @@ std::optional<long> ServiceDatabase::save(const std::string& account, int level,
 
 std::optional<std::vector<ServiceDatabase::SavedGame>> ServiceDatabase::savedGames(const std::string& account,
                                                                                    int limit) {
-    const Result result = ServiceQuery::run(_connection,
+    const Result result = ServiceQuery::run(*this,
                                             "SELECT id, level, to_char(saved_at AT TIME ZONE 'UTC', "
                                             "'YYYY-MM-DD HH24:MI'), device FROM saved_games "
                                             "WHERE account_id = $1 ORDER BY id DESC LIMIT $2",
@@ -191,7 +263,7 @@ std::optional<ServiceDatabase::SavedGame> ServiceDatabase::load(const std::strin
                                                                 bool& reachable) {
     // Binary results: the store's bytes as they are; the other columns as text, whose binary form
     // is the text itself.
-    const Result result = ServiceQuery::run(_connection,
+    const Result result = ServiceQuery::run(*this,
                                             "SELECT id::text, level::text, to_char(saved_at AT TIME ZONE "
                                             "'UTC', 'YYYY-MM-DD HH24:MI'), device, store "
                                             "FROM saved_games WHERE id = $1 AND account_id = $2",

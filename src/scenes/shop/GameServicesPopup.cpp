@@ -57,6 +57,10 @@ const engine::Color3B LOGOUT_COLOR(171, 30, 58);
 constexpr float LOGIN_LABEL_SCALE = 0.67f;
 // A left-aligned entry label starts at -0.24 of its button's width and ends before the rim.
 constexpr float ENTRY_LABEL_WIDTH = 0.68f;
+// Who is signed in: a line between the panel's rim and the login entry, as wide as the entries.
+constexpr float ACCOUNT_LABEL_Y = 0.437f;
+constexpr float ACCOUNT_LABEL_SIZE = 0.04f;
+const char* const NAME_MARK = "%";
 // The wobble: eased turns of 0.1 s each to these angles, then a pause.
 constexpr float WOBBLE_ANGLES[] = {15.0f, -12.0f, 9.0f, -6.0f, 3.0f, 0.0f};
 constexpr float WOBBLE_TURN_DURATION = 0.1f;
@@ -98,6 +102,7 @@ bool GameServicesPopup::_init(Node* scene, AchievementsPopup* achievementsPopup,
     _addBackdrop();
     int index = 0;
     for (const char* name : ENTRY_ORDER) _addEntry(name, index++);
+    _addAccountLabel();
     if (_achievementsPopup) _entries[ACHIEVEMENTS_ONLINE] = _achievementsPopup->getOnlineButtonAssets();
     _addInvitationCountFollower();
     // Whatever ends the connection (a failure, the peer leaving, the handshake giving up) makes
@@ -187,6 +192,15 @@ void GameServicesPopup::_addEntry(const std::string& name, int index) {
     _entries[name] = std::move(parts);
 }
 
+void GameServicesPopup::_addAccountLabel() {
+    // Dark on the panel's paper, as its rim: a line of information, not a button.
+    _accountLabel = vorn::Text::create("", shop_style::FONT, ACCOUNT_LABEL_SIZE * _height,
+                                       shop_style::OUTLINE_COLOR, 0.0f);
+    _accountLabel->setName(ACCOUNT_LABEL_NAME);
+    _accountLabel->setPositionY(ACCOUNT_LABEL_Y * _height);
+    addChild(_accountLabel);
+}
+
 void GameServicesPopup::_addInvitationCountFollower() {
     Node* button = getEntryButton(INVITATIONS);
     button->schedule(
@@ -244,9 +258,10 @@ void GameServicesPopup::_setConnectingLock(bool locked) {
     }
 }
 
-void GameServicesPopup::onReceivedGameServicesLoginState(const std::string& state) {
+void GameServicesPopup::onReceivedGameServicesLoginState(const std::string& state, const std::string& name) {
     _loggedIn = state == "success";
     _unavailable = state == "unavailable";
+    _signedInName = _loggedIn ? name : "";
     _showLoginState();
 }
 
@@ -287,6 +302,30 @@ void GameServicesPopup::_showLoginState() {
                            ENTRY_LABEL_WIDTH * back->getContentSize().width * back->getScaleX(),
                            _loggedIn ? 1.0f : LOGIN_LABEL_SCALE);
     label->setColor(_loggedIn ? LOGOUT_COLOR : engine::Color3B::WHITE);
+    _showAccount();
+}
+
+void GameServicesPopup::_showAccount() {
+    if (!_accountLabel) return;
+    std::string text;
+    if (!_loggedIn) {
+        text = PlatformBridge::getLocaleString("menu_game_services_signed_out");
+    } else if (_signedInName.empty()) {
+        text = PlatformBridge::getLocaleString("menu_game_services_signed_in");
+    } else {
+        text = PlatformBridge::getLocaleString("menu_game_services_signed_in_as");
+        const size_t mark = text.find(NAME_MARK);
+        const std::string name = Util::stringToUpperCase(_signedInName);
+        if (mark == std::string::npos) {
+            text += " " + name;
+        } else {
+            text.replace(mark, 1, name);
+        }
+    }
+    _accountLabel->setText(text);
+    const Node* back = getEntryPart(LOGIN, BACK_PART);
+    shop_style::fitToWidth(_accountLabel, _accountLabel->getContentSize().width,
+                           back->getContentSize().width * back->getScaleX());
 }
 
 bool GameServicesPopup::_invitationsPending() const {
@@ -351,8 +390,8 @@ void GameServicesPopup::_setOwnButtonsLocked(bool locked) {
 void GameServicesPopup::onEnter() {
     Node::onEnter();
     _loginStateSubscription = PlatformBridge::addEventHandler(
-        LOGIN_STATE_EVENT, [this](const std::string& state, const std::string&, const std::string&) {
-            onReceivedGameServicesLoginState(state);
+        LOGIN_STATE_EVENT, [this](const std::string& state, const std::string& name, const std::string&) {
+            onReceivedGameServicesLoginState(state, name);
         });
 }
 

@@ -10,6 +10,7 @@
 
 namespace vorn {
 class Button;
+class Text;
 }  // namespace vorn
 
 class AchievementsPopup;
@@ -34,8 +35,11 @@ public:
     static constexpr int SHOW_ACTION_TAG = 3;
     static constexpr int INVITATION_ACTION_TAG = 7;
     static constexpr int BUTTON_TOUCH_PRIORITY = 1;
-    // Host event with the login state ("success", "unavailable", anything else: signed out).
+    // Host event with the login state ("success", "unavailable", anything else: signed out) and,
+    // signed in, the name the player is signed in as (may be empty).
     static constexpr const char* LOGIN_STATE_EVENT = "receivedGameServicesLoginState";
+    // The line above the entries that says who is signed in, named for scripted runs.
+    static constexpr const char* ACCOUNT_LABEL_NAME = "gameServices_account";
 
     // Entry names, and the parts each entry keeps ("icon" is missing for "ok").
     static constexpr const char* LOGIN = "login";
@@ -67,8 +71,11 @@ public:
 
     // The entries follow the host's login state; the panel calls this itself for every login-state
     // event while it is on the running scene.
-    void onReceivedGameServicesLoginState(const std::string& state);
+    void onReceivedGameServicesLoginState(const std::string& state, const std::string& name = "");
     bool isLoggedIn() const { return _loggedIn; }
+    // Empty while signed out.
+    const std::string& getSignedInName() const { return _signedInName; }
+    vorn::Text* getAccountLabel() const { return _accountLabel; }
     bool areGameServicesUnavailable() const { return _unavailable; }
 
     // Lets the shop's game-services button badge announce invitations: a per-frame callback on the
@@ -92,12 +99,14 @@ private:
                std::function<int()> invitationCount);
     void _addBackdrop();
     void _addEntry(const std::string& name, int index);
+    void _addAccountLabel();
     void _addInvitationCountFollower();
     std::function<void()> _entryAction(const std::string& name);
     void _login();
     void _connect(bool invitations);
     void _setConnectingLock(bool locked);
     void _showLoginState();
+    void _showAccount();
     void _setOwnButtonsLocked(bool locked);
     bool _invitationsPending() const;
 
@@ -112,5 +121,7 @@ private:
     bool _shown = false;
     bool _loggedIn = false;
     bool _unavailable = true;
+    std::string _signedInName;
+    vorn::Text* _accountLabel = nullptr;
     int _loginStateSubscription = -1;
 };

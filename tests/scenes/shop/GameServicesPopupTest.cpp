@@ -21,6 +21,7 @@
 #include "support/DesignTouches.h"
 #include "support/GameSceneTestSupport.h"
 #include "util/Base64.h"
+#include "vorn/NodeHelpers.h"
 #include "vorn/Text.h"
 
 using engine::Node;
@@ -149,7 +150,7 @@ struct EntryCase {
     const char* entry;
     bool signedIn;
     std::vector<HostCall> calls;
-    // The auto-login setting stored afterwards (absent: untouched).
+    // The auto-login setting stored afterwards (-1: as the tap found it).
     int autoLogin;
 };
 
@@ -165,6 +166,7 @@ TEST_P(GameServicesPopupEntryTest, CallsTheHost) {
     if (c.signedIn) signIn();
     displayPanel();
     _host.clearCalls();
+    const engine::Variant before = vorn::Storage::read(PlatformBridge::AUTO_LOGIN_KEY, engine::Variant());
     tap(button(c.entry));
     std::vector<HostCall> expected = c.calls;
     for (HostCall& call : expected) {
@@ -174,7 +176,7 @@ TEST_P(GameServicesPopupEntryTest, CallsTheHost) {
     EXPECT_EQ(buttonSounds(), c.calls.empty() ? 0 : 1) << "after every tap that reached the entry";
     const engine::Variant stored = vorn::Storage::read(PlatformBridge::AUTO_LOGIN_KEY, engine::Variant());
     if (c.autoLogin < 0) {
-        EXPECT_TRUE(stored.isNull());
+        EXPECT_EQ(stored, before);
     } else {
         EXPECT_EQ(stored.asBool(), c.autoLogin == 1);
         _store.reopen();
@@ -245,6 +247,44 @@ TEST_F(GameServicesPopupTest, LoginStatesUnlockAndGreyTheOnlineEntries) {
     }
     EXPECT_FALSE(button("achievements_online")->isVisible()) << "no game services at all";
     EXPECT_TRUE(panel()->areGameServicesUnavailable());
+}
+
+// The line above the entries names who is signed in, and each answer replaces it: a name from an
+// earlier answer never stays behind a later one that carries none or says signed out.
+TEST_F(GameServicesPopupTest, TheAccountLineSaysWhoIsSignedIn) {
+    displayPanel();
+    vorn::Text* account = panel()->getAccountLabel();
+    ASSERT_NE(account, nullptr);
+    EXPECT_EQ(account->getName(), "gameServices_account");
+    EXPECT_EQ(account->getText(), "Not signed in") << "until the host answers";
+    const struct {
+        const char* state;
+        const char* name;
+        const char* shown;
+    } answers[] = {{"success", "Ann", "Signed in as ANN"},
+                   {"success", "J\u00fcrgen-Maximilian von Oberh\u00e4usern",
+                    "Signed in as J\u00dcRGEN-MAXIMILIAN VON OBERH\u00c4USERN"},
+                   {"success", "", "Signed in"},
+                   {"success", "Bert", "Signed in as BERT"},
+                   {"signedOut", "Bert", "Not signed in"},
+                   {"unavailable", "", "Not signed in"}};
+    const Node* login = button("login");
+    for (const auto& answer : answers) {
+        SCOPED_TRACE(std::string(answer.state) + " " + answer.name);
+        sendEvent("receivedGameServicesLoginState", answer.state, answer.name);
+        EXPECT_EQ(panel()->getSignedInName(), std::string(answer.state) == "success" ? answer.name : "");
+        EXPECT_EQ(account->getText(), answer.shown);
+        // Between the login entry and the panel's top, and never wider than the entry.
+        const engine::Rect box = account->getContentBox();
+        const float bottom = account->convertToWorldSpace(Vec2(0, box.getMinY())).y;
+        const float top = account->convertToWorldSpace(Vec2(0, box.getMaxY())).y;
+        const float width = account->convertToWorldSpace(Vec2(box.getMaxX(), 0)).x -
+                            account->convertToWorldSpace(Vec2(box.getMinX(), 0)).x;
+        EXPECT_GT(width, 0.0f);
+        EXPECT_GE(bottom, login->convertToWorldSpace(Vec2::ZERO).y + vorn::getNodeWorldHeight(login) / 2);
+        EXPECT_LE(top, panel()->convertToWorldSpace(Vec2(0, PANEL_HEIGHT / 2)).y);
+        EXPECT_LE(width, vorn::getNodeWorldWidth(login) + 0.5f);
+    }
 }
 
 TEST_F(GameServicesPopupTest, SignInHoldsTheLoginEntryUntilTheAnswer) {

@@ -44,6 +44,9 @@ inline void setUpLocale() {
     achievements_test::setUpScreen();
     LOCALE.insert({{"menu_game_services_login", "Sign in"},
                    {"menu_game_services_logout", "Sign out"},
+                   {"menu_game_services_signed_in", "Signed in"},
+                   {"menu_game_services_signed_in_as", "Signed in as %"},
+                   {"menu_game_services_signed_out", "Not signed in"},
                    {"menu_game_services_multiplayer", "Two players"},
                    {"menu_game_services_leaderboards", "Leaderboard"},
                    {"menu_game_services_snapshots", "Saved games"},
