@@ -105,6 +105,8 @@ test("a browser linked by the desktop's code loads the desktop's saved game and 
     assert.equal(account, shared.account, "the browser signed in to the desktop's account");
     assert.equal(name, shared.name);
     assert.match(secret, /^[0-9a-f]{32}$/, "a 128-bit secret of the browser's own");
+    await waitForScene(page, "the panel signed in as the account",
+        (n) => new RegExp(`signed in as ${shared.name}`, "i").test(findVisible(n, "gameServices_account")?.text ?? ""));
 
     // The desktop's saved game, listed with its level, loaded over the browser's store.
     await tapUntil(page, "gameServices_snapshots", "the account's saved games", showing(/Load 1/i));
