@@ -5,6 +5,7 @@ everything on its computer, says so, and sends it once when the service is back.
 import os
 import plistlib
 import shutil
+import signal
 import time
 import unittest
 
@@ -102,16 +103,47 @@ class GameServices(unittest.TestCase):
         self.assertFalse(os.path.exists(again.account_file()))
         self.assertEqual(again.quit(), 0)
 
-    def test_progress_recorded_while_the_service_is_away_is_sent_once_it_is_back(self):
+    def sign_in_while_away(self, name):
+        """Signs in while nothing answers: the game keeps everything here and wants an account later."""
         away = free_port()  # nothing listens there
-        cleo = self.game("Cleo", 5, away)
-        cleo.open_panel()
-        cleo.tap("gameServices_login")
-        cleo.until(lambda t: "CANNOT BE REACHED" in t, "the word that the service is away")
-        cleo.tap("button0")
-        cleo.until(lambda t: os.path.exists(os.path.join(cleo.data, "services-outbox.plist")), "the outbox")
-        self.assertFalse(os.path.exists(cleo.account_file()))
-        self.assertEqual(cleo.quit(), 0)
+        game = self.game(name, 5, away)
+        game.open_panel()
+        game.tap("gameServices_login")
+        game.until(lambda t: "CANNOT BE REACHED" in t, "the word that the service is away")
+        game.tap("button0")
+        game.until(lambda t: os.path.exists(os.path.join(game.data, "services-outbox.plist")), "the outbox")
+        self.assertFalse(os.path.exists(game.account_file()))
+        self.assertEqual(game.quit(), 0)
+
+    def test_signing_out_while_the_wanted_account_is_being_made_keeps_the_device_signed_out(self):
+        self.sign_in_while_away("Finn")
+        names = int(self.redis.cli("HLEN", "pyravel:services:names"))
+        lobby = self.lobby()
+        # Held still, the service takes the shop's request for the account but answers it only later.
+        os.kill(lobby.process.pid, signal.SIGSTOP)
+        self.addCleanup(os.kill, lobby.process.pid, signal.SIGCONT)
+        again = self.game("Finn", 5, lobby.port, first=False)
+        again.open_panel()
+        again.until_panel_says("SIGN OUT", "SIGNED IN AS FINN")
+        again.tap("gameServices_login")
+        again.until_panel_says("SIGN IN", "NOT SIGNED IN")
+        os.kill(lobby.process.pid, signal.SIGCONT)
+        deadline = time.monotonic() + 30
+        while int(self.redis.cli("HLEN", "pyravel:services:names")) == names and time.monotonic() < deadline:
+            again.frame_now += STEP
+            again.look(again.frame_now)
+        self.assertEqual(int(self.redis.cli("HLEN", "pyravel:services:names")), names + 1,
+                         "the late request was served")
+        # Its answer reaches the game after the player signed out: the device stays signed out.
+        for _ in range(30):
+            again.frame_now += STEP
+            again.look(again.frame_now)
+        self.assertFalse(os.path.exists(again.account_file()))
+        again.until_panel_says("SIGN IN", "NOT SIGNED IN")
+        self.assertEqual(again.quit(), 0)
+
+    def test_progress_recorded_while_the_service_is_away_is_sent_once_it_is_back(self):
+        self.sign_in_while_away("Cleo")
         self.assertEqual(self.redis.cli("ZCARD", "pyravel:services:board"), "0")
 
         # The service is back: the next visit to the shop makes the account and sends the level.
