@@ -73,6 +73,8 @@ void HostShards::service(const pollfd* descriptors, const std::function<void(ENe
             handle(event);
             result = enet_host_check_events(_hosts[i], &event);
         }
+        // What this host's players relayed goes out now, not after the other hosts' traffic.
+        flush();
     }
 }
 

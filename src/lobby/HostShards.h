@@ -43,7 +43,8 @@ public:
     // The hosts' sockets to wait on, one per host in the order of hosts(), appended.
     void addDescriptors(std::vector<pollfd>& descriptors) const;
     // Services the hosts whose socket is readable (descriptors as addDescriptors put them, from
-    // the first) and those not serviced for SERVICE_INTERVAL, handing every event to handle.
+    // the first) and those not serviced for SERVICE_INTERVAL, handing every event to handle, and
+    // flushes what each host's events queued before it services the next.
     void service(const pollfd* descriptors, const std::function<void(ENetEvent&)>& handle);
     // Something was queued for the peer: its host is flushed with the round.
     void touched(const ENetPeer* peer);

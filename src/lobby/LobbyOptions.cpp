@@ -75,7 +75,8 @@ std::string LobbyOptions::usage() {
            "Prints \"listening on PORT\" once it serves (\"listening on PORT websocket port N\" with the\n"
            "WebSocket gate). SIGUSR1 drains it: newcomers are sent to other processes, and it ends once\n"
            "its last player has gone. It never ends because Redis fails: while Redis is away it serves\n"
-           "the matches it holds and refuses new requests as busy.\n";
+           "the matches it holds and refuses new requests as busy. A slow or stopped database delays\n"
+           "only the game services' requests, which are answered \"unavailable\" in a few seconds.\n";
 }
 
 bool LobbyOptions::parse(const std::vector<std::string>& arguments, LobbyOptions& options,

@@ -57,11 +57,11 @@ bool LobbyServer::open(const std::string& bindAddress, int port) {
                              ? _limits.hosts
                              : std::max<size_t>(1, (clients + LobbyServerLimits::CLIENTS_PER_HOST - 1) /
                                                        LobbyServerLimits::CLIENTS_PER_HOST);
-    // The kernel spreads client addresses over the hosts by chance, not evenly: each has room for a
-    // quarter more than its share.
+    // The kernel spreads client addresses over the hosts by chance, not evenly: each has room for
+    // half as many again as its share.
     const size_t share = (clients + count - 1) / count;
     const size_t peers =
-        std::min<size_t>((count == 1 ? share : share + share / 4) + LobbyServerLimits::SPARE_PEERS,
+        std::min<size_t>((count == 1 ? share : share + share / 2) + LobbyServerLimits::SPARE_PEERS,
                          ENET_PROTOCOL_MAXIMUM_PEER_ID);
     if (!_hosts.open(bindAddress, port, count, peers, LOBBY_CHANNELS)) return false;
     for (ENetHost* host : _hosts.hosts()) {
