@@ -36,7 +36,9 @@ std::string _fixedBounds() {
            std::to_string(MatchBoard::MAX_WRONG_CODES_PER_ADDRESS) + " wrong room codes within " +
            std::to_string(MatchBoard::WRONG_CODE_WINDOW_MS / 60000) +
            " minutes (on any process sharing Redis)\n"
-           "may try no code until those minutes are over.\n";
+           "may try no code until those minutes are over. WebSocket upgrades not completed count\n"
+           "per address and in all alike, and their request's header holds at most " +
+           kib(WebSocketGate::Limits().headerBytes) + ".\n";
 }
 
 }  // namespace

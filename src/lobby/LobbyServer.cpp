@@ -317,8 +317,11 @@ void LobbyServer::_sendTo(const std::string& playerId, const LobbyMessage& messa
 }
 
 void LobbyServer::_sendToPeer(Link link, const LobbyMessage& message) {
-    if (const auto client = _clients.find(link); client != _clients.end())
-        client->second.refusedLast = message.kind == MessageKind::REFUSED;
+    const auto client = _clients.find(link);
+    // One gone meanwhile (a late answer of the game services) hears nothing: its ENet peer may
+    // serve another client by now, and its WebSocket's budget is closed.
+    if (client == _clients.end()) return;
+    client->second.refusedLast = message.kind == MessageKind::REFUSED;
     SendBudget::Outcome outcome = SendBudget::Outcome::DROPPED;
     if (link.peer) {
         const LobbyPacket sent = lobbyPacket(link.peer, message);

@@ -10,6 +10,7 @@
 // Boost 1.74's Asio uses std::exchange without including its header: <utility> comes first.
 #include <utility>
 //
+#include <algorithm>
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -37,6 +38,9 @@ constexpr int MOST_WAITING = 64;
 constexpr int SOCKET_SEND_BYTES = 64 * 1024;
 // A connection asked to close has this long for the close handshake before its socket goes.
 constexpr auto CLOSE_GRACE = std::chrono::seconds(2);
+// A client is pinged this often, or three times within its time-out when that is shorter (a pong is
+// all a browser sends when it has nothing to say).
+constexpr auto PING_INTERVAL = std::chrono::milliseconds(1000);
 // After a failed accept (no descriptors left, say) the gate waits this long before the next.
 constexpr auto ACCEPT_PAUSE = std::chrono::milliseconds(50);
 
@@ -85,7 +89,12 @@ namespace {
 class Session : public std::enable_shared_from_this<Session> {
 public:
     Session(WebSocketGate::State& gate, tcp::socket socket, uint64_t id, std::string address)
-        : _gate(gate), _ws(std::move(socket)), _closeTimer(gate.io), _id(id), _address(std::move(address)) {}
+        : _gate(gate),
+          _ws(std::move(socket)),
+          _closeTimer(gate.io),
+          _pingTimer(gate.io),
+          _id(id),
+          _address(std::move(address)) {}
 
     void start() {
         auto& stream = beast::get_lowest_layer(_ws);
@@ -146,10 +155,13 @@ private:
         beast::get_lowest_layer(_ws).expires_never();
         websocket::stream_base::timeout timeout;
         timeout.handshake_timeout = CLOSE_GRACE;
-        // Pings when the client has been silent for half of it; gone when silent for all of it.
+        // A client silent for half of it is pinged, and let go when the other half brings nothing
+        // either (the gate's own pings, once a second, keep a quiet client's pongs coming).
         timeout.idle_timeout = std::chrono::milliseconds(_gate.limits.peerTimeoutMs);
         timeout.keep_alive_pings = true;
         _ws.set_option(timeout);
+        // What came with the request, before the upgrade was answered, is not the client's to send.
+        _buffer.consume(_buffer.size());
         _ws.read_message_max(_gate.limits.messageBytes);
         _ws.binary(true);
         _ws.auto_fragment(false);
@@ -161,6 +173,20 @@ private:
         arrival.address = _address;
         _gate.arrive(std::move(arrival));
         _read();
+        _ping();
+    }
+
+    void _ping() {
+        _pingTimer.expires_after(
+            std::min(PING_INTERVAL, std::chrono::milliseconds(_gate.limits.peerTimeoutMs / 3)));
+        _pingTimer.async_wait([self = shared_from_this()](error_code error) {
+            if (error || !self->_open) return;
+            if (!self->_pinging && !self->_closing) {
+                self->_pinging = true;
+                self->_ws.async_ping({}, [self](error_code) { self->_pinging = false; });
+            }
+            self->_ping();
+        });
     }
 
     void _read() {
@@ -226,6 +252,7 @@ private:
         if (!_open) return;
         _open = false;
         _closeTimer.cancel();
+        _pingTimer.cancel();
         _gate.sessions.erase(_id);
         std::lock_guard lock(_gate.mutex);
         _gate.waiting.erase(_id);
@@ -237,12 +264,14 @@ private:
     std::optional<http::request_parser<http::empty_body>> _request;
     std::deque<std::vector<uint8_t>> _outbox;
     asio::steady_timer _closeTimer;
+    asio::steady_timer _pingTimer;
     const uint64_t _id;
     const std::string _address;
     bool _open = false;
     bool _writing = false;
     bool _paused = false;
     bool _closing = false;
+    bool _pinging = false;
     uint16_t _closeCode = WebSocketGate::CLOSE_NORMAL;
 };
 

@@ -32,7 +32,8 @@ public:
         size_t headerBytes = 8192;
         size_t messageBytes = 0;  // the largest message (LobbyMessage::MAX_SIZE)
         size_t connections = 0;   // open at once, handshakes aside
-        // A connection that sends nothing, not even an answer to the gate's pings, is lost after this.
+        // A connection that sends nothing, not even an answer to the gate's pings (one a second), is
+        // lost after this.
         int peerTimeoutMs = 5000;
     };
     struct Arrival {

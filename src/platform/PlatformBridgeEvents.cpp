@@ -46,6 +46,12 @@ void PlatformBridge::_dispatchEvent(const std::string& name, const std::string& 
         setLoadingAnimationVisible(false, LOADING_VIDEO_AD);
     } else if (name == "receivedGameServicesLoginState") {
         setLoadingAnimationVisible(false, LOADING_GAME_SERVICES);
+        // The next start signs in silently exactly when the player is signed in now, whatever was
+        // stored when the host's dialog opened: a sign-out cancelled there keeps it, a sign-in given
+        // up clears it.
+        const bool signedIn = a1 == "success";
+        if (vorn::Storage::read(AUTO_LOGIN_KEY, engine::Variant(false)).asBool() != signedIn)
+            vorn::Storage::write(AUTO_LOGIN_KEY, engine::Variant(signedIn));
     }
 }
 

@@ -6,6 +6,7 @@ import os
 import plistlib
 import re
 import shutil
+import signal
 import time
 import unittest
 
@@ -183,16 +184,47 @@ class GameServices(unittest.TestCase):
         self.assertFalse(os.path.exists(self.account_file(again)))
         self.assertEqual(again.quit(), 0)
 
-    def test_progress_recorded_while_the_service_is_away_is_sent_once_it_is_back(self):
+    def sign_in_while_away(self, name):
+        """Signs in while nothing answers: the game keeps everything here and wants an account later."""
         away = free_port()  # nothing listens there
-        cleo = self.game("Cleo", 5, away)
-        self.open_panel(cleo)
-        self.tap(cleo, "gameServices_login")
-        self.until(cleo, lambda t: "CANNOT BE REACHED" in t, "the word that the service is away")
-        self.tap(cleo, "button0")
-        self.until(cleo, lambda t: os.path.exists(os.path.join(cleo.data, "services-outbox.plist")), "the outbox")
-        self.assertFalse(os.path.exists(self.account_file(cleo)))
-        self.assertEqual(cleo.quit(), 0)
+        game = self.game(name, 5, away)
+        self.open_panel(game)
+        self.tap(game, "gameServices_login")
+        self.until(game, lambda t: "CANNOT BE REACHED" in t, "the word that the service is away")
+        self.tap(game, "button0")
+        self.until(game, lambda t: os.path.exists(os.path.join(game.data, "services-outbox.plist")), "the outbox")
+        self.assertFalse(os.path.exists(self.account_file(game)))
+        self.assertEqual(game.quit(), 0)
+
+    def test_signing_out_while_the_wanted_account_is_being_made_keeps_the_device_signed_out(self):
+        self.sign_in_while_away("Finn")
+        names = int(self.redis.cli("HLEN", "pyravel:services:names"))
+        lobby = self.lobby()
+        # Held still, the service takes the shop's request for the account but answers it only later.
+        os.kill(lobby.process.pid, signal.SIGSTOP)
+        self.addCleanup(os.kill, lobby.process.pid, signal.SIGCONT)
+        again = self.game("Finn", 5, lobby.port, first=False)
+        self.open_panel(again)
+        self.until_panel_says(again, "SIGN OUT", "SIGNED IN AS FINN")
+        self.tap(again, "gameServices_login")
+        self.until_panel_says(again, "SIGN IN", "NOT SIGNED IN")
+        os.kill(lobby.process.pid, signal.SIGCONT)
+        deadline = time.monotonic() + 30
+        while int(self.redis.cli("HLEN", "pyravel:services:names")) == names and time.monotonic() < deadline:
+            again.frame_now += STEP
+            again.look(again.frame_now)
+        self.assertEqual(int(self.redis.cli("HLEN", "pyravel:services:names")), names + 1,
+                         "the late request was served")
+        # Its answer reaches the game after the player signed out: the device stays signed out.
+        for _ in range(30):
+            again.frame_now += STEP
+            again.look(again.frame_now)
+        self.assertFalse(os.path.exists(self.account_file(again)))
+        self.until_panel_says(again, "SIGN IN", "NOT SIGNED IN")
+        self.assertEqual(again.quit(), 0)
+
+    def test_progress_recorded_while_the_service_is_away_is_sent_once_it_is_back(self):
+        self.sign_in_while_away("Cleo")
         self.assertEqual(self.redis.cli("ZCARD", "pyravel:services:board"), "0")
 
         # The service is back: the next visit to the shop makes the account and sends the level.

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -54,12 +55,50 @@ std::vector<uint8_t> helloBytes(uint16_t version, const std::string& name) {
 
 struct HostileCase {
     const char* what;
-    // Plays the hostile client against the lobby on this port; checks how it is answered.
-    std::function<void(int port)> play;
+    // Plays the hostile client against the lobby on these ports (UDP, WebSocket); checks how it is answered.
+    std::function<void(int port, int webSocketPort)> play;
 };
 
 void connectRaw(TestPlayer& hostile, int port) {
     ASSERT_TRUE(hostile.client.connect("127.0.0.1", port, lobbytest::WAIT_MS));
+}
+
+// A TCP connection to the lobby's WebSocket gate that says what it is given, as any program can.
+class RawTcp {
+public:
+    explicit RawTcp(int port) : _socket(socket(AF_INET, SOCK_STREAM, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        _connected = ::connect(_socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    }
+    ~RawTcp() { close(_socket); }
+    RawTcp(const RawTcp&) = delete;
+    RawTcp& operator=(const RawTcp&) = delete;
+    bool say(const std::string& text) {
+        return _connected && ::send(_socket, text.data(), text.size(), MSG_NOSIGNAL) == ssize_t(text.size());
+    }
+    // True once the lobby ended the connection (within waitMs), whatever it said before.
+    bool isClosed(int waitMs) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+        char bytes[4096];
+        while (std::chrono::steady_clock::now() < deadline) {
+            pollfd descriptor{_socket, POLLIN, 0};
+            if (poll(&descriptor, 1, 20) <= 0) continue;
+            if (recv(_socket, bytes, sizeof bytes, 0) <= 0) return true;
+        }
+        return false;
+    }
+
+private:
+    int _socket;
+    bool _connected = false;
+};
+
+// A browser that joined, for the cases that break the rules after the hello.
+void joinBrowser(lobbytest::WebTestPlayer& hostile, int webSocketPort) {
+    ASSERT_TRUE(hostile.join(webSocketPort, "Eve", 1));
 }
 
 }  // namespace
@@ -75,9 +114,69 @@ TEST(HostileClientTest, HostileClientsAreLetGoAndHonestPlayersPlayOn) {
     ASSERT_TRUE(lobbytest::matchQuickly(ann, bob));
 
     const HostileCase cases[] = {
-        {"garbage datagrams", [](int port) { sendGarbageDatagrams(port, 2000); }},
+        {"garbage datagrams", [](int port, int) { sendGarbageDatagrams(port, 2000); }},
+        {"a text message from a browser",
+         [](int, int webSocketPort) {
+             lobbytest::WebTestPlayer hostile;
+             joinBrowser(hostile, webSocketPort);
+             hostile.client.sendText("hello");
+             EXPECT_TRUE(hostile.isLetGo());
+             EXPECT_EQ(hostile.client.closeCode(), lobby::WebSocketGate::CLOSE_VIOLATION);
+         }},
+        {"malformed bytes from a browser",
+         [](int, int webSocketPort) {
+             lobbytest::WebTestPlayer hostile;
+             joinBrowser(hostile, webSocketPort);
+             hostile.client.sendRaw({2, 0, 0, 0, 0, 0, 'x'});
+             EXPECT_TRUE(hostile.isLetGo());
+             EXPECT_EQ(hostile.client.closeCode(), lobby::WebSocketGate::CLOSE_VIOLATION);
+         }},
+        {"a browser's message beyond the largest, in fragments",
+         [](int, int webSocketPort) {
+             lobbytest::WebTestPlayer hostile;
+             joinBrowser(hostile, webSocketPort);
+             std::vector<uint8_t> huge = {8, 0, 0, 0, 0, 0};
+             huge.resize(LobbyMessage::MAX_SIZE + 1, 'x');
+             hostile.client.sendRaw(huge);
+             EXPECT_TRUE(hostile.isLetGo());
+             // Refused as too big before it was whole, not read and found malformed.
+             EXPECT_EQ(hostile.client.closeCode(), 1009);
+         }},
+        {"a browser's request before its hello",
+         [](int, int webSocketPort) {
+             lobbytest::WebTestPlayer hostile;
+             ASSERT_TRUE(hostile.client.connect("127.0.0.1", webSocketPort, lobbytest::WAIT_MS));
+             hostile.ask(MessageKind::QUICK_MATCH);
+             EXPECT_TRUE(hostile.isLetGo());
+         }},
+        {"a browser that says no hello",
+         [](int, int webSocketPort) {
+             lobbytest::WebTestPlayer hostile;
+             ASSERT_TRUE(hostile.client.connect("127.0.0.1", webSocketPort, lobbytest::WAIT_MS));
+             EXPECT_TRUE(hostile.isLetGo(4 * 500 + lobbytest::WAIT_MS));
+         }},
+        {"a flood from a browser",
+         [](int, int webSocketPort) {
+             lobbytest::WebTestPlayer hostile;
+             joinBrowser(hostile, webSocketPort);
+             for (int i = 0; i < 1000; ++i) hostile.client.send(LobbyMessage::make(MessageKind::CANCEL));
+             hostile.client.flush();
+             EXPECT_TRUE(hostile.isLetGo());
+         }},
+        {"an upgrade request with a header beyond the bound",
+         [](int, int webSocketPort) {
+             RawTcp hostile(webSocketPort);
+             hostile.say("GET /lobby HTTP/1.1\r\nHost: lobby\r\nX-Padding: " + std::string(64 * 1024, 'a'));
+             EXPECT_TRUE(hostile.isClosed(lobbytest::WAIT_MS));
+         }},
+        {"a plain HTTP request",
+         [](int, int webSocketPort) {
+             RawTcp hostile(webSocketPort);
+             hostile.say("GET / HTTP/1.1\r\nHost: lobby\r\n\r\n");
+             EXPECT_TRUE(hostile.isClosed(lobbytest::WAIT_MS));
+         }},
         {"a wrong protocol version",
-         [](int port) {
+         [](int port, int) {
              TestPlayer hostile;
              connectRaw(hostile, port);
              hostile.client.sendRaw(helloBytes(LobbyMessage::PROTOCOL_VERSION + 1, "Eve"));
@@ -85,41 +184,41 @@ TEST(HostileClientTest, HostileClientsAreLetGoAndHonestPlayersPlayOn) {
              EXPECT_TRUE(hostile.isLetGo());
          }},
         {"a name with control characters",
-         [](int port) {
+         [](int port, int) {
              TestPlayer hostile;
              connectRaw(hostile, port);
              hostile.client.sendRaw(helloBytes(LobbyMessage::PROTOCOL_VERSION, "Eve\x1B[2J"));
              EXPECT_TRUE(hostile.isLetGo());
          }},
         {"a request before the hello",
-         [](int port) {
+         [](int port, int) {
              TestPlayer hostile;
              connectRaw(hostile, port);
              hostile.ask(MessageKind::QUICK_MATCH);
              EXPECT_TRUE(hostile.isLetGo());
          }},
         {"no hello at all",
-         [](int port) {
+         [](int port, int) {
              TestPlayer hostile;
              connectRaw(hostile, port);
              EXPECT_TRUE(hostile.isLetGo(4 * 500 + lobbytest::WAIT_MS));
          }},
         {"a malformed message after the hello",
-         [](int port) {
+         [](int port, int) {
              TestPlayer hostile;
              ASSERT_TRUE(hostile.join(port, "Eve", 1));
              hostile.client.sendRaw({2, 0, 0, 0, 0, 0, 'x'});
              EXPECT_TRUE(hostile.isLetGo());
          }},
         {"a lobby-only message",
-         [](int port) {
+         [](int port, int) {
              TestPlayer hostile;
              ASSERT_TRUE(hostile.join(port, "Eve", 1));
              hostile.client.send(LobbyMessage::make(MessageKind::MATCHED, 0, "Ann"));
              EXPECT_TRUE(hostile.isLetGo());
          }},
         {"an oversized frame",
-         [](int port) {
+         [](int port, int) {
              TestPlayer hostile;
              ASSERT_TRUE(hostile.join(port, "Eve", 1));
              std::vector<uint8_t> huge = {8, 0, 0, 0, 0, 0};
@@ -130,14 +229,14 @@ TEST(HostileClientTest, HostileClientsAreLetGoAndHonestPlayersPlayOn) {
              hostile.client.receive(300);
          }},
         {"relaying before pairing",
-         [](int port) {
+         [](int port, int) {
              TestPlayer hostile;
              ASSERT_TRUE(hostile.join(port, "Eve", 1));
              hostile.relay("for whoever");
              EXPECT_EQ(hostile.expect(MessageKind::REFUSED)->number, uint16_t(RefusalReason::BUSY));
          }},
         {"a flood",
-         [](int port) {
+         [](int port, int) {
              TestPlayer hostile;
              ASSERT_TRUE(hostile.join(port, "Eve", 1));
              for (int i = 0; i < 1000; ++i) hostile.client.send(LobbyMessage::make(MessageKind::CANCEL));
@@ -145,7 +244,7 @@ TEST(HostileClientTest, HostileClientsAreLetGoAndHonestPlayersPlayOn) {
              EXPECT_TRUE(hostile.isLetGo());
          }},
         {"guessing room codes",
-         [](int port) {
+         [](int port, int) {
              TestPlayer owner, hostile;
              ASSERT_TRUE(owner.join(port, "Owner", 1));
              owner.ask(MessageKind::CREATE_ROOM);
@@ -170,32 +269,41 @@ TEST(HostileClientTest, HostileClientsAreLetGoAndHonestPlayersPlayOn) {
     int round = 0;
     for (const HostileCase& c : cases) {
         SCOPED_TRACE(c.what);
-        c.play(lobby.port());
+        c.play(lobby.port(), lobby.webSocketPort());
         EXPECT_TRUE(lobbytest::relaysBothWays(ann, bob, std::to_string(++round)));
     }
 }
 
+// A browser takes a place like a desktop player, and either kind is told the lobby is full.
 TEST(HostileClientTest, TheClientCapTellsTheExtraClientItIsFull) {
     lobby::LobbyServerLimits limits;
     limits.maxClients = 2;
     ServedLobby lobby(limits);
-    TestPlayer ann, bob;
+    TestPlayer ann;
+    lobbytest::WebTestPlayer bob;
     ASSERT_TRUE(ann.join(lobby.port(), "Ann", 5));
-    ASSERT_TRUE(bob.join(lobby.port(), "Bob", 5));
+    ASSERT_TRUE(bob.join(lobby.webSocketPort(), "Bob", 5));
     // Answered at once, not left to time out; alone, the lobby has nowhere else to send them.
-    for (int extra = 0; extra < 3; ++extra) {
-        TestPlayer late;
-        ASSERT_TRUE(late.client.connect("127.0.0.1", lobby.port(), lobbytest::WAIT_MS));
+    const auto turnedAway = [](auto& late, int port) {
+        ASSERT_TRUE(late.client.connect("127.0.0.1", port, lobbytest::WAIT_MS));
         late.client.send(LobbyMessage::hello("Late", 5));
         const auto full = late.expect(MessageKind::REFUSED);
         ASSERT_TRUE(full);
         EXPECT_EQ(full->number, uint16_t(RefusalReason::FULL));
         EXPECT_TRUE(late.isLetGo());
+    };
+    for (int extra = 0; extra < 3; ++extra) {
+        TestPlayer late;
+        lobbytest::WebTestPlayer lateBrowser;
+        turnedAway(late, lobby.port());
+        turnedAway(lateBrowser, lobby.webSocketPort());
+        EXPECT_EQ(lateBrowser.client.closeCode(), lobby::WebSocketGate::CLOSE_NORMAL);
     }
     ASSERT_TRUE(lobbytest::matchQuickly(ann, bob));
     EXPECT_TRUE(lobbytest::relaysBothWays(ann, bob, "full"));
 }
 
+// From a desktop player or a browser alike.
 TEST(HostileClientTest, TheRateLimitCountsRelaysWhenTheyWereSentNotWhenTheyArrive) {
     lobby::LobbyServerLimits limits;
     limits.messagesPerSecond = 10;
@@ -203,31 +311,43 @@ TEST(HostileClientTest, TheRateLimitCountsRelaysWhenTheyWereSentNotWhenTheyArriv
     // The sender stays silent while its messages are held up: the lobby must not give up on it.
     limits.peerTimeoutMs = 30000;
     ServedLobby lobby(limits);
-    TestPlayer ann, bob;
-    ASSERT_TRUE(ann.join(lobby.port(), "Ann", 5));
-    ASSERT_TRUE(bob.join(lobby.port(), "Bob", 5));
-    ASSERT_TRUE(lobbytest::matchQuickly(ann, bob));
+    const auto play = [&](auto& ann, int port) {
+        TestPlayer bob;
+        ASSERT_TRUE(ann.join(port, "Ann", 5));
+        ASSERT_TRUE(bob.join(lobby.port(), "Bob", 5));
+        ASSERT_TRUE(lobbytest::matchQuickly(ann, bob));
 
-    // Twice the burst, sent at the allowed rate but held up on the way and arriving all at once.
-    constexpr int HELD_UP = 40;
-    const auto interval = std::chrono::milliseconds(1000 / int(limits.messagesPerSecond));
-    for (int i = 0; i < HELD_UP; ++i) {
-        ann.client.send(LobbyMessage::relay({static_cast<uint8_t>(i)}));
-        const auto until = std::chrono::steady_clock::now() + interval;
-        while (std::chrono::steady_clock::now() < until) EXPECT_FALSE(bob.client.receive(5));
-    }
-    ann.client.flush();
-    for (int i = 0; i < HELD_UP; ++i) {
-        const auto message = bob.expect(MessageKind::RELAY);
-        ASSERT_TRUE(message);
-        EXPECT_EQ(message->data, std::vector<uint8_t>{static_cast<uint8_t>(i)});
-    }
-    EXPECT_TRUE(ann.client.isConnected());
+        // Twice the burst, sent at the allowed rate but held up on the way and arriving all at once.
+        constexpr int HELD_UP = 40;
+        const auto interval = std::chrono::milliseconds(1000 / int(limits.messagesPerSecond));
+        for (int i = 0; i < HELD_UP; ++i) {
+            ann.client.send(LobbyMessage::relay({static_cast<uint8_t>(i)}));
+            const auto until = std::chrono::steady_clock::now() + interval;
+            while (std::chrono::steady_clock::now() < until) EXPECT_FALSE(bob.client.receive(5));
+        }
+        ann.client.flush();
+        for (int i = 0; i < HELD_UP; ++i) {
+            const auto message = bob.expect(MessageKind::RELAY);
+            ASSERT_TRUE(message);
+            EXPECT_EQ(message->data, std::vector<uint8_t>{static_cast<uint8_t>(i)});
+        }
+        EXPECT_TRUE(ann.client.isConnected());
 
-    // As many sent in one moment are a flood.
-    for (int i = 0; i < HELD_UP; ++i) ann.client.send(LobbyMessage::relay({static_cast<uint8_t>(i)}));
-    ann.client.flush();
-    EXPECT_TRUE(ann.isLetGo());
+        // As many sent in one moment are a flood.
+        for (int i = 0; i < HELD_UP; ++i) ann.client.send(LobbyMessage::relay({static_cast<uint8_t>(i)}));
+        ann.client.flush();
+        EXPECT_TRUE(ann.isLetGo());
+    };
+    {
+        SCOPED_TRACE("a desktop player");
+        TestPlayer desktop;
+        play(desktop, lobby.port());
+    }
+    {
+        SCOPED_TRACE("a browser");
+        lobbytest::WebTestPlayer browser;
+        play(browser, lobby.webSocketPort());
+    }
 }
 
 // A sender that knows a player's address, port and ENet connection fields forges disconnects from
@@ -276,35 +396,68 @@ TEST(HostileClientTest, AFloodOfForgedConnectsLeavesRoomForAnHonestPlayer) {
 }
 
 // A partner relaying as fast as it may to a reader that takes nothing: the lobby holds a bounded
-// amount for the reader, then lets it go, and the partner learns the match is over.
+// amount for the reader, then lets it go, and the partner learns the match is over. A browser's
+// reader is told why.
 TEST(HostileClientTest, AReaderThatTakesNothingIsLetGoAndItsPartnersMatchEnds) {
     lobby::LobbyServerLimits limits;
-    // Neither the rate limit nor ENet's own time-out may end it first.
+    // Neither the rate limit nor the peers' own time-out may end it first.
     limits.messagesPerSecond = limits.messageBurst = 100000;
     limits.peerTimeoutMs = 60000;
     ServedLobby lobby(limits);
-    TestPlayer sender, reader;
-    ASSERT_TRUE(reader.join(lobby.port(), "Reader", 1));
-    ASSERT_TRUE(sender.join(lobby.port(), "Sender", 1));
-    ASSERT_TRUE(lobbytest::matchQuickly(reader, sender));
-    const std::string bulk(lobby::LobbyMessage::MAX_DATA_SIZE, 'x');
-    const size_t relays = 4 * limits.sendBudget.perPeerBytes / bulk.size();
-    // Relays still on their way when the match ends are refused; the notice comes among them.
-    std::optional<lobby::LobbyMessage> left;
-    const auto listen = [&](int waitMs) {
-        const auto message = sender.client.receive(waitMs);
-        if (message && message->kind == MessageKind::PARTNER_LEFT) left = message;
+    const auto play = [&](auto& reader, int port) {
+        TestPlayer sender;
+        ASSERT_TRUE(reader.join(port, "Reader", 1));
+        ASSERT_TRUE(sender.join(lobby.port(), "Sender", 1));
+        ASSERT_TRUE(lobbytest::matchQuickly(reader, sender));
+        const std::string bulk(lobby::LobbyMessage::MAX_DATA_SIZE, 'x');
+        const size_t relays = 4 * limits.sendBudget.perPeerBytes / bulk.size();
+        // Relays still on their way when the match ends are refused; the notice comes among them.
+        std::optional<lobby::LobbyMessage> left;
+        const auto listen = [&](int waitMs) {
+            const auto message = sender.client.receive(waitMs);
+            if (message && message->kind == MessageKind::PARTNER_LEFT) left = message;
+        };
+        for (size_t i = 0; i < relays && !left; ++i) {
+            sender.relay(bulk);
+            listen(0);
+        }
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(lobbytest::WAIT_MS);
+        while (!left && std::chrono::steady_clock::now() < deadline) listen(20);
+        ASSERT_TRUE(left);
+        EXPECT_EQ(left->number, uint16_t(lobby::LeaveReason::TIMED_OUT));
+        EXPECT_TRUE(reader.isLetGo(2 * lobbytest::WAIT_MS));
+        EXPECT_TRUE(sender.client.isConnected()) << "the partner stays, free to play again";
     };
-    for (size_t i = 0; i < relays && !left; ++i) {
-        sender.relay(bulk);
-        listen(0);
+    {
+        SCOPED_TRACE("a desktop player");
+        TestPlayer desktop;
+        play(desktop, lobby.port());
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(lobbytest::WAIT_MS);
-    while (!left && std::chrono::steady_clock::now() < deadline) listen(20);
-    ASSERT_TRUE(left);
-    EXPECT_EQ(left->number, uint16_t(lobby::LeaveReason::TIMED_OUT));
-    EXPECT_TRUE(reader.isLetGo(2 * lobbytest::WAIT_MS));
-    EXPECT_TRUE(sender.client.isConnected()) << "the partner stays, free to play again";
+    {
+        SCOPED_TRACE("a browser");
+        lobbytest::WebTestPlayer browser;
+        play(browser, lobby.webSocketPort());
+        EXPECT_EQ(browser.client.closeCode(), lobby::WebSocketGate::CLOSE_READS_TOO_SLOWLY);
+    }
+}
+
+// Connections that trickle their upgrade request hold only as many handshakes as their address
+// may have, and only until the deadline: an honest browser from the same address gets in.
+TEST(HostileClientTest, SlowWebSocketHandshakesLeaveRoomForAnHonestBrowser) {
+    lobby::LobbyServerLimits limits;
+    limits.handshakes.perAddress = 4;
+    limits.handshakes.deadlineMs = 500;
+    ServedLobby lobby(limits);
+    std::vector<std::unique_ptr<RawTcp>> slow;
+    for (int i = 0; i < 3 * limits.handshakes.perAddress; ++i) {
+        slow.push_back(std::make_unique<RawTcp>(lobby.webSocketPort()));
+        slow.back()->say("GET /lobby HTTP/1.1\r\n");
+    }
+    // The rest of the request never comes: each is let go at the deadline, those beyond the limit at once.
+    for (const auto& connection : slow) EXPECT_TRUE(connection->isClosed(4 * limits.handshakes.deadlineMs));
+    lobbytest::WebTestPlayer honest;
+    EXPECT_TRUE(honest.join(lobby.webSocketPort(), "Honest", 1));
 }
 
 // A forged connect holds the one handshake its address may have open; the honest player's connect

@@ -33,9 +33,14 @@ public:
               return arguments;
           }()) {
         const auto line = _process.readLine(std::chrono::seconds(10));
-        if (line && line->rfind("listening on ", 0) == 0) _port = std::stoi(line->substr(13));
+        if (!line || line->rfind("listening on ", 0) != 0) return;
+        _port = std::stoi(line->substr(13));
+        const std::string gate = " websocket port ";
+        if (const size_t at = line->find(gate); at != std::string::npos)
+            _webSocketPort = std::stoi(line->substr(at + gate.size()));
     }
     int port() const { return _port; }
+    int webSocketPort() const { return _webSocketPort; }
     void kill() { _process.stop(SIGKILL); }
     void signal(int number) { ::kill(_process.pid(), number); }
     bool hasEnded() { return _process.hasEnded(); }
@@ -43,6 +48,7 @@ public:
 private:
     ChildProcess _process;
     int _port = 0;
+    int _webSocketPort = 0;
 };
 
 // Reads and changes the test's Redis as an operator would.
@@ -190,6 +196,57 @@ TEST(LobbyScaleOutTest, AFullProcessSendsNewcomersOnAndAMatchThatCannotMoveEndsA
         {&carol});
     ASSERT_TRUE(left);
     EXPECT_EQ(left->number, uint16_t(LeaveReason::ABORTED));
+}
+
+// A browser can go only where a WebSocket gate is: a full process refuses it when no other has
+// one, sends it to the gate of one that has, and a match with a player on a process without a gate
+// relays across the processes; the desktop players are sent on as before.
+TEST(LobbyScaleOutTest, ABrowserIsSentOnlyToAProcessWithAWebSocketGate) {
+    RedisServer redis;
+    ASSERT_TRUE(redis.isRunning());
+    LobbyProcess east(redis.url(), {"--max-clients", "1", "--websocket-port", "0"});
+    LobbyProcess west(redis.url());
+    ASSERT_GT(east.webSocketPort(), 0);
+    ASSERT_EQ(west.webSocketPort(), 0);
+    RedisProbe probe(redis.port());
+    ASSERT_TRUE(probe.waitUntilSeen(west.port(), 0, east.port()));
+
+    TestPlayer ann, bob;
+    ASSERT_TRUE(ann.join(east.port(), "Ann", 5));
+    ASSERT_TRUE(probe.waitUntilSeen(east.port(), 1, west.port(), {&ann}));
+    lobbytest::WebTestPlayer refused;
+    ASSERT_TRUE(refused.client.connect("127.0.0.1", east.webSocketPort(), lobbytest::WAIT_MS));
+    refused.client.send(lobby::LobbyMessage::hello("Refused", 5));
+    EXPECT_EQ(refused.expect(MessageKind::REFUSED)->number, uint16_t(RefusalReason::FULL));
+    EXPECT_TRUE(refused.isLetGo());
+    ASSERT_TRUE(bob.join(east.port(), "Bob", 5));
+    EXPECT_EQ(bob.port, west.port());
+
+    LobbyProcess north(redis.url(), {"--websocket-port", "0"});
+    ASSERT_GT(north.webSocketPort(), 0);
+    ASSERT_TRUE(probe.waitUntilSeen(north.port(), 0, east.port(), {&ann, &bob}));
+    lobbytest::WebTestPlayer cid;
+    ASSERT_TRUE(cid.join(east.webSocketPort(), "Cid", 5));
+    EXPECT_EQ(cid.redirects, 1);
+    EXPECT_EQ(cid.port, north.webSocketPort());
+    // Bob waits on west, which a browser cannot reach.
+    ASSERT_TRUE(lobbytest::matchQuickly(bob, cid));
+    EXPECT_EQ(cid.redirects, 1);
+    EXPECT_TRUE(lobbytest::relaysBothWays(bob, cid, "across"));
+    cid.client.disconnect();
+    EXPECT_EQ(bob.expect(MessageKind::PARTNER_LEFT)->number, uint16_t(LeaveReason::LEFT));
+
+    // Once east has room, a browser there meets one waiting on north by going to north's gate.
+    ann.client.disconnect();
+    ASSERT_TRUE(probe.waitUntilSeen(east.port(), 0, north.port(), {&bob}));
+    lobbytest::WebTestPlayer dan, eve;
+    ASSERT_TRUE(eve.join(north.webSocketPort(), "Eve", 5));
+    ASSERT_TRUE(dan.join(east.webSocketPort(), "Dan", 5));
+    ASSERT_EQ(dan.redirects, 0);
+    ASSERT_TRUE(lobbytest::matchQuickly(eve, dan));
+    EXPECT_EQ(dan.redirects, 1);
+    EXPECT_EQ(dan.port, north.webSocketPort());
+    EXPECT_TRUE(lobbytest::relaysBothWays(eve, dan, "moved"));
 }
 
 TEST(LobbyScaleOutTest, ADrainingProcessSendsNewcomersOnAndEndsWithItsLastPlayer) {

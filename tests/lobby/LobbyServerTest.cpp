@@ -106,48 +106,67 @@ TEST(LobbyServerTest, AWithdrawnInvitationLowersTheCount) {
     EXPECT_EQ(ann.expect(MessageKind::REFUSED)->number, uint16_t(RefusalReason::NO_PLAYER));
 }
 
+// Whether it is a desktop player or a browser that goes, and however it goes.
 TEST(LobbyServerTest, APartnerLearnsWhyTheOtherSideWent) {
     lobby::LobbyServerLimits limits;
     limits.peerTimeoutMs = 1000;
     ServedLobby lobby(limits);
-    enum class Going { CANCELS, DISCONNECTS, VANISHES };
+    enum class Going { CANCELS, DISCONNECTS, VANISHES, FALLS_SILENT };
     const struct {
         const char* what;
         Going how;
         LeaveReason reason;
     } cases[] = {{"ends the match", Going::CANCELS, LeaveReason::LEFT},
                  {"disconnects", Going::DISCONNECTS, LeaveReason::LEFT},
-                 {"vanishes", Going::VANISHES, LeaveReason::TIMED_OUT}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        TestPlayer stays, goes;
-        ASSERT_TRUE(stays.join(lobby.port(), "Stays", 1));
-        ASSERT_TRUE(goes.join(lobby.port(), "Goes", 1));
-        ASSERT_TRUE(lobbytest::matchQuickly(stays, goes));
-        switch (c.how) {
-            case Going::CANCELS:
-                goes.ask(MessageKind::CANCEL);
-                break;
-            case Going::DISCONNECTS:
-                goes.client.disconnect();
-                break;
-            case Going::VANISHES:
-                // Without a word, as when the machine loses its network.
-                goes.client.abandon();
-                break;
+                 {"vanishes", Going::VANISHES, LeaveReason::TIMED_OUT},
+                 {"stops answering", Going::FALLS_SILENT, LeaveReason::TIMED_OUT}};
+    for (const bool browser : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(browser ? "a browser " : "a desktop player ") + c.what);
+            TestPlayer stays;
+            ASSERT_TRUE(stays.join(lobby.port(), "Stays", 1));
+            const auto play = [&](auto& goes, int port) {
+                ASSERT_TRUE(goes.join(port, "Goes", 1));
+                ASSERT_TRUE(lobbytest::matchQuickly(stays, goes));
+                switch (c.how) {
+                    case Going::CANCELS:
+                        goes.ask(MessageKind::CANCEL);
+                        break;
+                    case Going::DISCONNECTS:
+                        goes.client.disconnect();
+                        break;
+                    case Going::VANISHES:
+                        // Without a word, as when the machine loses its network.
+                        goes.client.abandon();
+                        break;
+                    case Going::FALLS_SILENT:
+                        // Connected still, but it answers nothing (it is not serviced from now on).
+                        break;
+                }
+                const auto left = stays.expect(MessageKind::PARTNER_LEFT, 3 * limits.peerTimeoutMs);
+                ASSERT_TRUE(left);
+                EXPECT_EQ(left->number, uint16_t(c.reason));
+                // The one who stayed can play on; the one who went keeps its place, or its name is free.
+                if (c.how == Going::CANCELS) {
+                    ASSERT_TRUE(lobbytest::matchQuickly(stays, goes));
+                    goes.client.disconnect();
+                    stays.expect(MessageKind::PARTNER_LEFT);
+                }
+            };
+            TestPlayer desktop;
+            lobbytest::WebTestPlayer web;
+            browser ? play(web, lobby.webSocketPort()) : play(desktop, lobby.port());
+            TestPlayer again;
+            ASSERT_TRUE(again.join(lobby.port(), "Goes", 1));
+            ASSERT_TRUE(lobbytest::matchQuickly(stays, again));
         }
-        const auto left = stays.expect(MessageKind::PARTNER_LEFT, 3 * limits.peerTimeoutMs);
-        ASSERT_TRUE(left);
-        EXPECT_EQ(left->number, uint16_t(c.reason));
-        // The one who stayed can play on; the one who went keeps its place, or its name is free.
-        if (c.how == Going::CANCELS) {
-            ASSERT_TRUE(lobbytest::matchQuickly(stays, goes));
-            continue;
-        }
-        TestPlayer again;
-        ASSERT_TRUE(again.join(lobby.port(), "Goes", 1));
-        ASSERT_TRUE(lobbytest::matchQuickly(stays, again));
     }
+    // A browser with nothing to say answers the lobby's pings, and that keeps it.
+    lobbytest::WebTestPlayer quiet;
+    ASSERT_TRUE(quiet.join(lobby.webSocketPort(), "Quiet", 1));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(3 * limits.peerTimeoutMs);
+    while (std::chrono::steady_clock::now() < until) EXPECT_FALSE(quiet.client.receive(50));
+    EXPECT_TRUE(quiet.client.isConnected()) << quiet.client.closeCode();
 }
 
 TEST(LobbyServerTest, ANameIsServedOnceAtATime) {

@@ -1,6 +1,10 @@
 // ServiceCounters against a real redis-server: the board's top rows and a player's neighbours below
-// them, and link codes that work once.
+// them, link codes that work once, and a Redis that stops answering.
 #include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <thread>
 
 #include "lobby/RedisMatchBoard.h"
 #include "lobby/services/ServiceCounters.h"
@@ -62,4 +66,27 @@ TEST(ServiceCountersTest, ALinkCodeWorksOnceAndIsNeverHandedOutTwice) {
     EXPECT_EQ(counters->offerLinkCode("ABCDEFGH", "late", 600), false);
     EXPECT_EQ(counters->takeLinkCode("ABCDEFGH"), "early");
     EXPECT_EQ(counters->takeLinkCode("ABCDEFGH"), "");
+}
+
+TEST(ServiceCountersTest, AStoppedRedisFailsACallInTimeAndIsUsedAgainOnceItAnswers) {
+    RedisServer redis;
+    ASSERT_TRUE(redis.isRunning());
+    auto counters = connected(redis);
+    ASSERT_TRUE(counters);
+    ASSERT_TRUE(counters->raiseBest("ann", 7));
+    ::kill(redis.pid(), SIGSTOP);
+    const auto asked = std::chrono::steady_clock::now();
+    const auto stopped = counters->best("ann");
+    const auto waited = std::chrono::steady_clock::now() - asked;
+    ::kill(redis.pid(), SIGCONT);
+    EXPECT_EQ(stopped, std::nullopt);
+    EXPECT_LT(waited, ServiceCounters::CALL_TIMEOUT + std::chrono::milliseconds(500));
+    // The connection is made again once the pacing after the failure allows.
+    std::optional<int> best;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!best && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(lobby::RetryPacing::FIRST_WAIT);
+        best = counters->best("ann");
+    }
+    EXPECT_EQ(best, 7);
 }

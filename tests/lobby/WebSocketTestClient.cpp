@@ -28,6 +28,7 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 constexpr int RECEIVE_BUFFER_BYTES = 32 * 1024;
+constexpr size_t FRAGMENT_BYTES = 1024;
 constexpr auto FLUSH_WAIT = std::chrono::seconds(3);
 constexpr auto CLOSE_WAIT = std::chrono::seconds(1);
 
@@ -86,14 +87,15 @@ struct WebSocketTestClient::State {
     bool queue(Outgoing outgoing) {
         if (!connected) return false;
         outbox.push_back(std::move(outgoing));
-        write();
         return true;
     }
 };
 
 WebSocketTestClient::WebSocketTestClient() : _state(std::make_unique<State>()) {}
 
-WebSocketTestClient::~WebSocketTestClient() = default;
+WebSocketTestClient::~WebSocketTestClient() {
+    disconnect();
+}
 
 bool WebSocketTestClient::connect(const std::string& host, int port, int timeoutMs) {
     abandon();
@@ -128,6 +130,9 @@ bool WebSocketTestClient::connect(const std::string& host, int port, int timeout
     }
     stream.expires_never();
     state.ws.binary(true);
+    // Larger messages go in several frames, as a browser may send them.
+    state.ws.auto_fragment(true);
+    state.ws.write_buffer_bytes(FRAGMENT_BYTES);
     state.connected = true;
     state.read();
     return true;
@@ -151,11 +156,13 @@ bool WebSocketTestClient::sendText(const std::string& text) {
 
 void WebSocketTestClient::flush() {
     State& state = *_state;
+    state.write();
     state.pump(Clock::now() + FLUSH_WAIT, [&] { return state.outbox.empty() || !state.connected; });
 }
 
 std::optional<lobby::LobbyMessage> WebSocketTestClient::receive(int timeoutMs) {
     State& state = *_state;
+    state.write();
     state.pump(Clock::now() + std::chrono::milliseconds(timeoutMs),
                [&] { return !state.inbox.empty() || !state.connected; });
     // A zero wait still runs what is ready.

@@ -13,19 +13,20 @@
 namespace lobbytest {
 
 // Speaks as the browser does (one binary message per LobbyMessage, RELAY stamped with the sender's
-// clock), on the calling thread: nothing moves, not even the answer to the lobby's pings, outside
-// connect(), receive(), flush() and disconnect(). Its kernel buffer is small, so a test that never
-// reads makes the lobby hold what it sends.
+// clock; a long message in several frames), on the calling thread: nothing moves, not even the answer to the
+// lobby's pings, outside connect(), receive(), flush() and disconnect(). Its kernel buffer is small, so a
+// test that never reads makes the lobby hold what it sends.
 class WebSocketTestClient {
 public:
     WebSocketTestClient();
+    // Says goodbye, as LobbyClient does.
     ~WebSocketTestClient();
     WebSocketTestClient(const WebSocketTestClient&) = delete;
     WebSocketTestClient& operator=(const WebSocketTestClient&) = delete;
 
     // Connects and upgrades ws://host:port/lobby; false when that failed within timeoutMs.
     bool connect(const std::string& host, int port, int timeoutMs);
-    // Queue one message; false when not connected or invalid.
+    // Queue one message (sent at the next receive or flush); false when not connected or invalid.
     bool send(const lobby::LobbyMessage& message);
     bool sendRaw(const std::vector<uint8_t>& bytes);
     bool sendText(const std::string& text);

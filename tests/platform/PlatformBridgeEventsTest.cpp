@@ -1,6 +1,7 @@
 // Tests of host events: the move to the main thread, the two-player connection and the subscriptions.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 
 #include "platform/PlatformBridge.h"
@@ -184,6 +185,34 @@ TEST_F(PlatformBridgeEventsTest, LoginStateHidesTheGameServicesIndicator) {
 
     EXPECT_EQ(state, "success");
     EXPECT_EQ(_host.calls(), std::vector<HostCall>({{"setLoadingAnimationVisible", {"false", "1"}}}));
+}
+
+TEST_F(PlatformBridgeEventsTest, TheNextStartSignsInSilentlyExactlyWhenTheHostSaysThePlayerIsSignedIn) {
+    const struct {
+        const char* what;
+        std::function<void()> call;
+        const char* state;
+        bool autoLogin;
+    } cases[] = {
+        {"a sign-out cancelled in the host's dialog", [] { PlatformBridge::logoutOfGameServices(); },
+         "success", true},
+        {"a sign-out", [] { PlatformBridge::logoutOfGameServices(); }, "signedOut", false},
+        {"a sign-in given up in the host's dialog", [] { PlatformBridge::loginToGameServices(true); },
+         "signedOut", false},
+        {"a sign-in", [] { PlatformBridge::loginToGameServices(true); }, "success", true},
+        {"no game services on this platform", [] { PlatformBridge::loginToGameServices(true); },
+         "unavailable", false},
+    };
+    for (const auto& step : cases) {
+        SCOPED_TRACE(step.what);
+        step.call();
+        _host.sendEvent("receivedGameServicesLoginState", step.state);
+        _queue.runPending();
+        // As the next start reads it: from the store file.
+        _store.reopen();
+        EXPECT_EQ(vorn::Storage::read(PlatformBridge::AUTO_LOGIN_KEY, engine::Variant(false)).asBool(),
+                  step.autoLogin);
+    }
 }
 
 TEST_F(PlatformBridgeEventsTest, OnlyASignedSavedGameReplacesTheStoreBeforeTheHandlersRun) {

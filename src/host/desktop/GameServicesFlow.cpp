@@ -274,7 +274,9 @@ void GameServicesFlow::sync() {
                   [this](const Answers& answers) {
                       _syncing = false;
                       const auto& answer = answers.front();
-                      if (!answer.ok() || answer.fields.size() != 2) return;
+                      // Signed out while it was being made: the account stays unused on the service.
+                      if (!answer.ok() || answer.fields.size() != 2 || !_outbox.content().wantsAccount)
+                          return;
                       ServiceAccount::Keys keys{answer.fields[0], answer.fields[1], _playerName};
                       ServiceAccount::store(keys);
                       _account = keys;

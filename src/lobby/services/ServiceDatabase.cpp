@@ -135,12 +135,12 @@ bool ServiceDatabase::_ready(ServiceClock::time_point end) {
 }
 
 bool ServiceDatabase::_reconnect(ServiceClock::time_point end) {
+    // libpq's own loop: wait for what the last step asked for (first: writable), then take the next.
     bool connected = PQresetStart(_connection) == 1;
     for (PostgresPollingStatusType status = PGRES_POLLING_WRITING; connected && status != PGRES_POLLING_OK;) {
-        status = PQresetPoll(_connection);
+        connected = _await(_connection, status == PGRES_POLLING_READING ? POLLIN : POLLOUT, end);
+        if (connected) status = PQresetPoll(_connection);
         if (status == PGRES_POLLING_FAILED) connected = false;
-        if (status == PGRES_POLLING_READING || status == PGRES_POLLING_WRITING)
-            connected = _await(_connection, status == PGRES_POLLING_READING ? POLLIN : POLLOUT, end);
     }
     _broken = !connected || PQsetnonblocking(_connection, 1) != 0;
     if (_broken) {

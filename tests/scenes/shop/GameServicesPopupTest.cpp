@@ -150,7 +150,7 @@ struct EntryCase {
     const char* entry;
     bool signedIn;
     std::vector<HostCall> calls;
-    // The auto-login setting stored afterwards (absent: untouched).
+    // The auto-login setting stored afterwards (-1: as the tap found it).
     int autoLogin;
 };
 
@@ -166,6 +166,7 @@ TEST_P(GameServicesPopupEntryTest, CallsTheHost) {
     if (c.signedIn) signIn();
     displayPanel();
     _host.clearCalls();
+    const engine::Variant before = vorn::Storage::read(PlatformBridge::AUTO_LOGIN_KEY, engine::Variant());
     tap(button(c.entry));
     std::vector<HostCall> expected = c.calls;
     for (HostCall& call : expected) {
@@ -175,7 +176,7 @@ TEST_P(GameServicesPopupEntryTest, CallsTheHost) {
     EXPECT_EQ(buttonSounds(), c.calls.empty() ? 0 : 1) << "after every tap that reached the entry";
     const engine::Variant stored = vorn::Storage::read(PlatformBridge::AUTO_LOGIN_KEY, engine::Variant());
     if (c.autoLogin < 0) {
-        EXPECT_TRUE(stored.isNull());
+        EXPECT_EQ(stored, before);
     } else {
         EXPECT_EQ(stored.asBool(), c.autoLogin == 1);
         _store.reopen();
