@@ -10,7 +10,7 @@ target_link_libraries(pyravel PRIVATE pyravel_host_web)
 pyravel_strict_warnings(pyravel)
 set_target_properties(pyravel PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${PYRAVEL_SITE})
 target_link_options(pyravel PRIVATE
-  -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sFORCE_FILESYSTEM=1 -lidbfs.js -sFETCH=1
+  -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sFORCE_FILESYSTEM=1 -lidbfs.js -sFETCH=1 -lwebsocket.js
   # SDL's audio waits for the first tap through these, read from a file: the names begin
   # with '$', which the build's shell would expand.
   -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/src/host/web/library-functions.json
@@ -18,8 +18,12 @@ target_link_options(pyravel PRIVATE
   # Nothing in the game calls the scene's inspection: named here, the linker keeps it.
   "-sEXPORTED_FUNCTIONS=[_main,_web_scene_json]")
 
-# The page's own files, copied as they are.
-set(PYRAVEL_PAGE_FILES index.html page.js page.css pyravel.webmanifest)
+# The lobby a deployment's players meet through, "HOST:PORT" of its WebSocket port, written into the
+# page (a "?lobby=HOST:PORT" parameter overrides it); empty: two-player games need the parameter.
+set(PYRAVEL_WEB_LOBBY "" CACHE STRING "The page's lobby for two-player games (HOST:PORT of its WebSocket port)")
+configure_file(${PYRAVEL_PAGE_SOURCE}/index.html ${PYRAVEL_SITE}/index.html @ONLY)
+# The page's other files, copied as they are.
+set(PYRAVEL_PAGE_FILES page.js page.css pyravel.webmanifest)
 set(PYRAVEL_SITE_FILES "")
 foreach(file ${PYRAVEL_PAGE_FILES})
   add_custom_command(OUTPUT ${PYRAVEL_SITE}/${file}

@@ -16,6 +16,8 @@ Texture2D::PixelFormat Texture2D::_defaultAlphaPixelFormat = Texture2D::PixelFor
 
 namespace {
 
+constexpr size_t HEADER_SEARCH_BYTES = 4096;
+
 // Keeps the high bits of an 8-bit channel.
 uint16_t reduce(uint8_t value, int bits) {
     return static_cast<uint16_t>(value >> (8 - bits));
@@ -200,8 +202,15 @@ bool Texture2D::initWithImageFile(const std::string& fullPath, PixelFormat forma
         _takePixels(image);
         return true;
     }
-    const std::vector<uint8_t> bytes = FileUtils::getInstance()->getDataFromFile(fullPath);
-    const std::optional<ImageHeader> header = ImageHeader::read(bytes.data(), bytes.size());
+    // The size is near the start (a PNG's in its first 24 bytes, a JPEG's after its tables); only
+    // a JPEG with larger tables than that is read whole for it.
+    const FileUtils* files = FileUtils::getInstance();
+    std::vector<uint8_t> bytes = files->getDataFromFileStart(fullPath, HEADER_SEARCH_BYTES);
+    std::optional<ImageHeader> header = ImageHeader::read(bytes.data(), bytes.size());
+    if (!header && bytes.size() == HEADER_SEARCH_BYTES) {
+        bytes = files->getDataFromFile(fullPath);
+        header = ImageHeader::read(bytes.data(), bytes.size());
+    }
     if (!header || header->width <= 0 || header->height <= 0) {
         log("Texture2D: %s is not a picture", fullPath.c_str());
         return false;

@@ -62,6 +62,9 @@ std::string LobbyOptions::usage() {
            "                        with --redis for the counters\n"
            "  --advertise HOST:PORT the address other processes send players to, to reach this one\n"
            "                        (default: the bind address and port, unless it binds every address)\n"
+           "  --advertise-websocket-port N\n"
+           "                        the port other processes send browsers to (default: the\n"
+           "                        --websocket-port it listens on; a reverse proxy's, when there is one)\n"
            "  --max-clients N       players served at once by this process (default " +
            std::to_string(LobbyServerLimits::MOST_CLIENTS) +
            ")\n"
@@ -75,7 +78,8 @@ std::string LobbyOptions::usage() {
            "Prints \"listening on PORT\" once it serves (\"listening on PORT websocket port N\" with the\n"
            "WebSocket gate). SIGUSR1 drains it: newcomers are sent to other processes, and it ends once\n"
            "its last player has gone. It never ends because Redis fails: while Redis is away it serves\n"
-           "the matches it holds and refuses new requests as busy.\n";
+           "the matches it holds and refuses new requests as busy. A slow or stopped database delays\n"
+           "only the game services' requests, which are answered \"unavailable\" in a few seconds.\n";
 }
 
 bool LobbyOptions::parse(const std::vector<std::string>& arguments, LobbyOptions& options,
@@ -102,6 +106,8 @@ bool LobbyOptions::parse(const std::vector<std::string>& arguments, LobbyOptions
             options.port = static_cast<int>(number);
         } else if (option == "--websocket-port" && _integer(value, 0, 65535, number)) {
             options.webSocketPort = static_cast<int>(number);
+        } else if (option == "--advertise-websocket-port" && _integer(value, 1, 65535, number)) {
+            options.advertiseWebSocketPort = static_cast<int>(number);
         } else if (option == "--advertise") {
             const size_t colon = value.rfind(':');
             if (colon == std::string::npos || !LobbyMessage::isValidHost(value.substr(0, colon)) ||
@@ -121,7 +127,8 @@ bool LobbyOptions::parse(const std::vector<std::string>& arguments, LobbyOptions
         } else if (option == "--rate" && _integer(value, 1, 10000, number)) {
             options.limits.messagesPerSecond = static_cast<double>(number);
             options.limits.messageBurst = 2.0 * static_cast<double>(number);
-        } else if (option == "--port" || option == "--websocket-port" || option == "--max-clients" ||
+        } else if (option == "--port" || option == "--websocket-port" ||
+                   option == "--advertise-websocket-port" || option == "--max-clients" ||
                    option == "--idle-timeout" || option == "--hello-timeout" || option == "--rate") {
             error = "bad value for " + option + ": " + value;
             return false;

@@ -19,7 +19,8 @@ struct LobbyOptions {
     // Where other processes send players to reach this one; empty host: the bind address, unless
     // that is every address (then none are sent here).
     std::string advertiseHost;
-    int advertisePort = 0;  // 0: the port it listens on
+    int advertisePort = 0;           // 0: the port it listens on
+    int advertiseWebSocketPort = 0;  // 0: the WebSocket port it listens on
     LobbyServerLimits limits;
     bool help = false;
 

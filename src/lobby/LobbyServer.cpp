@@ -95,8 +95,10 @@ bool LobbyServer::openWebSockets(const std::string& bindAddress, int port) {
     return true;
 }
 
-void LobbyServer::advertise(const std::string& host, int port) {
-    _matchmaker.setAddress(host, port == 0 ? _port : port, webSocketPort());
+void LobbyServer::advertise(const std::string& host, int port, int webSocketPort) {
+    // Without a gate, no browser is sent here, whatever is advertised.
+    const int browsersPort = !_gate ? 0 : webSocketPort == 0 ? _gate->port() : webSocketPort;
+    _matchmaker.setAddress(host, port == 0 ? _port : port, browsersPort);
 }
 
 void LobbyServer::run(const std::atomic<bool>& stop) {

@@ -75,9 +75,9 @@ public:
     // Opens the WebSocket gate on the TCP port (0: any free one); false when it cannot.
     bool openWebSockets(const std::string& bindAddress, int port);
     int webSocketPort() const { return _gate ? _gate->port() : 0; }
-    // Where other processes send players to reach this one (port 0: the port it listens on; the
-    // WebSocket gate's port is the one it listens on); without it, none are sent here.
-    void advertise(const std::string& host, int port);
+    // Where other processes send players to reach this one (a port 0: the one it listens on; the
+    // WebSocket port is what browsers connect to, a reverse proxy's, say); without it, none are sent here.
+    void advertise(const std::string& host, int port, int webSocketPort = 0);
     // Serves until stop becomes true, or, once drain became true, until the last player has gone.
     void run(const std::atomic<bool>& stop, const std::atomic<bool>& drain);
     void run(const std::atomic<bool>& stop);

@@ -31,9 +31,9 @@ using boost::system::error_code;
 
 namespace {
 
-// Messages a connection may have waiting for the loop; beyond them it is not read from until the
-// loop has taken them (the loop takes all there are every round, so an honest client never waits).
-constexpr int MOST_WAITING = 64;
+// Messages a connection may have waiting for the loop (about what ENet holds for a peer); beyond
+// them it is not read from until the loop has taken them, every round, so TCP holds the sender back.
+constexpr int MOST_WAITING = 16;
 // What the kernel holds for a client that reads slowly: beyond it, the lobby's send budget counts.
 constexpr int SOCKET_SEND_BYTES = 64 * 1024;
 // A connection asked to close has this long for the close handshake before its socket goes.
@@ -324,12 +324,12 @@ void WebSocketGate::State::accepted(tcp::socket socket) {
     const auto remote = socket.remote_endpoint(error);
     if (error) return;
     const std::string address = remote.address().to_string();
-    int& fromAddress = handshakesByAddress[address];
+    const auto open = handshakesByAddress.find(address);
     // Closed unanswered, as the UDP side drops such a connect: a real client tries again.
-    if (fromAddress >= limits.handshakesPerAddress || handshakes >= limits.handshakesInAll ||
-        sessions.size() >= limits.connections)
+    if ((open != handshakesByAddress.end() && open->second >= limits.handshakesPerAddress) ||
+        handshakes >= limits.handshakesInAll || sessions.size() >= limits.connections)
         return;
-    ++fromAddress;
+    ++handshakesByAddress[address];
     ++handshakes;
     std::make_shared<Session>(*this, std::move(socket), nextSocket++, address)->start();
 }

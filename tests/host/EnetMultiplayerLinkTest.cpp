@@ -9,7 +9,7 @@
 
 #include "HostFixture.h"
 #include "engine/base/Log.h"
-#include "host/desktop/MessageFrame.h"
+#include "host/common/MessageFrame.h"
 #include "lobby/protocol/LobbyClient.h"
 #include "support/EnetForgery.h"
 #include "util/Base64.h"

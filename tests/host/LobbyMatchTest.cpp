@@ -3,14 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "HostFixture.h"
-#include "host/desktop/MessageFrame.h"
+#include "host/common/MessageFrame.h"
 #include "lobby/LobbyTestSupport.h"
 #include "support/RedisServer.h"
 #include "util/Base64.h"
 
 namespace {
-
-using desktop::LobbyMultiplayerLink;
 
 class LobbyMatchTest : public HostFixture {
 protected:
@@ -254,7 +252,7 @@ TEST_F(LobbyMatchTest, AWrongCodeAndAnUnreachableLobbyAreToldAndReportedAsFailur
         [&] {
             return has(_otherEvents, {"mpConnected", "failure", "", ""});
         },
-        2 * LobbyMultiplayerLink::CONNECT_TIMEOUT_MS));
+        2 * LobbyConnection::CONNECT_TIMEOUT_MS));
     EXPECT_TRUE(showsDialog(*other, "host_lobby_unreachable"));
 }
 

@@ -1,7 +1,7 @@
 // The link's frames: what is sent decodes to the same frame, anything malformed decodes to nothing.
 #include <gtest/gtest.h>
 
-#include "host/desktop/MessageFrame.h"
+#include "host/common/MessageFrame.h"
 #include "support/Utf8Cases.h"
 
 namespace {

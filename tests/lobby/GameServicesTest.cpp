@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <random>
+#include <thread>
 
 #include "lobby/LobbyTestSupport.h"
 #include "lobby/protocol/ServiceCall.h"
@@ -404,5 +405,12 @@ TEST_F(GameServicesTest, PlayersAreMatchedAndRelayedWhileTheDatabaseHangsAndItsR
     EXPECT_EQ(waited->status, ServiceStatus::UNAVAILABLE);
     EXPECT_LT(std::chrono::steady_clock::now() - asked, waitMs);
     postgres.resume();
-    EXPECT_EQ(desk.ask(ServiceCall::LIST_SAVES).fields.size(), 4u);
+    // A connection that timed out is made again once the pacing after the failure allows.
+    Answer again;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (again.status != ServiceStatus::OK && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(lobby::RetryPacing::FIRST_WAIT);
+        again = desk.ask(ServiceCall::LIST_SAVES);
+    }
+    EXPECT_EQ(again.fields.size(), 4u);
 }

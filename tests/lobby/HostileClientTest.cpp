@@ -83,11 +83,11 @@ public:
     bool isClosed(int waitMs) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
         char bytes[4096];
-        while (std::chrono::steady_clock::now() < deadline) {
+        do {
             pollfd descriptor{_socket, POLLIN, 0};
-            if (poll(&descriptor, 1, 20) <= 0) continue;
+            if (poll(&descriptor, 1, waitMs > 0 ? 20 : 0) <= 0) continue;
             if (recv(_socket, bytes, sizeof bytes, 0) <= 0) return true;
-        }
+        } while (std::chrono::steady_clock::now() < deadline);
         return false;
     }
 
@@ -442,22 +442,42 @@ TEST(HostileClientTest, AReaderThatTakesNothingIsLetGoAndItsPartnersMatchEnds) {
     }
 }
 
-// Connections that trickle their upgrade request hold only as many handshakes as their address
-// may have, and only until the deadline: an honest browser from the same address gets in.
+// Connections that never finish their upgrade request hold only as many handshakes as their
+// address, and the lobby in all, may have, and only until the deadline: those beyond the bound are
+// closed at once, the others at the deadline, and then an honest browser gets in.
 TEST(HostileClientTest, SlowWebSocketHandshakesLeaveRoomForAnHonestBrowser) {
-    lobby::LobbyServerLimits limits;
-    limits.handshakes.perAddress = 4;
-    limits.handshakes.deadlineMs = 500;
-    ServedLobby lobby(limits);
-    std::vector<std::unique_ptr<RawTcp>> slow;
-    for (int i = 0; i < 3 * limits.handshakes.perAddress; ++i) {
-        slow.push_back(std::make_unique<RawTcp>(lobby.webSocketPort()));
-        slow.back()->say("GET /lobby HTTP/1.1\r\n");
+    const struct {
+        const char* bound;
+        int perAddress;
+        int total;
+    } cases[] = {{"per address", 4, 256}, {"in all", 32, 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bound);
+        lobby::LobbyServerLimits limits;
+        limits.handshakes.perAddress = c.perAddress;
+        limits.handshakes.total = c.total;
+        limits.handshakes.deadlineMs = 1000;
+        ServedLobby lobby(limits);
+        const int bound = std::min(c.perAddress, c.total);
+        std::vector<std::unique_ptr<RawTcp>> slow;
+        for (int i = 0; i < 3 * bound; ++i) {
+            slow.push_back(std::make_unique<RawTcp>(lobby.webSocketPort()));
+            slow.back()->say("GET /lobby HTTP/1.1\r\n");
+        }
+        const auto halfway =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(limits.handshakes.deadlineMs / 2);
+        int closedAtOnce = 0;
+        for (const auto& connection : slow) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                halfway - std::chrono::steady_clock::now());
+            closedAtOnce += connection->isClosed(std::max<int>(0, static_cast<int>(left.count())));
+        }
+        EXPECT_EQ(closedAtOnce, 2 * bound);
+        for (const auto& connection : slow)
+            EXPECT_TRUE(connection->isClosed(4 * limits.handshakes.deadlineMs));
+        lobbytest::WebTestPlayer honest;
+        EXPECT_TRUE(honest.join(lobby.webSocketPort(), "Honest", 1));
     }
-    // The rest of the request never comes: each is let go at the deadline, those beyond the limit at once.
-    for (const auto& connection : slow) EXPECT_TRUE(connection->isClosed(4 * limits.handshakes.deadlineMs));
-    lobbytest::WebTestPlayer honest;
-    EXPECT_TRUE(honest.join(lobby.webSocketPort(), "Honest", 1));
 }
 
 // A forged connect holds the one handshake its address may have open; the honest player's connect

@@ -247,6 +247,13 @@ TEST(LobbyScaleOutTest, ABrowserIsSentOnlyToAProcessWithAWebSocketGate) {
     EXPECT_EQ(dan.redirects, 1);
     EXPECT_EQ(dan.port, north.webSocketPort());
     EXPECT_TRUE(lobbytest::relaysBothWays(eve, dan, "moved"));
+
+    // Behind a reverse proxy, browsers are sent to the proxy's port; the line ends with it.
+    LobbyProcess proxied(redis.url(), {"--websocket-port", "0", "--advertise-websocket-port", "8443"});
+    ASSERT_TRUE(probe.waitUntilSeen(proxied.port(), 0, north.port(), {}));
+    const auto webSocketPortIn = [](const std::string& line) { return line.substr(line.rfind(' ') + 1); };
+    EXPECT_EQ(webSocketPortIn(probe.directoryLine(proxied.port())), "8443");
+    EXPECT_EQ(webSocketPortIn(probe.directoryLine(north.port())), std::to_string(north.webSocketPort()));
 }
 
 TEST(LobbyScaleOutTest, ADrainingProcessSendsNewcomersOnAndEndsWithItsLastPlayer) {

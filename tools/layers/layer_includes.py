@@ -31,14 +31,14 @@ LAYERS = [
 # Folders of one layer that stay apart: neither host reaches into the other.
 APART = [{"host/desktop", "host/web"}]
 # The match service stands beside the game: it may use only the engine's base layer and itself.
-# Its wire protocol is its own layer, which the desktop host uses as the lobby's client; its game
+# Its wire protocol is its own layer, which the hosts use as the lobby's client; its game
 # services sit on top of it and reach the lobby only through the hook the lobby offers.
 SEPARATE = {
     "lobby": {"engine/base", "lobby", "lobby/protocol"},
     "lobby/protocol": {"engine/base", "lobby/protocol"},
     "lobby/services": {"engine/base", "lobby", "lobby/protocol", "lobby/services"},
 }
-SHARED_WITH = {"lobby/protocol": {"host", "host/desktop", "host/web"}}
+SHARED_WITH = {"lobby/protocol": {"host", "host/common", "host/desktop", "host/web"}}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.MULTILINE)
 # A definition at the start of a line: [return type] Owner[::Nested]::member(…) … {

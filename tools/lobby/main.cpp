@@ -82,9 +82,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (!options.advertiseHost.empty()) {
-        server.advertise(options.advertiseHost, options.advertisePort);
+        server.advertise(options.advertiseHost, options.advertisePort, options.advertiseWebSocketPort);
     } else if (options.bindAddress != "0.0.0.0") {
-        server.advertise(options.bindAddress, 0);
+        server.advertise(options.bindAddress, 0, options.advertiseWebSocketPort);
     } else if (!options.redisUrl.empty()) {
         std::fprintf(stderr,
                      "pyravel-lobby: no --advertise: players are not sent here, and matches with them relay "

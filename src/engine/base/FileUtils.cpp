@@ -127,9 +127,18 @@ std::vector<uint8_t> FileUtils::getDataFromFile(const std::string& filename, siz
     return std::vector<uint8_t>(first, first + bytes.size());
 }
 
-std::string FileUtils::_readFile(const std::string& filename, bool logMissing, size_t maxBytes) const {
+std::vector<uint8_t> FileUtils::getDataFromFileStart(const std::string& filename, size_t bytes) const {
+    const std::string start = _readFile(filename, true, bytes, false);
+    const auto* first = reinterpret_cast<const uint8_t*>(start.data());
+    return std::vector<uint8_t>(first, first + start.size());
+}
+
+std::string FileUtils::_readFile(const std::string& filename, bool logMissing, size_t maxBytes,
+                                 bool whole) const {
     const std::string path = fullPathForFilename(filename);
-    RegularFile::Contents file = path.empty() ? RegularFile::Contents() : RegularFile::read(path, maxBytes);
+    RegularFile::Contents file = path.empty() ? RegularFile::Contents()
+                                 : whole      ? RegularFile::read(path, maxBytes)
+                                              : RegularFile::readStart(path, maxBytes);
     if (file.state == RegularFile::State::MISSING && logMissing) {
         log("FileUtils: cannot find \"%s\"", filename.c_str());
     }

@@ -45,6 +45,8 @@ public:
     // not a regular file or is larger than maxBytes (logged as damaged).
     std::string getStringFromFile(const std::string& filename, size_t maxBytes = MAX_FILE_BYTES) const;
     std::vector<uint8_t> getDataFromFile(const std::string& filename, size_t maxBytes = MAX_FILE_BYTES) const;
+    // The file's first bytes (all of it when it is shorter), for a header; empty as above.
+    std::vector<uint8_t> getDataFromFileStart(const std::string& filename, size_t bytes) const;
     // The file as a property list (empty for a missing, damaged or malformed file; a missing one is
     // not logged, since a settings file that does not exist yet is the normal first start).
     VariantMap getValueMapFromFile(const std::string& filename) const;
@@ -69,7 +71,8 @@ public:
 private:
     FileUtils();
     std::string _searchDirectory(const std::string& path) const;
-    std::string _readFile(const std::string& filename, bool logMissing, size_t maxBytes) const;
+    std::string _readFile(const std::string& filename, bool logMissing, size_t maxBytes,
+                          bool whole = true) const;
     bool _writeBytes(const char* data, size_t size, const std::string& fullPath) const;
 
     static FileUtils* _instance;

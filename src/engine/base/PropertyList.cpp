@@ -15,9 +15,10 @@ namespace {
 const char* const PLIST_DOCTYPE =
     "plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\"";
 
-// Whitespace-only strings are values too, so blank text nodes are kept; carriage returns are kept
-// as they are (the writer does not escape them), so every string survives a round trip.
-constexpr unsigned PARSE_OPTIONS = (pugi::parse_default | pugi::parse_ws_pcdata) & ~pugi::parse_eol;
+// Whitespace-only strings are values too, so a blank text node that is an element's only child is
+// kept (the indentation between elements, half of a frame list's nodes, is not); carriage returns
+// are kept as they are (the writer does not escape them), so every string survives a round trip.
+constexpr unsigned PARSE_OPTIONS = (pugi::parse_default | pugi::parse_ws_pcdata_single) & ~pugi::parse_eol;
 
 bool isElement(const pugi::xml_node& node) {
     return node.type() == pugi::node_element;
@@ -54,7 +55,8 @@ VariantMap readDict(const pugi::xml_node& node, int depth) {
             continue;
         }
         if (!key) continue;
-        if (auto value = readValue(child, depth + 1)) map[*key] = std::move(*value);
+        if (auto value = readValue(child, depth + 1))
+            map.insert_or_assign(std::move(*key), std::move(*value));
         key.reset();
     }
     return map;

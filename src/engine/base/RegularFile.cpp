@@ -4,7 +4,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 namespace engine {
@@ -27,6 +29,15 @@ bool isLink(const std::string& path) {
 }  // namespace
 
 RegularFile::Contents RegularFile::read(const std::string& path, size_t maxBytes, FileSystemCalls& calls) {
+    return _read(path, maxBytes, true, calls);
+}
+
+RegularFile::Contents RegularFile::readStart(const std::string& path, size_t bytes, FileSystemCalls& calls) {
+    return _read(path, bytes, false, calls);
+}
+
+RegularFile::Contents RegularFile::_read(const std::string& path, size_t maxBytes, bool whole,
+                                         FileSystemCalls& calls) {
     // O_NONBLOCK: opening a pipe that nobody writes to would otherwise wait for a writer.
     const int fd = calls.open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
     if (fd < 0) {
@@ -45,14 +56,17 @@ RegularFile::Contents RegularFile::read(const std::string& path, size_t maxBytes
         calls.close(fd);
         return damaged("not a regular file");
     }
-    if (info.st_size > static_cast<off_t>(maxBytes)) {
+    if (whole && info.st_size > static_cast<off_t>(maxBytes)) {
         calls.close(fd);
         return damaged(tooLarge(maxBytes));
     }
     Contents contents{State::READ, {}, {}};
     char buffer[16384];
     ssize_t count = 0;
-    while ((count = calls.read(fd, buffer, sizeof(buffer))) != 0) {
+    // A whole read goes on to the end, so that a file growing past the bound is caught.
+    const size_t wanted = whole ? SIZE_MAX : maxBytes;
+    while (contents.bytes.size() < wanted &&
+           (count = calls.read(fd, buffer, std::min(sizeof(buffer), wanted - contents.bytes.size()))) != 0) {
         if (count < 0 && errno == EINTR) continue;
         if (count < 0) {
             const std::string problem = std::string("cannot read: ") + std::strerror(errno);
@@ -61,7 +75,7 @@ RegularFile::Contents RegularFile::read(const std::string& path, size_t maxBytes
         }
         contents.bytes.append(buffer, static_cast<size_t>(count));
         // A file that grows while it is read is held to the same bound.
-        if (contents.bytes.size() > maxBytes) {
+        if (whole && contents.bytes.size() > maxBytes) {
             calls.close(fd);
             return damaged(tooLarge(maxBytes));
         }

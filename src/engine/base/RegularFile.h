@@ -28,6 +28,13 @@ public:
     // may be on a disk that is not mounted now).
     static Contents read(const std::string& path, size_t maxBytes,
                          FileSystemCalls& calls = FileSystemCalls::posix());
+    // The first bytes of the file (all of it when it is shorter), with the same checks; a larger
+    // file is not damaged here.
+    static Contents readStart(const std::string& path, size_t bytes,
+                              FileSystemCalls& calls = FileSystemCalls::posix());
+
+private:
+    static Contents _read(const std::string& path, size_t bound, bool whole, FileSystemCalls& calls);
 };
 
 }  // namespace engine

@@ -1,19 +1,20 @@
 // DesktopHost: what the phone platform does for the game, done on a Linux desktop.
 #include "host/desktop/DesktopHost.h"
 
+#include <unistd.h>
+
 #include "engine/Director.h"
 #include "engine/Scheduler.h"
 #include "engine/base/Log.h"
-#include "engine/base/RandomHelper.h"
+#include "host/common/HostAddress.h"
 #include "host/desktop/BrowserLauncher.h"
+#include "host/desktop/EnetLobbyConnection.h"
 #include "host/desktop/LinkSettings.h"
 #include "util/Base64.h"
 
 namespace {
 
 constexpr const char* WATCH_KEY = "hostMultiplayerWatch";
-constexpr const char* LOBBY_KEY = "hostLobbyFollow";
-constexpr const char* BATTLE_UPDATE_MESSAGE = "battleUpdate";
 
 }  // namespace
 
@@ -23,17 +24,13 @@ DesktopHost::DesktopHost(HostOptions options, HostEventSink sink, CommandRunner 
       _runner(runner ? std::move(runner) : CommandRunner(BrowserLauncher::spawn)),
       _link(_sink, _options.playerName) {
     if (!_options.lobbyHost.empty()) {
-        // The lobby serves one player of a name at a time: a player who kept the default name gets
-        // a number to go with it, so that two such players can both play online.
-        std::string name = _options.playerName;
-        if (name == HostOptions::DEFAULT_PLAYER_NAME)
-            name += " " + std::to_string(engine::RandomHelper::randomInt(1000, 9999));
+        const std::string name =
+            LobbyMatchFlow::onlineName(_options.playerName, HostOptions::DEFAULT_PLAYER_NAME);
         _lobby = std::make_unique<LobbyMatchFlow>(
             _dialogs, _sink, [this](const std::string& key) { return _text(key); }, name, _options.lobbyHost,
-            _options.lobbyPort);
-        _servicesFlow = std::make_unique<GameServicesFlow>(
-            _dialogs, _sink, [this](const std::string& key) { return _text(key); }, getGameServices(), name,
-            _options.lobbyHost, _options.lobbyPort, [this] { _sendServicesState(); });
+            _options.lobbyPort, desktop::EnetLobbyConnection::connector());
+        _useOnlineServices(name, {_options.lobbyHost, _options.lobbyPort,
+                                  desktop::EnetLobbyConnection::connector(), _computerName()});
     }
 }
 
@@ -43,11 +40,7 @@ DesktopHost::~DesktopHost() {
 
 void DesktopHost::shutdown() {
     _link.stop("");
-    if (_lobby) _lobby->getLink().stop();
-    if (_followingLobby) {
-        engine::Director::getInstance()->getScheduler()->unschedule(LOBBY_KEY, this);
-        _followingLobby = false;
-    }
+    if (_lobby) _lobby->shutdown();
     if (_watching) {
         engine::Director::getInstance()->getScheduler()->unschedule(WATCH_KEY, this);
         _watching = false;
@@ -59,58 +52,9 @@ void DesktopHost::_signedIn() {
     _goOnline();
 }
 
-void DesktopHost::_sendServicesState() {
-    const bool signedIn = _servicesFlow->isSignedIn();
-    _send("receivedGameServicesLoginState",
-          signedIn ? LocalGameServices::SIGNED_IN : LocalGameServices::SIGNED_OUT,
-          _servicesFlow->signedInName());
-    if (signedIn) _signedIn();
-}
-
-// With a lobby the game services are its; without one, every host's local ones.
-void DesktopHost::trackTuneLevelAchievedEvent(int level) {
-    DialogHost::trackTuneLevelAchievedEvent(level);
-    // The tracker hears of every won level: the game services count the battles won.
-    if (_servicesFlow) _servicesFlow->wonBattle();
-}
-
-void DesktopHost::requestGameServicesLoginState() {
-    if (!_servicesFlow) return DialogHost::requestGameServicesLoginState();
-    // The shop asks at every visit: a good moment to send what the last battle recorded.
-    _servicesFlow->sync();
-    _sendServicesState();
-}
-
-void DesktopHost::loginToGameServices() {
-    _servicesFlow ? _servicesFlow->login() : DialogHost::loginToGameServices();
-}
-
-void DesktopHost::logoutOfGameServices() {
-    _servicesFlow ? _servicesFlow->logout() : DialogHost::logoutOfGameServices();
-}
-
-void DesktopHost::showLeaderboard() {
-    _servicesFlow ? _servicesFlow->showLeaderboard() : DialogHost::showLeaderboard();
-}
-
-void DesktopHost::showAchievements() {
-    _servicesFlow ? _servicesFlow->showAchievements() : DialogHost::showAchievements();
-}
-
-void DesktopHost::uploadScore(int score) {
-    // The local stand-ins record (and save) it either way.
-    DialogHost::uploadScore(score);
-    if (_servicesFlow) _servicesFlow->uploadScore(score);
-}
-
-void DesktopHost::uploadAchievement(const std::string& id, int value) {
-    DialogHost::uploadAchievement(id, value);
-    if (_servicesFlow) _servicesFlow->uploadAchievement(id, value);
-}
-
-void DesktopHost::showSnapshots(int maxLevel, const std::string& storeText) {
-    _servicesFlow ? _servicesFlow->showSnapshots(maxLevel, storeText)
-                  : DialogHost::showSnapshots(maxLevel, storeText);
+std::string DesktopHost::_computerName() {
+    char name[256] = {};
+    return gethostname(name, sizeof name - 1) == 0 ? name : "desktop";
 }
 
 void DesktopHost::openStorePage() {
@@ -146,12 +90,7 @@ void DesktopHost::openUrl(const std::string& address) {
 }
 
 void DesktopHost::_goOnline() {
-    if (!_lobby) return;
-    _lobby->goOnline();
-    if (_followingLobby) return;
-    _followingLobby = true;
-    engine::Director::getInstance()->getScheduler()->schedule([this](float) { _lobby->update(); }, this, 0.0f,
-                                                              false, LOBBY_KEY);
+    if (_lobby) _lobby->goOnline();
 }
 
 void DesktopHost::connectMp(bool openInvitations, int maxLevel) {
@@ -197,7 +136,7 @@ void DesktopHost::_connectToTypedAddress(const std::string& field) {
     }
     std::string host;
     int port = 0;
-    if (!HostOptions::parseAddress(address, _options.mpPort, host, port)) {
+    if (!parseHostAddress(address, _options.mpPort, host, port)) {
         showMessage(_text("host_multiplayer_address") + ": " + address + "?");
         _send("mpConnected", "failure");
         return;
@@ -256,7 +195,5 @@ void DesktopHost::sendMpMessageWithData(const std::string& name, const std::stri
         return;
     }
     const std::vector<uint8_t> data(bytes.begin(), bytes.end());
-    // The first update goes out once this side's battle runs, which is when both were ready.
-    if (_lobby && name == BATTLE_UPDATE_MESSAGE) _lobby->onBattleStarted();
     if (!(_lobby && _lobby->send(name, data))) _link.send(name, data);
 }

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "host/common/HostEvents.h"
-#include "host/desktop/MessageFrame.h"
+#include "host/common/MessageFrame.h"
 
 typedef struct _ENetHost ENetHost;
 typedef struct _ENetPeer ENetPeer;

@@ -1,12 +1,12 @@
 // HostOptions: the desktop host's own settings (resources, store page, two-player link).
 #include "host/desktop/HostOptions.h"
 
-#include <cctype>
 #include <charconv>
 #include <filesystem>
 
 #include "engine/base/FileUtils.h"
-#include "host/desktop/MessageFrame.h"
+#include "host/common/HostAddress.h"
+#include "host/common/MessageFrame.h"
 
 namespace {
 
@@ -47,7 +47,7 @@ bool HostOptions::extract(int argc, const char* const argv[], HostOptions& optio
         } else if (option == "--mp-trace") {
             options.mpTraceFile = value;
         } else if (option == "--lobby") {
-            if (!parseAddress(value, DEFAULT_LOBBY_PORT, options.lobbyHost, options.lobbyPort)) {
+            if (!parseHostAddress(value, DEFAULT_LOBBY_PORT, options.lobbyHost, options.lobbyPort)) {
                 error = "bad value for --lobby (HOST or HOST:PORT)";
                 return false;
             }
@@ -122,28 +122,7 @@ bool HostOptions::rememberLobby(const std::string& settingsPath) {
     const auto lobby = saved.find(LOBBY_KEY);
     // A damaged or hand-edited file is no lobby.
     if (lobby != saved.end() && lobby->second.getType() == engine::Variant::Type::STRING)
-        parseAddress(lobby->second.asString(), DEFAULT_LOBBY_PORT, lobbyHost, lobbyPort);
-    return true;
-}
-
-bool HostOptions::parseAddress(const std::string& text, int defaultPort, std::string& host, int& port) {
-    std::string name = text;
-    int number = defaultPort;
-    const size_t colon = text.rfind(':');
-    if (colon != std::string::npos) {
-        name = text.substr(0, colon);
-        const std::string digits = text.substr(colon + 1);
-        const auto [end, failure] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
-        if (failure != std::errc() || end != digits.data() + digits.size() || number < 1 || number > 65535)
-            return false;
-    }
-    // Host names and IPv4 addresses only; anything else is a typing mistake.
-    if (name.empty() || name.size() > 253) return false;
-    for (const char c : name) {
-        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '-') return false;
-    }
-    host = name;
-    port = number;
+        parseHostAddress(lobby->second.asString(), DEFAULT_LOBBY_PORT, lobbyHost, lobbyPort);
     return true;
 }
 

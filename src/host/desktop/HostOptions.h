@@ -45,8 +45,6 @@ public:
     // not be saved.
     static constexpr const char* LOBBY_SETTINGS_FILE = "host.plist";
     bool rememberLobby(const std::string& settingsPath);
-    // "HOST" or "HOST:PORT" (a host name or IPv4 address); false for anything else.
-    static bool parseAddress(const std::string& text, int defaultPort, std::string& host, int& port);
 
     // The resource root: the option, else the environment variable, else the first folder beside the
     // program (programFolder) that holds RESOURCE_MARKER: Resources in the build tree, the installed

@@ -21,6 +21,14 @@ EM_JS(int, _speed, (), {
     return Number.isInteger(speed) ? speed : 1;
 });
 
+EM_JS(char*, _lobby, (), {
+    const given = new URLSearchParams(window.location.search).get("lobby");
+    const meta = document.querySelector('meta[name="pyravel-lobby"]');
+    return allocateUTF8(given || (meta && meta.content) || "");
+});
+
+EM_JS(int, _isSecure, (), { return window.location.protocol === "https:"; });
+
 EM_JS(void, _openInNewTab, (const char* address), {
     window.open(UTF8ToString(address), "_blank", "noopener,noreferrer");
 });
@@ -34,15 +42,27 @@ EM_JS(void, _hideTextBox, (), { Module.pyravelPage.hideTextBox(); });
 EM_JS(void, _syncStore, (), { Module.pyravelPage.syncStore(); });
 // clang-format on
 
+// The text a script gave, which this side frees.
+std::string _taken(char* text) {
+    std::string taken = text ? text : "";
+    std::free(text);
+    return taken;
+}
+
 }  // namespace
 
 namespace BrowserPage {
 
 std::string language() {
-    char* text = _language();
-    std::string language = text ? text : "";
-    std::free(text);
-    return language;
+    return _taken(_language());
+}
+
+std::string lobby() {
+    return _taken(_lobby());
+}
+
+bool isSecure() {
+    return _isSecure() != 0;
 }
 
 int viewportWidth() {

@@ -16,6 +16,11 @@ int viewportHeight();
 // The page's "speed" parameter: 1 to MAX_SPEED, 1 when absent or out of range.
 constexpr int MAX_SPEED = 8;
 int speed();
+// The match service for two-player games, "HOST:PORT": the page's "lobby" parameter, else the
+// deployment's (the page's "pyravel-lobby" meta tag); "" when neither names one.
+std::string lobby();
+// Whether the page came over https (its WebSockets must then be secure too).
+bool isSecure();
 // Opens the address in a new tab, cut off from the game's page.
 void openInNewTab(const std::string& address);
 

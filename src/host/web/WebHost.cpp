@@ -1,4 +1,4 @@
-// WebHost: dialogs, links, the page's text box and the browser's limits on two-player games.
+// WebHost: dialogs, links, the page's text box and two-player games through the page's lobby.
 #include "host/web/WebHost.h"
 
 #include <emscripten.h>
@@ -6,9 +6,12 @@
 #include "engine/Director.h"
 #include "engine/Scheduler.h"
 #include "engine/base/Log.h"
+#include "host/common/HostAddress.h"
 #include "host/common/WebAddress.h"
 #include "host/web/BrowserPage.h"
 #include "host/web/PageGeometry.h"
+#include "host/web/WebSocketLobbyConnection.h"
+#include "util/Base64.h"
 
 namespace {
 
@@ -31,6 +34,20 @@ EMSCRIPTEN_KEEPALIVE void web_text_box_submitted() {
 
 WebHost::WebHost(HostEventSink sink) : DialogHost(DEFAULT_PLAYER_NAME, std::move(sink)) {
     _running = this;
+    const std::string setting = BrowserPage::lobby();
+    std::string host;
+    int port = 0;
+    if (setting.empty()) return;
+    // The lobby's WebSocket port has no default: the page says it.
+    if (!parseHostAddress(setting, 0, host, port) || port == 0) {
+        engine::log("WebHost: the page's lobby setting is not HOST:PORT");
+        return;
+    }
+    const std::string name = LobbyMatchFlow::onlineName(DEFAULT_PLAYER_NAME, DEFAULT_PLAYER_NAME);
+    _lobby = std::make_unique<LobbyMatchFlow>(
+        _dialogs, _sink, [this](const std::string& key) { return _text(key); }, name, host, port,
+        WebSocketLobbyConnection::connector());
+    _useOnlineServices(name, {host, port, WebSocketLobbyConnection::connector(), DEVICE_NAME});
 }
 
 WebHost::~WebHost() {
@@ -52,6 +69,7 @@ void WebHost::shutdown() {
     }
     if (_textBoxDialog) BrowserPage::hideTextBox();
     _textBoxDialog = 0;
+    if (_lobby) _lobby->shutdown();
     DialogHost::shutdown();
 }
 
@@ -89,14 +107,31 @@ void WebHost::openUrl(const std::string& address) {
     BrowserPage::openInNewTab(address);
 }
 
-void WebHost::connectMp(bool, int) {
-    engine::log("WebHost: no two-player connection in a browser without a lobby");
+void WebHost::_signedIn() {
+    // Online while signed in: an invitation can then reach the player.
+    if (_lobby) _lobby->goOnline();
+}
+
+void WebHost::connectMp(bool openInvitations, int maxLevel) {
+    if (_lobby) {
+        _lobby->connect(openInvitations, maxLevel);
+        return;
+    }
+    engine::log("WebHost: no two-player connection: the page names no lobby");
     showMessage(_text("system_multiplayer_connection_lost"));
     _send("mpConnected", "failure");
 }
 
-void WebHost::disconnectMp() {}
+void WebHost::disconnectMp() {
+    if (_lobby) _lobby->disconnect();
+}
 
-void WebHost::sendMpMessageWithData(const std::string& name, const std::string&) {
-    engine::log("WebHost: message %s without a connection not sent", name.c_str());
+void WebHost::sendMpMessageWithData(const std::string& name, const std::string& payload) {
+    std::string bytes;
+    if (!Base64::decode(payload, bytes)) {
+        engine::log("WebHost: message %s with a malformed payload not sent", name.c_str());
+        return;
+    }
+    if (!(_lobby && _lobby->send(name, std::vector<uint8_t>(bytes.begin(), bytes.end()))))
+        engine::log("WebHost: message %s without a connection not sent", name.c_str());
 }

@@ -1,6 +1,8 @@
 // The browser program: the page's size and language, the web host, and the browser's frame loop.
 #include <SDL.h>
 #include <emscripten.h>
+#include <emscripten/eventloop.h>
+#include <emscripten/html5.h>
 
 #include <string>
 
@@ -19,6 +21,7 @@ namespace {
 
 // Where the page's packages put the game's files.
 constexpr const char* RESOURCE_FOLDER = "/game";
+constexpr int HIDDEN_FRAME_MS = 16;
 
 // The running game outlives main: the browser calls each frame after main has returned.
 struct Game {
@@ -33,6 +36,20 @@ void _frame(void* game) {
     if (static_cast<Game*>(game)->runner.step()) return;
     // The Director ended: the page stays, the frames stop.
     emscripten_cancel_main_loop();
+}
+
+// A hidden tab gets no animation frames: timers step the game then, as often as the browser lets
+// them, so that a two-player battle (which does not pause) keeps its clock and its messages going.
+long _hiddenFrames = 0;
+
+EM_BOOL _visibilityChanged(int, const EmscriptenVisibilityChangeEvent* event, void* game) {
+    if (event->hidden && !_hiddenFrames) {
+        _hiddenFrames = emscripten_set_interval(_frame, HIDDEN_FRAME_MS, game);
+    } else if (!event->hidden && _hiddenFrames) {
+        emscripten_clear_interval(_hiddenFrames);
+        _hiddenFrames = 0;
+    }
+    return EM_FALSE;
 }
 
 }  // namespace
@@ -55,5 +72,6 @@ int main() {
     const int speed = BrowserPage::speed();
     if (speed > 1) engine::Director::getInstance()->getScheduler()->setTimeScale(static_cast<float>(speed));
     emscripten_set_main_loop_arg(_frame, game, 0, false);
+    emscripten_set_visibilitychange_callback(game, EM_FALSE, _visibilityChanged);
     return 0;
 }

@@ -43,10 +43,9 @@ private:
     ServiceClock::duration _wait = FIRST_WAIT;
 };
 
-// Milliseconds from now until end, for poll(); 0 once it has passed.
+// Milliseconds from now until end, rounded up (for poll() and socket time-outs); 0 once it has passed.
 inline int millisecondsUntil(ServiceClock::time_point end) {
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(end - ServiceClock::now()).count();
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - ServiceClock::now()).count();
     return static_cast<int>(std::clamp<long long>(left, 0, 1 << 30));
 }
 

@@ -3,6 +3,7 @@
 
 #include <hiredis/hiredis.h>
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 
@@ -81,8 +82,9 @@ ServiceCounters::~ServiceCounters() {
 
 namespace {
 
+// At least a millisecond, even once end has passed: a zero time-out would mean none at all.
 timeval _timeval(ServiceClock::time_point end) {
-    const int milliseconds = millisecondsUntil(end);
+    const int milliseconds = std::max(1, millisecondsUntil(end));
     return timeval{milliseconds / 1000, (milliseconds % 1000) * 1000};
 }
 
@@ -112,7 +114,6 @@ ServiceCounters::Reply ServiceCounters::_send(const std::vector<std::string>& ar
                                               ServiceClock::time_point end) {
     Reply reply;
     const timeval timeout = _timeval(end);
-    if (timeout.tv_sec == 0 && timeout.tv_usec == 0) return reply;
     // A Redis that stops answering fails the call by its end rather than hanging it.
     redisSetTimeout(_context, timeout);
     std::vector<const char*> pointers;
@@ -129,6 +130,11 @@ ServiceCounters::Reply ServiceCounters::_send(const std::vector<std::string>& ar
 ServiceCounters::Reply ServiceCounters::_command(const std::vector<std::string>& arguments) {
     const ServiceClock::time_point end = _deadline.end();
     Reply reply;
+    if (ServiceClock::now() >= end) {
+        // The request's time is up: the connection stays as it is, for the next one.
+        engine::log("pyravel-lobby: services: no time left for Redis");
+        return reply;
+    }
     bool broke = false;
     if (_context) {
         reply = _send(arguments, end);

@@ -80,6 +80,11 @@ public:
     static Result run(ServiceDatabase& database, const char* sql, const std::vector<Parameter>& parameters,
                       bool binaryResult = false) {
         const ServiceClock::time_point end = database._deadline.end();
+        if (ServiceClock::now() >= end) {
+            // The request's time is up: the connection stays as it is, for the next one.
+            engine::log("pyravel-lobby: database: no time left");
+            return Result(nullptr, &PQclear);
+        }
         if (!database._ready(end)) {
             engine::log("pyravel-lobby: database: not reached, tried again shortly");
             return Result(nullptr, &PQclear);

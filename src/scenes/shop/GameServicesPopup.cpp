@@ -306,7 +306,6 @@ void GameServicesPopup::_showLoginState() {
 }
 
 void GameServicesPopup::_showAccount() {
-    if (!_accountLabel) return;
     std::string text;
     if (!_loggedIn) {
         text = PlatformBridge::getLocaleString("menu_game_services_signed_out");

@@ -17,7 +17,7 @@ using engine::RegularFile;
 
 constexpr size_t CAP = 1000;
 
-TEST(RegularFileTest, ReadsRegularFilesWithinTheCapAndRefusesEverythingElse) {
+TEST(RegularFileTest, ReadsRegularFilesOrTheirStartWithinTheCapAndRefusesEverythingElse) {
     TemporaryDirectory folder;
     const auto at = [&folder](const char* name) { return (folder.path() / name).string(); };
     folder.write("exact", std::string(CAP, 'x'));
@@ -50,6 +50,12 @@ TEST(RegularFileTest, ReadsRegularFilesWithinTheCapAndRefusesEverythingElse) {
         EXPECT_EQ(contents.state, c.state);
         EXPECT_EQ(contents.bytes.size(), c.size);
         EXPECT_EQ(contents.problem, c.problem);
+        // Its start: the same, except that a longer file is read up to the bound, not refused.
+        const bool longer = std::string(c.name) == "over";
+        const RegularFile::Contents start = RegularFile::readStart(at(c.name), CAP);
+        EXPECT_EQ(start.state, longer ? RegularFile::State::READ : c.state);
+        EXPECT_EQ(start.bytes, longer ? std::string(CAP, 'x') : contents.bytes);
+        EXPECT_EQ(start.problem, longer ? "" : c.problem);
     }
 }
 

@@ -1,16 +1,35 @@
 // LobbyMatchFlow: the panel's two-player entries played through the lobby, with the host's dialogs.
-#include "host/desktop/LobbyMatchFlow.h"
+#include "host/common/LobbyMatchFlow.h"
 
 #include <algorithm>
 #include <array>
 #include <cctype>
 #include <string_view>
 
+#include "engine/Director.h"
+#include "engine/Scheduler.h"
+#include "engine/base/RandomHelper.h"
+#include "host/common/MessageFrame.h"
+
 using lobby::MessageKind;
-using State = desktop::LobbyMultiplayerLink::State;
+using State = LobbyMultiplayerLink::State;
+
+namespace {
+
+constexpr const char* FOLLOW_KEY = "hostLobbyFollow";
+constexpr const char* BATTLE_UPDATE_MESSAGE = "battleUpdate";
+
+}  // namespace
+
+std::string LobbyMatchFlow::onlineName(const std::string& playerName, const std::string& defaultName) {
+    const std::string name = MessageFrame::isValidPlayerName(playerName) ? playerName : defaultName;
+    if (name != defaultName) return name;
+    return name + " " + std::to_string(engine::RandomHelper::randomInt(1000, 9999));
+}
 
 LobbyMatchFlow::LobbyMatchFlow(DialogOverlay& dialogs, HostEventSink sink, TextLookup text,
-                               std::string playerName, std::string lobbyHost, int lobbyPort)
+                               std::string playerName, std::string lobbyHost, int lobbyPort,
+                               const LobbyConnector& connector)
     : _dialogs(dialogs),
       _sink(sink),
       _text(std::move(text)),
@@ -23,12 +42,27 @@ LobbyMatchFlow::LobbyMatchFlow(DialogOverlay& dialogs, HostEventSink sink, TextL
               }
               if (sink) sink(name, a1, a2, a3);
           },
-          std::move(playerName)),
+          std::move(playerName), connector),
       _lobbyHost(std::move(lobbyHost)),
       _lobbyPort(lobbyPort) {}
 
+LobbyMatchFlow::~LobbyMatchFlow() {
+    shutdown();
+}
+
 void LobbyMatchFlow::goOnline() {
     if (_link.getState() == State::OFFLINE) _link.open(_lobbyHost, _lobbyPort, 0);
+    if (_following) return;
+    _following = true;
+    engine::Director::getInstance()->getScheduler()->schedule([this](float) { update(); }, this, 0.0f, false,
+                                                              FOLLOW_KEY);
+}
+
+void LobbyMatchFlow::shutdown() {
+    _link.stop();
+    if (!_following) return;
+    engine::Director::getInstance()->getScheduler()->unschedule(FOLLOW_KEY, this);
+    _following = false;
 }
 
 void LobbyMatchFlow::connect(bool openInvitations, int level) {
@@ -48,6 +82,8 @@ void LobbyMatchFlow::disconnect() {
 }
 
 bool LobbyMatchFlow::send(const std::string& name, const std::vector<uint8_t>& payload) {
+    // The first update goes out once this side's battle runs, which is when both were ready.
+    if (name == BATTLE_UPDATE_MESSAGE) _battleStarted();
     return _link.send(name, payload);
 }
 
@@ -220,7 +256,7 @@ void LobbyMatchFlow::_tell(const std::string& key, const std::string& detail) {
     _dialogs.show(std::move(dialog));
 }
 
-void LobbyMatchFlow::onBattleStarted() {
+void LobbyMatchFlow::_battleStarted() {
     if (_step != Step::MATCHED) return;
     _closeOpponent();
     _step = Step::NONE;

@@ -7,7 +7,8 @@
 
 #include "host/common/DialogOverlay.h"
 #include "host/common/HostEvents.h"
-#include "host/desktop/LobbyMultiplayerLink.h"
+#include "host/common/LobbyConnection.h"
+#include "host/common/LobbyMultiplayerLink.h"
 
 // "multiplayer" asks how to play (quick match, or with a friend: a private room, a friend's code,
 // an invitation by name); "mp_invitations" accepts the oldest invitation. While the lobby searches, a
@@ -20,20 +21,31 @@ class LobbyMatchFlow {
 public:
     using TextLookup = std::function<std::string(const std::string& key)>;
 
-    LobbyMatchFlow(DialogOverlay& dialogs, HostEventSink sink, TextLookup text, std::string playerName,
-                   std::string lobbyHost, int lobbyPort);
+    // The lobby serves one player of a name at a time: a player who kept the host's default name
+    // gets a number to go with it, so that two such players can both play online. A name the lobby
+    // could not take becomes the default one.
+    static std::string onlineName(const std::string& playerName, const std::string& defaultName);
 
-    // Connects to the lobby so that invitations can arrive; harmless when connected already.
+    // The player name must be one the lobby takes (see onlineName).
+    LobbyMatchFlow(DialogOverlay& dialogs, HostEventSink sink, TextLookup text, std::string playerName,
+                   std::string lobbyHost, int lobbyPort, const LobbyConnector& connector);
+    ~LobbyMatchFlow();
+    LobbyMatchFlow(const LobbyMatchFlow&) = delete;
+    LobbyMatchFlow& operator=(const LobbyMatchFlow&) = delete;
+
+    // Connects to the lobby so that invitations can arrive, and lets the dialogs follow the link
+    // every frame; harmless when connected already.
     void goOnline();
     void connect(bool openInvitations, int level);
     void disconnect();
+    // A message of the game for the opponent; the first battle update says that the battle runs.
     bool send(const std::string& name, const std::vector<uint8_t>& payload);
     // Once a frame: moves the dialogs along with the link.
     void update();
-    // The game's battle is running (its first update went out): the opponent dialog has done its job.
-    void onBattleStarted();
+    // Closes the link and stops following it; before the engine shuts down.
+    void shutdown();
 
-    desktop::LobbyMultiplayerLink& getLink() { return _link; }
+    LobbyMultiplayerLink& getLink() { return _link; }
 
 private:
     enum class Step { NONE, CONNECTING, CHOOSING, WAITING, MATCHED };
@@ -53,6 +65,8 @@ private:
     void _closeOpponent();
     void _cancel();
     std::string _inviter() const;
+    // The game's battle is running (its first update went out): the opponent dialog has done its job.
+    void _battleStarted();
 
     DialogOverlay& _dialogs;
     HostEventSink _sink;
@@ -61,9 +75,10 @@ private:
     // destructor joins that thread: so these are declared before the link and outlive it.
     mutable std::mutex _inviterMutex;
     std::string _lastInviter;
-    desktop::LobbyMultiplayerLink _link;
+    LobbyMultiplayerLink _link;
     std::string _lobbyHost;
     int _lobbyPort;
+    bool _following = false;
     Step _step = Step::NONE;
     bool _openInvitations = false;
     int _level = 0;

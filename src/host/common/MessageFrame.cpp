@@ -1,5 +1,5 @@
 // MessageFrame: the two-player link's wire format, built and checked byte by byte.
-#include "host/desktop/MessageFrame.h"
+#include "host/common/MessageFrame.h"
 
 #include <cctype>
 #include <cstring>

@@ -1,23 +1,17 @@
 // LobbyMultiplayerLink: the two-player connection through the match service (pyravel-lobby).
-#include "host/desktop/LobbyMultiplayerLink.h"
+#include "host/common/LobbyMultiplayerLink.h"
 
 #include <chrono>
 #include <string_view>
 
 #include "engine/base/Log.h"
-#include "host/desktop/HostOptions.h"
-#include "host/desktop/MessageFrame.h"
-#include "lobby/protocol/LobbyClient.h"
+#include "host/common/MessageFrame.h"
 #include "util/Base64.h"
-
-namespace desktop {
 
 using lobby::LobbyMessage;
 using lobby::MessageKind;
 
 namespace {
-
-constexpr int RECEIVE_WAIT_MS = 5;
 
 bool _isRequest(MessageKind kind) {
     switch (kind) {
@@ -32,12 +26,17 @@ bool _isRequest(MessageKind kind) {
     }
 }
 
+int64_t _nowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 }  // namespace
 
-LobbyMultiplayerLink::LobbyMultiplayerLink(HostEventSink sink, std::string playerName)
-    : _sink(std::move(sink)),
-      _playerName(MessageFrame::isValidPlayerName(playerName) ? std::move(playerName)
-                                                              : HostOptions::DEFAULT_PLAYER_NAME) {}
+LobbyMultiplayerLink::LobbyMultiplayerLink(HostEventSink sink, std::string playerName,
+                                           const LobbyConnector& connector)
+    : _sink(std::move(sink)), _playerName(std::move(playerName)), _connection(connector(*this)) {}
 
 LobbyMultiplayerLink::~LobbyMultiplayerLink() {
     stop();
@@ -45,16 +44,18 @@ LobbyMultiplayerLink::~LobbyMultiplayerLink() {
 
 void LobbyMultiplayerLink::open(const std::string& host, int port, int level) {
     if (_state != State::OFFLINE) return;
-    stop();
+    _connection->close();
     {
         std::lock_guard lock(_mutex);
-        _outgoing.clear();
         _failure.clear();
         _roomCode.clear();
     }
-    _stopping = false;
+    _ticket.clear();
+    _redirected = false;
+    _opened = false;
+    _level = level;
     _state = State::CONNECTING;
-    _thread = std::thread(&LobbyMultiplayerLink::_run, this, host, port, level);
+    _connection->open(host, port);
 }
 
 bool LobbyMultiplayerLink::request(const Request& request, int level) {
@@ -67,23 +68,23 @@ bool LobbyMultiplayerLink::request(const Request& request, int level) {
     }
     _level = level;
     _state = request.kind == MessageKind::CREATE_ROOM ? State::ROOM_OPEN : State::SEARCHING;
-    _queue(message);
+    _send(message);
     return true;
 }
 
 void LobbyMultiplayerLink::leave(const std::string& reason) {
     State state = _state;
     if (state != State::SEARCHING && state != State::ROOM_OPEN && state != State::CONNECTED) return;
-    // The network thread may have moved on meanwhile (matched, or the opponent left): act on what it left.
+    // The connection's thread may have moved on meanwhile (matched, or the opponent left): act on
+    // what it left.
     if (!_state.compare_exchange_strong(state, State::READY)) return leave(reason);
-    _queue(LobbyMessage::make(MessageKind::CANCEL));
+    _send(LobbyMessage::make(MessageKind::CANCEL));
     if (!reason.empty()) _report(reason, "");
 }
 
 void LobbyMultiplayerLink::stop() {
-    _stopping = true;
-    if (_thread.joinable()) _thread.join();
-    _state = State::OFFLINE;
+    _connection->close();
+    _reportEnd(_state.exchange(State::OFFLINE));
 }
 
 bool LobbyMultiplayerLink::send(const std::string& name, const std::vector<uint8_t>& payload) {
@@ -96,7 +97,7 @@ bool LobbyMultiplayerLink::send(const std::string& name, const std::vector<uint8
     }
     // As on the direct link: what the game repeats goes unreliably, in order, and cannot hold up
     // the newer updates behind a lost one.
-    _queue(LobbyMessage::relay(std::move(frame), MessageFrame::isReliable(name)));
+    _send(LobbyMessage::relay(std::move(frame), MessageFrame::isReliable(name)));
     return true;
 }
 
@@ -115,13 +116,23 @@ std::string LobbyMultiplayerLink::getFailure() const {
     return _failure;
 }
 
-void LobbyMultiplayerLink::_queue(const LobbyMessage& message) {
-    std::lock_guard lock(_mutex);
-    if (_outgoing.size() < MAX_QUEUED) _outgoing.push_back(message);
+void LobbyMultiplayerLink::_send(const LobbyMessage& message) {
+    _lastSentMs = _nowMs();
+    _connection->send(message);
 }
 
 void LobbyMultiplayerLink::_report(const std::string& word, const std::string& message) {
     if (_sink) _sink("mpConnected", word, message, "");
+}
+
+void LobbyMultiplayerLink::_reportEnd(State state) {
+    if (state == State::CONNECTED) _report("disconnected", "");
+    if (state == State::SEARCHING || state == State::ROOM_OPEN) _report("failure", "");
+}
+
+void LobbyMultiplayerLink::_setFailure(const std::string& why) {
+    std::lock_guard lock(_mutex);
+    _failure = why;
 }
 
 void LobbyMultiplayerLink::_fail(const std::string& why) {
@@ -134,85 +145,62 @@ void LobbyMultiplayerLink::_fail(const std::string& why) {
     if (state == State::SEARCHING || state == State::ROOM_OPEN) _report("failure", "");
 }
 
-void LobbyMultiplayerLink::_run(std::string host, int port, int level) {
-    lobby::LobbyClient client;
-    if (!client.connect(host, port, CONNECT_TIMEOUT_MS)) {
-        engine::log("LobbyMultiplayerLink: the lobby at %s:%d does not answer", host.c_str(), port);
-        {
-            std::lock_guard lock(_mutex);
-            _failure = "unreachable";
-        }
-        _state = State::OFFLINE;
-        return;
-    }
-    _level = level;
-    client.send(LobbyMessage::hello(_playerName, static_cast<uint16_t>(level)));
-    auto lastSent = std::chrono::steady_clock::now();
-    bool redirected = false;
-    const auto takeQueued = [this] {
-        std::deque<LobbyMessage> messages;
-        std::lock_guard lock(_mutex);
-        messages.swap(_outgoing);
-        return messages;
-    };
-    while (!_stopping && client.isConnected()) {
-        std::deque<LobbyMessage> messages = takeQueued();
-        const auto now = std::chrono::steady_clock::now();
-        if (messages.empty() && now - lastSent > std::chrono::milliseconds(STILL_HERE_INTERVAL_MS))
-            messages.push_back(LobbyMessage::make(MessageKind::STILL_HERE));
-        if (!messages.empty()) lastSent = now;
-        for (const LobbyMessage& message : messages) client.send(message);
-        const auto message = client.receive(RECEIVE_WAIT_MS);
-        if (!message) continue;
-        if (message->kind != MessageKind::REDIRECT) {
-            redirected = false;
-            _handle(*message);
-            continue;
-        }
-        // Sent on once (a full lobby process, or the opponent waits on another): a second one in a
-        // row means nowhere has room.
-        if (redirected) {
-            _refusedWhileConnecting(static_cast<uint16_t>(lobby::RefusalReason::FULL));
-            continue;
-        }
-        redirected = true;
-        engine::log("LobbyMultiplayerLink: sent on to %s:%d", message->text.c_str(), message->number);
-        client.disconnect();
-        if (!client.connect(message->text, message->number, CONNECT_TIMEOUT_MS)) break;
-        client.send(LobbyMessage::hello(_playerName, static_cast<uint16_t>(_level.load()), message->data));
-    }
-    const State state = _state.exchange(State::OFFLINE);
-    if (!_stopping) {
-        engine::log("LobbyMultiplayerLink: the connection to the lobby was lost");
-        std::lock_guard lock(_mutex);
-        _failure = "unreachable";
-    }
-    if (state == State::CONNECTED) _report("disconnected", "");
-    if (state == State::SEARCHING || state == State::ROOM_OPEN) _report("failure", "");
-    // What the game queued last goes out before the goodbye: a side that has just lost sends
-    // "battleLost" once and may quit at once.
-    for (const LobbyMessage& message : takeQueued()) client.send(message);
-    client.disconnect();
+void LobbyMultiplayerLink::connectionOpened() {
+    _opened = true;
+    _send(LobbyMessage::hello(_playerName, static_cast<uint16_t>(_level.load()), _ticket));
+    _ticket.clear();
 }
 
-void LobbyMultiplayerLink::_refusedWhileConnecting(uint16_t reason) {
+void LobbyMultiplayerLink::connectionTick() {
+    if (_nowMs() - _lastSentMs > STILL_HERE_INTERVAL_MS) _send(LobbyMessage::make(MessageKind::STILL_HERE));
+}
+
+void LobbyMultiplayerLink::connectionClosed() {
+    engine::log(_opened ? "LobbyMultiplayerLink: the connection to the lobby was lost"
+                        : "LobbyMultiplayerLink: the lobby does not answer");
+    _setFailure("unreachable");
+    _reportEnd(_state.exchange(State::OFFLINE));
+}
+
+void LobbyMultiplayerLink::messageArrived(const LobbyMessage& message) {
+    if (message.kind != MessageKind::REDIRECT) {
+        _redirected = false;
+        _handle(message);
+        return;
+    }
+    // Sent on once (a full lobby process, or the opponent waits on another): a second one in a row
+    // means nowhere has room.
+    if (_redirected) {
+        _refused(static_cast<uint16_t>(lobby::RefusalReason::FULL));
+        return;
+    }
+    _redirected = true;
+    engine::log("LobbyMultiplayerLink: sent on to %s:%d", message.text.c_str(), message.number);
+    _ticket = message.data;
+    _connection->open(message.text, message.number);
+}
+
+void LobbyMultiplayerLink::_refused(uint16_t reason) {
+    const std::string why = "refused:" + std::to_string(reason);
     // Refused at the hello: this name is online already (or not allowed), or the service is full or
     // busy; nothing can be asked.
     if (_state == State::CONNECTING) {
-        std::lock_guard lock(_mutex);
-        _failure = "refused:" + std::to_string(reason);
-        _stopping = true;
+        _setFailure(why);
+        _state = State::OFFLINE;
+        _connection->close();
         return;
     }
-    if (_state != State::CONNECTED) _fail("refused:" + std::to_string(reason));
+    if (_state != State::CONNECTED) _fail(why);
 }
 
 void LobbyMultiplayerLink::_handle(const LobbyMessage& message) {
     switch (message.kind) {
-        case MessageKind::WELCOME:
-            if (_state == State::CONNECTING) _state = State::READY;
+        case MessageKind::WELCOME: {
+            State connecting = State::CONNECTING;
+            _state.compare_exchange_strong(connecting, State::READY);
             if (_sink) _sink("mpInvited", std::to_string(message.number), "", "");
             break;
+        }
         case MessageKind::INVITED:
             if (_sink) _sink("mpInvited", std::to_string(message.number), message.text, "");
             break;
@@ -237,7 +225,7 @@ void LobbyMultiplayerLink::_handle(const LobbyMessage& message) {
             break;
         }
         case MessageKind::REFUSED:
-            _refusedWhileConnecting(message.number);
+            _refused(message.number);
             break;
         case MessageKind::PARTNER_LEFT:
             if (_state.exchange(State::READY) == State::CONNECTED) _report("disconnected", "");
@@ -258,5 +246,3 @@ void LobbyMultiplayerLink::_handle(const LobbyMessage& message) {
             break;
     }
 }
-
-}  // namespace desktop

@@ -3,16 +3,14 @@
 
 #include <atomic>
 #include <cstdint>
-#include <deque>
+#include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "host/common/HostEvents.h"
+#include "host/common/LobbyConnection.h"
 #include "lobby/protocol/LobbyMessage.h"
-
-namespace desktop {
 
 // One connection to the lobby stays open while the player may be invited, so invitations arrive
 // as "mpInvited" with the count. A request (quick match, a room, a code, an invitation by name, or
@@ -21,12 +19,11 @@ namespace desktop {
 // checked on arrival like those of the direct link. The opponent leaving reports "disconnected";
 // an unreachable lobby or a refused request "failure". A lobby process may send the player on to
 // another (it is full, or the opponent waits there): the link follows that once, saying hello there
-// with the ticket it was given, and the request goes on. A network thread owns the connection; the
-// game's thread queues requests and messages and reads the state for its dialogs.
-class LobbyMultiplayerLink {
+// with the ticket it was given, and the request goes on. The host's connection carries the messages
+// and reports on its own thread (the desktop's network thread, the browser's main thread); the
+// game's thread asks and sends, and reads the state for its dialogs.
+class LobbyMultiplayerLink : private LobbyConnectionListener {
 public:
-    static constexpr int CONNECT_TIMEOUT_MS = 5000;
-    static constexpr size_t MAX_QUEUED = 256;
     // Well inside the lobby's idle time-out: a player waiting in the shop to be invited says
     // nothing else for a long time.
     static constexpr int STILL_HERE_INTERVAL_MS = 60000;
@@ -44,8 +41,9 @@ public:
         std::string text;  // JOIN_ROOM: the code; INVITE: the name
     };
 
-    LobbyMultiplayerLink(HostEventSink sink, std::string playerName);
-    ~LobbyMultiplayerLink();
+    // The name must be one the lobby can take (MessageFrame::isValidPlayerName).
+    LobbyMultiplayerLink(HostEventSink sink, std::string playerName, const LobbyConnector& connector);
+    ~LobbyMultiplayerLink() override;
     LobbyMultiplayerLink(const LobbyMultiplayerLink&) = delete;
     LobbyMultiplayerLink& operator=(const LobbyMultiplayerLink&) = delete;
 
@@ -59,7 +57,7 @@ public:
     void leave(const std::string& reason);
     // Closes the connection altogether.
     void stop();
-    // Queues a message for the opponent; false when not connected or the name or size is not allowed.
+    // Sends a message to the opponent; false when not connected or the name or size is not allowed.
     bool send(const std::string& name, const std::vector<uint8_t>& payload);
 
     State getState() const { return _state; }
@@ -73,25 +71,35 @@ public:
     std::string getFailure() const;
 
 private:
-    void _run(std::string host, int port, int level);
+    void connectionOpened() override;
+    void messageArrived(const lobby::LobbyMessage& message) override;
+    void connectionClosed() override;
+    void connectionTick() override;
+
     void _handle(const lobby::LobbyMessage& message);
     // A REFUSED with this reason: at the hello it ends the connection, later it fails the request.
-    void _refusedWhileConnecting(uint16_t reason);
-    void _queue(const lobby::LobbyMessage& message);
+    void _refused(uint16_t reason);
+    void _send(const lobby::LobbyMessage& message);
     void _fail(const std::string& why);
+    void _setFailure(const std::string& why);
+    // The game hears that the match or the request under way has ended.
+    void _reportEnd(State state);
     void _report(const std::string& word, const std::string& message);
 
     HostEventSink _sink;
     std::string _playerName;
-    std::thread _thread;
+    std::unique_ptr<LobbyConnection> _connection;
     std::atomic<State> _state{State::OFFLINE};
-    std::atomic<bool> _stopping{false};
     std::atomic<int> _level{0};  // the latest the game told, for a hello after a redirect
+    // Milliseconds on the steady clock when the lobby was last told something.
+    std::atomic<int64_t> _lastSentMs{0};
+    // Connection-side only: the ticket for the hello after a redirect, whether the last message was
+    // one, and whether the connection ever opened.
+    std::vector<uint8_t> _ticket;
+    bool _redirected = false;
+    bool _opened = false;
     mutable std::mutex _mutex;
-    std::deque<lobby::LobbyMessage> _outgoing;
     std::string _roomCode;
     std::string _opponent;
     std::string _failure;
 };
-
-}  // namespace desktop
