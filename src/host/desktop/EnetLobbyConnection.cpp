@@ -59,8 +59,10 @@ void EnetLobbyConnection::_run(std::string host, int port) {
     _networkThread = std::this_thread::get_id();
     lobby::LobbyClient client;
     while (!_closing) {
-        if (!client.connect(host, port, CONNECT_TIMEOUT_MS)) {
-            engine::log("EnetLobbyConnection: the lobby at %s:%d does not answer", host.c_str(), port);
+        // Closing while the lobby has not answered yet gives up at once: the game's thread waits for it.
+        if (!client.connect(host, port, CONNECT_TIMEOUT_MS, &_closing)) {
+            if (!_closing)
+                engine::log("EnetLobbyConnection: the lobby at %s:%d does not answer", host.c_str(), port);
             break;
         }
         _client = &client;

@@ -68,7 +68,7 @@ LobbyClient::~LobbyClient() {
     disconnect();
 }
 
-bool LobbyClient::connect(const std::string& host, int port, int timeoutMs) {
+bool LobbyClient::connect(const std::string& host, int port, int timeoutMs, const std::atomic<bool>* giveUp) {
     abandon();
     if (!initialiseEnet()) return false;
     ENetAddress address{};
@@ -90,7 +90,7 @@ bool LobbyClient::connect(const std::string& host, int port, int timeoutMs) {
             return true;
         }
         if (result < 0 || (result > 0 && event.type == ENET_EVENT_TYPE_DISCONNECT) ||
-            _remainingMs(deadline) == 0)
+            _remainingMs(deadline) == 0 || (giveUp && *giveUp))
             break;
     }
     abandon();

@@ -1,6 +1,7 @@
 // LobbyClient: one player's ENet connection to the match service, driven by its owner's thread.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -55,8 +56,9 @@ public:
     LobbyClient(const LobbyClient&) = delete;
     LobbyClient& operator=(const LobbyClient&) = delete;
 
-    // Connects to host:port (a name or an IPv4 address); false when no answer came within timeoutMs.
-    bool connect(const std::string& host, int port, int timeoutMs);
+    // Connects to host:port (a name or an IPv4 address); false when no answer came within timeoutMs,
+    // or once giveUp is set (checked every few milliseconds).
+    bool connect(const std::string& host, int port, int timeoutMs, const std::atomic<bool>* giveUp = nullptr);
     // Queues a message (sent at the next receive or flush); false when not connected or invalid. A
     // RELAY goes out with this moment's clockStamp() as its level.
     bool send(const LobbyMessage& message);
