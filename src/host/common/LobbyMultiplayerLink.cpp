@@ -227,9 +227,13 @@ void LobbyMultiplayerLink::_handle(const LobbyMessage& message) {
         case MessageKind::REFUSED:
             _refused(message.number);
             break;
-        case MessageKind::PARTNER_LEFT:
-            if (_state.exchange(State::READY) == State::CONNECTED) _report("disconnected", "");
+        case MessageKind::PARTNER_LEFT: {
+            // Only a match under way ends: one that comes while the player searches again is the
+            // last match's, crossing the player's own leaving on the line.
+            State playing = State::CONNECTED;
+            if (_state.compare_exchange_strong(playing, State::READY)) _report("disconnected", "");
             break;
+        }
         case MessageKind::RELAY: {
             if (_state != State::CONNECTED) break;
             const auto frame = MessageFrame::decode(message.data.data(), message.data.size());
