@@ -1,4 +1,5 @@
-// EnetLobbyConnection against a lobby that never answers: the game's thread is not held up by it.
+// EnetLobbyConnection against a lobby that never answers, and one that talks without pause: the
+// game's thread is not held up, and nothing is reported once the connection was closed.
 #include <enet/enet.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -54,4 +55,58 @@ TEST(EnetLobbyConnectionTest, ClosingWhileTheConnectIsUnansweredReturnsWellBefor
     EXPECT_EQ(listener.opened, 0);
     EXPECT_EQ(listener.closed, 0);
     enet_socket_destroy(silent);
+}
+
+// A listener that closes the connection from its tick hears no message after that, however many
+// the lobby has on their way.
+TEST(EnetLobbyConnectionTest, ClosingFromATickEndsTheReportsThere) {
+    ASSERT_TRUE(lobby::initialiseEnet());
+    ENetAddress address{};
+    enet_address_set_host_ip(&address, "127.0.0.1");
+    ENetHost* talker = enet_host_create(&address, 1, lobby::LOBBY_CHANNELS, 0, 0);
+    ASSERT_TRUE(talker);
+    lobby::checksumPackets(talker);
+    ASSERT_EQ(enet_socket_get_address(talker->socket, &address), 0);
+
+    class ClosingListener : public LobbyConnectionListener {
+    public:
+        void connectionOpened() override {}
+        void messageArrived(const lobby::LobbyMessage&) override {
+            ++heard;
+            if (closed) ++heardAfterClose;
+        }
+        void connectionClosed() override {}
+        void connectionTick() override {
+            // Once the lobby's messages flow, mid-stream.
+            if (heard < 3 || closed) return;
+            closed = true;
+            connection->close();
+        }
+        LobbyConnection* connection = nullptr;
+        std::atomic<int> heard{0};
+        std::atomic<int> heardAfterClose{0};
+        std::atomic<bool> closed{false};
+    } listener;
+    desktop::EnetLobbyConnection connection(listener);
+    listener.connection = &connection;
+    connection.open("127.0.0.1", address.port);
+
+    // The lobby's side: a message every millisecond once connected, until the goodbye.
+    ENetPeer* peer = nullptr;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    bool over = false;
+    while (!over && std::chrono::steady_clock::now() < deadline) {
+        ENetEvent event;
+        while (enet_host_service(talker, &event, 1) > 0) {
+            if (event.type == ENET_EVENT_TYPE_CONNECT) peer = event.peer;
+            if (event.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(event.packet);
+            if (event.type == ENET_EVENT_TYPE_DISCONNECT) over = true;
+        }
+        if (peer && !over) lobby::sendOnPeer(peer, lobby::LobbyMessage::make(lobby::MessageKind::STILL_HERE));
+    }
+    connection.close();
+    EXPECT_TRUE(over) << "the connection said goodbye";
+    EXPECT_TRUE(listener.closed);
+    EXPECT_EQ(listener.heardAfterClose, 0);
+    enet_host_destroy(talker);
 }

@@ -85,6 +85,8 @@ void EnetLobbyConnection::_serve(lobby::LobbyClient& client) {
     while (!_closing && !_next && client.isConnected()) {
         _sendQueued(client);
         _listener.connectionTick();
+        // The tick may have closed the connection or named another lobby: nothing more is reported here.
+        if (_closing || _next) break;
         if (const auto message = client.receive(RECEIVE_WAIT_MS)) _listener.messageArrived(*message);
     }
 }
