@@ -139,8 +139,10 @@ bool DesktopRunner::start() {
     _pad = std::make_unique<SdlPad>(view);
     if (std::any_of(_options.script.begin(), _options.script.end(),
                     [](const ScriptEvent& e) { return e.kind == ScriptEvent::Kind::PAD; }) ||
-        _options.isScriptFromInput())
+        _options.isScriptFromInput()) {
+        _pad->start();
         _attachScriptPad();
+    }
     view->noteFullscreen(_window->isFullscreen());
     view->setFullscreenHandler([this, view](bool fullscreen) {
         if (_window->isFullscreen() != fullscreen) _window->toggleFullscreen();
@@ -194,6 +196,8 @@ bool DesktopRunner::step() {
     _dumpScene();
     const uint64_t presentStart = SDL_GetPerformanceCounter();
     _window->present();
+    // Controllers start once the first picture is up: nobody presses a button before seeing one.
+    if (_frame == 1) _pad->start();
     const int64_t updateMicros = director->getLastFrameTimes().updateMicros;
     _frameTimes = {
         updateMicros,

@@ -23,9 +23,12 @@ float axis(Sint16 value) {
 
 }  // namespace
 
-SdlPad::SdlPad(View* view) : _view(view) {
-    if (SDL_WasInit(SDL_INIT_GAMECONTROLLER) == 0 && SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
-        log("pad: no game controllers (%s)", SDL_GetError());
+SdlPad::SdlPad(View* view) : _view(view) {}
+
+void SdlPad::start() {
+    if (SDL_WasInit(SDL_INIT_GAMECONTROLLER) != 0) return;
+    // Pads already plugged in arrive as device-added events, as if plugged in now.
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) log("pad: no game controllers (%s)", SDL_GetError());
 }
 
 SdlPad::~SdlPad() {

@@ -31,6 +31,9 @@ public:
     SdlPad(const SdlPad&) = delete;
     SdlPad& operator=(const SdlPad&) = delete;
 
+    // Starts SDL's controllers (a few million instructions, so the runner does it after the first
+    // frame); until then there are no controller events. Once is enough.
+    void start();
     // True when the event was a controller's.
     bool handleEvent(const SDL_Event& event);
     // Moves the pointer by the stick, once a frame.

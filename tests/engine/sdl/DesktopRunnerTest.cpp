@@ -396,6 +396,8 @@ TEST(DesktopRunnerTest, ControllersArePluggedInAndOutWhileTheGameRuns) {
     RecordingApplication application;
     DesktopRunner runner(&application, headless(0));
     ASSERT_TRUE(runner.start());
+    // Controllers start after the first frame.
+    ASSERT_TRUE(runner.step());
     EXPECT_EQ(runner.getPad()->getControllerCount(), 0);
     SDL_VirtualJoystickDesc desc{};
     desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
