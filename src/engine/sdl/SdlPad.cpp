@@ -26,9 +26,11 @@ float axis(Sint16 value) {
 SdlPad::SdlPad(View* view) : _view(view) {}
 
 void SdlPad::start() {
-    if (SDL_WasInit(SDL_INIT_GAMECONTROLLER) != 0) return;
+    if (_started) return;
+    _started = true;
     // Pads already plugged in arrive as device-added events, as if plugged in now.
-    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) log("pad: no game controllers (%s)", SDL_GetError());
+    if (SDL_WasInit(SDL_INIT_GAMECONTROLLER) == 0 && SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+        log("pad: no game controllers (%s)", SDL_GetError());
 }
 
 SdlPad::~SdlPad() {
