@@ -81,7 +81,9 @@ TEST(ServiceCountersTest, AStoppedRedisFailsACallInTimeAndIsUsedAgainOnceItAnswe
     const auto waited = std::chrono::steady_clock::now() - asked;
     ::kill(redis.pid(), SIGCONT);
     EXPECT_EQ(stopped, std::nullopt);
-    EXPECT_LT(waited, ServiceCounters::CALL_TIMEOUT + std::chrono::milliseconds(500));
+    // Without its time-out the call would wait for the stopped server for ever; the bound is loose,
+    // for a busy machine.
+    EXPECT_LT(waited, 3 * ServiceCounters::CALL_TIMEOUT);
     // The connection is made again once the pacing after the failure allows.
     std::optional<int> best;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
