@@ -3,22 +3,23 @@
 // desktop_duelist.py). They meet by quick match and play the battle to its end: the desktop side
 // defends, the browser's stands idle and hides its tab for a while (its battle and its connection
 // go on); both then say the same about who won, and each store holds what the result pays. They
-// also meet by a private room's code and by an invitation by name, until the desktop player leaves.
+// also meet by a private room's code and by an invitation by name, until the desktop player leaves;
+// a lobby that does not answer is told.
 import assert from "node:assert/strict";
 import { spawn, spawnSync } from "node:child_process";
 import { mkdirSync, openSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import path from "node:path";
+import { createServer } from "node:net";
 import { createInterface } from "node:readline";
 import { after, before, test } from "node:test";
 import {
-    OUT, SOURCE, findVisible, openGame, scene, screenshot, startBrowser, startServer, tapNode, tapUntil,
-    temporaryProfile, waitForScene,
+    OUT, SOURCE, findVisible, openGame, replaceStore, scene, screenshot, startBrowser, startServer, storeEntries,
+    tapNode, tapUntil, temporaryProfile, waitForScene,
 } from "./page_driver.mjs";
 
 const DESKTOP = process.env.PYRAVEL_DESKTOP_BUILD;
 const LOBBY = path.join(DESKTOP, "tools/lobby/pyravel-lobby");
 const STORE_TOOL = path.join(DESKTOP, "tools/store/pyravel-store");
-const STORE = "/data/com.vorn.pyravel.gamedata";
 const LEVEL = 5;
 const DESKTOP_NAME = "Desk";
 const BATTLE_MS = 240000;
@@ -89,20 +90,6 @@ function signedStore() {
     return readFileSync(file);
 }
 
-const replaceStore = (page, bytes) => page.evaluate((file, content) => new Promise((resolve, reject) => {
-    FS.writeFile(file, new Uint8Array(content));
-    FS.syncfs(false, (error) => (error ? reject(error) : resolve()));
-}), STORE, [...bytes]);
-
-// The store's integer entries as the page's game wrote them.
-async function storeEntries(page) {
-    const text = await page.evaluate((file) => FS.readFile(file, { encoding: "utf8" }), STORE);
-    const entries = {};
-    for (const [, key, value] of text.matchAll(/<key>([^<]+)<\/key>\s*<integer>(-?\d+)<\/integer>/g))
-        entries[key] = Number(value);
-    return entries;
-}
-
 // The game with the page's lobby, on the shop's two-player choice after signing in; the choice and
 // the name this player has in the lobby.
 async function openChoice() {
@@ -113,12 +100,15 @@ async function openChoice() {
     return { page, errors, choice, ownName };
 }
 
-async function enterChoice(page) {
+// Signed in on the shop's panel, its two-player entry until shown(texts) holds.
+async function enterTwoPlayers(page, what, shown) {
     await tapUntil(page, "gameServices", "the panel", (n) => findVisible(n, "gameServices_login"));
     await tapUntil(page, "gameServices_login", "the sign-in", (n) => n.some((x) => x.visible && x.text === "SIGN OUT"));
-    return tapUntil(page, "gameServices_multiplayer", "the two-player choice",
-        (n) => texts(n).some((t) => t.toUpperCase() === "QUICK MATCH"));
+    return tapUntil(page, "gameServices_multiplayer", what, (n) => shown(texts(n)));
 }
+
+const enterChoice = (page) => enterTwoPlayers(page, "the two-player choice",
+    (shown) => shown.some((t) => t.toUpperCase() === "QUICK MATCH"));
 
 // Until this side's battle against the named player runs (the dialog that says whom it meets has gone).
 const battleAgainst = (page, name) => waitForScene(page, "the battle against " + name,
@@ -245,4 +235,18 @@ test("they meet by a private room's code and by an invitation by name", async ()
     await screenshot(page, "8-invited-battle");
     await desktopLeaves(page, "9-inviter-left");
     assert.deepEqual(errors, [], "no errors on the browser's console");
+});
+
+test("a lobby that does not answer the browser is told", async () => {
+    // A port nobody listens on any more.
+    const probe = createServer();
+    await new Promise((resolve) => probe.listen(0, "127.0.0.1", resolve));
+    const port = probe.address().port;
+    await new Promise((resolve) => probe.close(resolve));
+    const { page } = await openGame(browser, server.address, `?lobby=127.0.0.1:${port}`);
+    await tapUntil(page, "startLabel", "the shop", (n) => kind(n) === "ShopScene");
+    await enterTwoPlayers(page, "the unreachable lobby's message",
+        (shown) => shown.some((t) => /^THE LOBBY CANNOT BE REACHED\./i.test(t)));
+    await screenshot(page, "10-unreachable");
+    await page.close();
 });
