@@ -71,11 +71,15 @@ bool PixelFile::write(const Image& image, const std::string& fullPath) {
 
 bool PixelFile::read(const std::string& fullPath, Image& image, std::string& problem) {
     const std::vector<uint8_t> file = FileUtils::getInstance()->getDataFromFile(fullPath);
-    if (file.size() < HEADER_BYTES || std::memcmp(file.data(), MAGIC, sizeof MAGIC) != 0) {
-        problem = file.empty() ? "missing or empty" : "not a pixel file";
+    return read(file.data(), file.size(), image, problem);
+}
+
+bool PixelFile::read(const uint8_t* data, size_t size, Image& image, std::string& problem) {
+    if (!data || size < HEADER_BYTES || std::memcmp(data, MAGIC, sizeof MAGIC) != 0) {
+        problem = size == 0 ? "missing or empty" : "not a pixel file";
         return false;
     }
-    const uint8_t* at = file.data() + sizeof MAGIC;
+    const uint8_t* at = data + sizeof MAGIC;
     const auto version = get<uint32_t>(at);
     const auto width = get<uint32_t>(at);
     const auto height = get<uint32_t>(at);
@@ -96,8 +100,8 @@ bool PixelFile::read(const std::string& fullPath, Image& image, std::string& pro
             "a picture of " + std::to_string(width) + " x " + std::to_string(height) + " pixels is refused";
         return false;
     }
-    if (storedSize != file.size() - HEADER_BYTES) {
-        problem = "cut short or too long: " + std::to_string(file.size() - HEADER_BYTES) + " bytes of " +
+    if (storedSize != size - HEADER_BYTES || storedSize > static_cast<uint64_t>(LZ4_MAX_INPUT_SIZE)) {
+        problem = "cut short or too long: " + std::to_string(size - HEADER_BYTES) + " bytes of " +
                   std::to_string(storedSize);
         return false;
     }

@@ -1,6 +1,8 @@
 // PixelFile: a picture's pixels stored as the renderer takes them, for loading without decoding.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace engine {
@@ -29,6 +31,8 @@ public:
     // The file's pixels into image; false, with the reason in problem, for a file that is
     // missing, cut short, damaged or of another version.
     static bool read(const std::string& fullPath, Image& image, std::string& problem);
+    // The same for a pixel file's bytes in memory.
+    static bool read(const uint8_t* data, size_t size, Image& image, std::string& problem);
 };
 
 }  // namespace engine

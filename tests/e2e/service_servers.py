@@ -90,14 +90,20 @@ class Redis:
 
 
 class ServiceLobby:
-    """pyravel-lobby serving matches and the game services; port is where it listens."""
+    """pyravel-lobby serving matches and the game services; port is where it listens (ENet), and with
+    websocket where browsers reach it too (websocket_port)."""
 
-    def __init__(self, redis, postgres):
-        self.process = subprocess.Popen([LOBBY, "--bind", "127.0.0.1", "--port", "0", "--redis", redis.url(),
-                                         "--database", postgres.url()], stdout=subprocess.PIPE, text=True)
+    def __init__(self, redis, postgres, websocket=False):
+        command = [LOBBY, "--bind", "127.0.0.1", "--port", "0", "--redis", redis.url(), "--database", postgres.url()]
+        if websocket:
+            command += ["--websocket-port", "0"]
+        self.process = subprocess.Popen(command, stdout=subprocess.PIPE, text=True)
         line = self.process.stdout.readline()
-        assert line.startswith("listening on "), line
-        self.port = int(line.split()[-1])
+        # "listening on PORT", then " websocket port PORT" with a WebSocket gate.
+        words = line.split()
+        assert words[:2] == ["listening", "on"], line
+        self.port = int(words[2])
+        self.websocket_port = int(words[-1]) if websocket else None
 
     def stop(self):
         self.process.terminate()

@@ -4,19 +4,15 @@ game saved on the first loads on the second; a game that signs in while the serv
 everything on its computer, says so, and sends it once when the service is back."""
 import os
 import plistlib
-import re
 import shutil
 import signal
 import time
 import unittest
 
-from game_run import GameRun, LiveGame, find_visible, subtree, visible_texts
 from service_servers import Postgres, Redis, ServiceLobby, free_port
+from services_game import STEP, ServicesGame
 
 OUT = os.environ.get("PYRAVEL_E2E_OUT", "/tmp/pyravel-e2e-services")
-STEP, MAX_FRAME = 10, 4000
-# The code stands after the sentence that says how to use it.
-CODE = re.compile(r"ONCE\):\s*([2-9A-HJKMNP-Z]{8})\b")
 
 
 class GameServices(unittest.TestCase):
@@ -38,162 +34,85 @@ class GameServices(unittest.TestCase):
         return lobby
 
     def game(self, name, level, port, first=True):
-        folder = os.path.join(OUT, name)
-        if first:
-            # Every tutorial step done: the panel is open to the player, no guide.
-            GameRun(folder).seed_store({"max_level": level, "tutorial_progress": 13, "shop_page": "elements"})
-        game = LiveGame(folder, frames=MAX_FRAME, size="1280x720",
-                        extra=["--lobby", "127.0.0.1:%d" % port, "--mp-name", name])
-        self.addCleanup(self.end, game)
-        game.frame_now = 0
+        game = ServicesGame(OUT, name, level, port, first)
+        self.addCleanup(game.end)
         return game
-
-    @staticmethod
-    def end(game):
-        if game.process.poll() is None:
-            game.process.kill()
-            game.process.wait(timeout=30)
-        if not game.stderr.closed:
-            game.stderr.close()
-
-    def until(self, game, condition, what):
-        """Looks at the game every STEP frames until condition(texts) holds; the texts then (in capitals,
-        as the game's font shows them)."""
-        texts = ""
-        while game.frame_now + STEP < MAX_FRAME:
-            game.frame_now += STEP
-            texts = " | ".join(visible_texts(game.look(game.frame_now))).upper()
-            if condition(texts):
-                return texts
-        self.fail("%s: not seen by frame %d; the game showed: %s" % (what, MAX_FRAME, texts))
-
-    def tap(self, game, name):
-        game.frame_now += 2
-        game.send(game.frame_now, "tap " + name)
-
-    def open_panel(self, game):
-        game.send(120, "tap startLabel")  # a player past the first battle goes to the shop
-        game.send(400, "tap gameServices")
-        game.frame_now = 460
-
-    def sign_in(self, game, with_code=None):
-        self.tap(game, "gameServices_login")
-        self.until(game, lambda t: "NEW ACCOUNT" in t, "the sign-in dialog")
-        if with_code is None:
-            self.tap(game, "button0")
-            return
-        self.tap(game, "button1")
-        self.until(game, lambda t: "LINK ANOTHER DEVICE" in t, "the code's dialog")
-        game.frame_now += 2
-        game.send(game.frame_now, "type " + with_code)
-        self.tap(game, "button0")
-
-    def until_panel_says(self, game, login, account):
-        """Looks until the panel's login entry and the line above it read these (in capitals)."""
-        shown = None
-        while game.frame_now + STEP < MAX_FRAME:
-            game.frame_now += STEP
-            nodes = game.look(game.frame_now)
-            entry, line = find_visible(nodes, "gameServices_login"), find_visible(nodes, "gameServices_account")
-            label = [node["text"].upper() for node in subtree(nodes, entry) if "text" in node] if entry else [None]
-            shown = (label[0], line["text"].upper() if line else None)
-            if shown == (login, account):
-                return
-        self.fail("the panel showed %s by frame %d, not %s" % (shown, MAX_FRAME, (login, account)))
-
-    def account_file(self, game):
-        return os.path.join(game.data, "account.txt")
-
-    def wait_for_account(self, game):
-        self.until(game, lambda t: os.path.exists(self.account_file(game)), "the account on this device")
 
     def test_a_game_saved_on_one_computer_loads_on_another_linked_by_a_code(self):
         east, west = self.lobby(), self.lobby()
         ann = self.game("Ann", 7, east.port)
-        self.open_panel(ann)
-        self.sign_in(ann)
-        self.wait_for_account(ann)
-        with open(self.account_file(ann)) as f:
-            secret = f.read().split("\n")[1]
-        self.assertEqual(os.stat(self.account_file(ann)).st_mode & 0o077, 0, "the secret is the player's alone")
+        ann.open_panel()
+        ann.sign_in()
+        ann.wait_for_account()
+        secret = ann.account()[1]
+        self.assertEqual(os.stat(ann.account_file()).st_mode & 0o077, 0, "the secret is the player's alone")
 
-        self.tap(ann, "gameServices_snapshots")
-        self.until(ann, lambda t: "SAVED GAMES" in t and "SAVE |" in t, "the saved games")
-        self.tap(ann, "button0")
-        self.until(ann, lambda t: "SAVED." in t, "the service's word that it saved")
-        self.tap(ann, "button0")
-        self.tap(ann, "gameServices_login")
-        self.until(ann, lambda t: "SIGNED IN AS ANN" in t, "the account's dialog")
-        self.tap(ann, "button0")
-        shown = self.until(ann, lambda t: CODE.search(t) is not None, "the code to link a device")
-        code = CODE.search(shown).group(1)
-        self.tap(ann, "button0")
+        ann.save_on_service()
+        code = ann.link_code("Ann")
 
         bert = self.game("Bert", 3, west.port)
-        self.open_panel(bert)
-        self.sign_in(bert, with_code=code)
-        self.wait_for_account(bert)
-        with open(self.account_file(bert)) as f:
-            account, bert_secret, name = f.read().split("\n")[:3]
+        bert.open_panel()
+        bert.sign_in(with_code=code)
+        bert.wait_for_account()
+        account, bert_secret, name = bert.account()
         self.assertEqual(name, "Ann", "the linked device plays as the account")
-        self.until_panel_says(bert, "SIGN OUT", "SIGNED IN AS ANN")
+        bert.until_panel_says("SIGN OUT", "SIGNED IN AS ANN")
         self.assertNotEqual(bert_secret, secret, "each device has a secret of its own")
 
-        self.tap(bert, "gameServices_snapshots")
-        listed = self.until(bert, lambda t: "LOAD 1" in t, "the account's saved games")
+        bert.tap("gameServices_snapshots")
+        listed = bert.until(lambda t: "LOAD 1" in t, "the account's saved games")
         self.assertIn("LEVEL 7", listed)
-        self.tap(bert, "button1")
-        self.until(bert, lambda t: "YOUR SAVED GAME WAS LOADED" in t, "the game's word that it loaded")
+        bert.tap("button1")
+        bert.until(lambda t: "YOUR SAVED GAME WAS LOADED" in t, "the game's word that it loaded")
         # Signing out forgets the secret on this computer only: the other one still reaches the account.
-        self.tap(bert, "button0")
+        bert.tap("button0")
         # The game starts again from its menu with the loaded store.
-        self.until(bert, lambda t: "TAP TO START" in t, "the menu")
-        self.tap(bert, "startLabel")
-        self.until(bert, lambda t: "LEVEL 7" in t, "the shop with the loaded level")
+        bert.until(lambda t: "TAP TO START" in t, "the menu")
+        bert.tap("startLabel")
+        bert.until(lambda t: "LEVEL 7" in t, "the shop with the loaded level")
         bert.frame_now += 60
-        self.tap(bert, "gameServices")
+        bert.tap("gameServices")
         bert.frame_now += 60
-        self.tap(bert, "gameServices_login")
-        self.until(bert, lambda t: "SIGNED IN AS ANN" in t, "the account's dialog")
-        self.tap(bert, "button1")
-        self.until(bert, lambda t: not os.path.exists(self.account_file(bert)), "this device signed out")
+        bert.tap("gameServices_login")
+        bert.until(lambda t: "SIGNED IN AS ANN" in t, "the account's dialog")
+        bert.tap("button1")
+        bert.until(lambda t: not os.path.exists(bert.account_file()), "this device signed out")
         self.assertEqual(bert.quit(), 0)
         self.assertEqual(bert.store()["max_level"], 7, "the saved game replaced the second computer's store")
-        self.tap(ann, "gameServices_snapshots")
-        self.until(ann, lambda t: "LOAD 1" in t, "the saved games, still there for the first computer")
+        ann.tap("gameServices_snapshots")
+        ann.until(lambda t: "LOAD 1" in t, "the saved games, still there for the first computer")
         self.assertEqual(ann.quit(), 0)
 
     def test_a_device_the_service_no_longer_knows_is_shown_signed_out(self):
         lobby = self.lobby()
         dora = self.game("Dora", 4, lobby.port)
-        self.open_panel(dora)
-        self.sign_in(dora)
-        self.wait_for_account(dora)
-        self.until_panel_says(dora, "SIGN OUT", "SIGNED IN AS DORA")
+        dora.open_panel()
+        dora.sign_in()
+        dora.wait_for_account()
+        dora.until_panel_says("SIGN OUT", "SIGNED IN AS DORA")
         self.assertEqual(dora.quit(), 0)
         # A secret the service never gave out, as when the account was removed on the service.
-        with open(self.account_file(dora)) as f:
-            account, _, name = f.read().split("\n")[:3]
-        with open(self.account_file(dora), "w") as f:
+        account, _, name = dora.account()
+        with open(dora.account_file(), "w") as f:
             f.write("%s\n%s\n%s\n" % (account, "0" * 32, name))
 
         again = self.game("Dora", 4, lobby.port, first=False)
-        self.open_panel(again)
+        again.open_panel()
         # The shop's visit sends what waits; the refusal signs this device out, and the panel says so.
-        self.until_panel_says(again, "SIGN IN", "NOT SIGNED IN")
-        self.assertFalse(os.path.exists(self.account_file(again)))
+        again.until_panel_says("SIGN IN", "NOT SIGNED IN")
+        self.assertFalse(os.path.exists(again.account_file()))
         self.assertEqual(again.quit(), 0)
 
     def sign_in_while_away(self, name):
         """Signs in while nothing answers: the game keeps everything here and wants an account later."""
         away = free_port()  # nothing listens there
         game = self.game(name, 5, away)
-        self.open_panel(game)
-        self.tap(game, "gameServices_login")
-        self.until(game, lambda t: "CANNOT BE REACHED" in t, "the word that the service is away")
-        self.tap(game, "button0")
-        self.until(game, lambda t: os.path.exists(os.path.join(game.data, "services-outbox.plist")), "the outbox")
-        self.assertFalse(os.path.exists(self.account_file(game)))
+        game.open_panel()
+        game.tap("gameServices_login")
+        game.until(lambda t: "CANNOT BE REACHED" in t, "the word that the service is away")
+        game.tap("button0")
+        game.until(lambda t: os.path.exists(os.path.join(game.data, "services-outbox.plist")), "the outbox")
+        self.assertFalse(os.path.exists(game.account_file()))
         self.assertEqual(game.quit(), 0)
 
     def test_signing_out_while_the_wanted_account_is_being_made_keeps_the_device_signed_out(self):
@@ -204,10 +123,10 @@ class GameServices(unittest.TestCase):
         os.kill(lobby.process.pid, signal.SIGSTOP)
         self.addCleanup(os.kill, lobby.process.pid, signal.SIGCONT)
         again = self.game("Finn", 5, lobby.port, first=False)
-        self.open_panel(again)
-        self.until_panel_says(again, "SIGN OUT", "SIGNED IN AS FINN")
-        self.tap(again, "gameServices_login")
-        self.until_panel_says(again, "SIGN IN", "NOT SIGNED IN")
+        again.open_panel()
+        again.until_panel_says("SIGN OUT", "SIGNED IN AS FINN")
+        again.tap("gameServices_login")
+        again.until_panel_says("SIGN IN", "NOT SIGNED IN")
         os.kill(lobby.process.pid, signal.SIGCONT)
         deadline = time.monotonic() + 30
         while int(self.redis.cli("HLEN", "pyravel:services:names")) == names and time.monotonic() < deadline:
@@ -219,8 +138,8 @@ class GameServices(unittest.TestCase):
         for _ in range(30):
             again.frame_now += STEP
             again.look(again.frame_now)
-        self.assertFalse(os.path.exists(self.account_file(again)))
-        self.until_panel_says(again, "SIGN IN", "NOT SIGNED IN")
+        self.assertFalse(os.path.exists(again.account_file()))
+        again.until_panel_says("SIGN IN", "NOT SIGNED IN")
         self.assertEqual(again.quit(), 0)
 
     def test_progress_recorded_while_the_service_is_away_is_sent_once_it_is_back(self):
@@ -230,10 +149,9 @@ class GameServices(unittest.TestCase):
         # The service is back: the next visit to the shop makes the account and sends the level.
         lobby = self.lobby()
         again = self.game("Cleo", 5, lobby.port, first=False)
-        self.open_panel(again)
-        self.wait_for_account(again)
-        with open(self.account_file(again)) as f:
-            account = f.read().split("\n")[0]
+        again.open_panel()
+        again.wait_for_account()
+        account = again.account()[0]
         deadline = time.monotonic() + 30
         while self.redis.cli("ZSCORE", "pyravel:services:board", account) == "" and time.monotonic() < deadline:
             again.frame_now += STEP

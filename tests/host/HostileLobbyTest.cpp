@@ -78,9 +78,8 @@ TEST_F(HostFixture, AHostileLobbysExtraMatchesAreIgnored) {
     _host->getDialogs().press(0);
     ASSERT_TRUE(waitFor([&] { return _events.named("mpConnected").size() >= 2; }));
     // The last match went nowhere: the link waits, ready, as after any match.
-    ASSERT_TRUE(waitFor([&] {
-        return _host->getLobby()->getLink().getState() == LobbyMultiplayerLink::State::READY;
-    }));
+    ASSERT_TRUE(waitFor(
+        [&] { return _host->getLobby()->getLink().getState() == LobbyMultiplayerLink::State::READY; }));
     frames(10);
     EXPECT_EQ(_events.named("mpConnected"),
               (std::vector<SentEvent>{{"mpConnected", "success", "Eve", ""},

@@ -10,7 +10,6 @@
 
 namespace {
 
-
 class LobbyMatchTest : public HostFixture {
 protected:
     void SetUp() override {

@@ -8,6 +8,7 @@
 
 #include "lobby/RedisMatchBoard.h"
 #include "lobby/services/ServiceCounters.h"
+#include "support/RedisCommand.h"
 #include "support/RedisServer.h"
 
 using lobby::ServiceCounters;
@@ -89,4 +90,20 @@ TEST(ServiceCountersTest, AStoppedRedisFailsACallInTimeAndIsUsedAgainOnceItAnswe
         best = counters->best("ann");
     }
     EXPECT_EQ(best, 7);
+}
+
+TEST(ServiceCountersTest, ARestartedRedisIsUsedOnTheDatabaseTheAddressNames) {
+    RedisServer redis;
+    ASSERT_TRUE(redis.isRunning());
+    std::string error;
+    auto counters = ServiceCounters::connect(*lobby::RedisMatchBoard::parseUrl(redis.url() + "/3"), error);
+    ASSERT_TRUE(counters) << error;
+    ASSERT_TRUE(redis.restart());
+    // The first call finds the connection gone and makes it again, on database 3 as before.
+    ASSERT_TRUE(counters->raiseBest("ann", 9));
+    EXPECT_EQ(counters->best("ann"), 9);
+    std::vector<std::string> onFirstDatabase;
+    ASSERT_TRUE(redisCommandOnPort(
+        redis.port(), {"ZSCORE", std::string(ServiceCounters::PREFIX) + "board", "ann"}, &onFirstDatabase));
+    EXPECT_TRUE(onFirstDatabase.empty());
 }

@@ -62,20 +62,20 @@ void AtomicFileWriter::removeLeftovers(const std::string& directory) {
     }
 }
 
-int AtomicFileWriter::_createTemporary(const std::string& path, std::string& temporary) const {
+int AtomicFileWriter::_createTemporary(const std::string& path, std::string& temporary, mode_t mode) const {
     // O_EXCL with O_NOFOLLOW: a file or link already under the name is never opened, let alone
     // truncated or followed.
     for (int attempt = 0; attempt < CREATE_ATTEMPTS; ++attempt) {
         temporary = temporaryPathFor(path);
-        const int fd = _calls.open(temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        const int fd = _calls.open(temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd >= 0 || errno != EEXIST) return fd;
     }
     return -1;
 }
 
-bool AtomicFileWriter::write(const std::string& path, std::string_view content) const {
+bool AtomicFileWriter::write(const std::string& path, std::string_view content, mode_t mode) const {
     std::string temporary;
-    const int fd = _createTemporary(path, temporary);
+    const int fd = _createTemporary(path, temporary, mode);
     if (fd < 0) {
         _fail("open", temporary);
         return false;
@@ -101,6 +101,17 @@ bool AtomicFileWriter::write(const std::string& path, std::string_view content) 
     if (_calls.rename(temporary, path) != 0) {
         _fail("rename", path);
         _calls.unlink(temporary);
+        return false;
+    }
+    if (!_syncDirectoryOf(path)) return false;
+    if (_replacedListener) _replacedListener(path);
+    return true;
+}
+
+bool AtomicFileWriter::remove(const std::string& path) const {
+    if (_calls.unlink(path) != 0) {
+        if (errno == ENOENT) return true;
+        _fail("unlink", path);
         return false;
     }
     if (!_syncDirectoryOf(path)) return false;

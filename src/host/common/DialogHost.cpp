@@ -43,6 +43,8 @@ DialogHost::~DialogHost() {
 }
 
 void DialogHost::shutdown() {
+    // Its connection ends while the engine still takes what it reports.
+    _servicesFlow.reset();
     _services.save();
     if (_savingServices) {
         engine::Director::getInstance()->getScheduler()->unschedule(SAVE_SERVICES_KEY, this);
@@ -120,26 +122,40 @@ void DialogHost::initTuneTracker(const std::string& userId, bool returningPlayer
 
 void DialogHost::trackTuneLevelAchievedEvent(int level) {
     engine::log("Tracker: level %d reached", level);
+    // The tracker hears of every won level: the online services count the battles won.
+    if (_servicesFlow) _servicesFlow->wonBattle();
+}
+
+void DialogHost::_useOnlineServices(const std::string& onlineName, const GameServicesFlow::Service& service) {
+    _servicesFlow = std::make_unique<GameServicesFlow>(
+        _dialogs, _sink, [this](const std::string& key) { return _text(key); }, _services, onlineName,
+        service, [this] { _sendLoginState(); });
 }
 
 void DialogHost::_sendLoginState() {
-    // With the name the panel shows: on this computer the player is signed in under the player's name.
-    _send("receivedGameServicesLoginState", _services.loginState(),
-          _services.isSignedIn() ? _playerName : "");
+    const bool signedIn = _servicesFlow ? _servicesFlow->isSignedIn() : _services.isSignedIn();
+    // With the name the panel shows: the account's online, the player's own for the stand-ins.
+    const std::string name = _servicesFlow ? _servicesFlow->signedInName() : signedIn ? _playerName : "";
+    _send("receivedGameServicesLoginState",
+          signedIn ? LocalGameServices::SIGNED_IN : LocalGameServices::SIGNED_OUT, name);
     // Signed in, the player can be invited: the lobby must know the player is there.
-    if (_services.isSignedIn()) _signedIn();
+    if (signedIn) _signedIn();
 }
 
 void DialogHost::requestGameServicesLoginState() {
+    // The shop asks at every visit: a good moment to send what the last battle recorded.
+    if (_servicesFlow) _servicesFlow->sync();
     _sendLoginState();
 }
 
 void DialogHost::loginToGameServices() {
+    if (_servicesFlow) return _servicesFlow->login();
     _services.signIn();
     _sendLoginState();
 }
 
 void DialogHost::logoutOfGameServices() {
+    if (_servicesFlow) return _servicesFlow->logout();
     _services.signOut();
     _sendLoginState();
 }
@@ -147,12 +163,14 @@ void DialogHost::logoutOfGameServices() {
 // The game draws both screens; the login state that follows ends its wait, as when a platform's
 // screen closes.
 void DialogHost::showLeaderboard() {
+    if (_servicesFlow) return _servicesFlow->showLeaderboard();
     _sink(LeaderboardPopup::EVENT,
           "1\t" + _playerName + "\t" + std::to_string(_services.getBestScore()) + "\n", "1", "");
     _sendLoginState();
 }
 
 void DialogHost::showAchievements() {
+    if (_servicesFlow) return _servicesFlow->showAchievements();
     std::string lines;
     for (const auto& [id, value] : _services.getAchievements())
         lines += id + "\t" + std::to_string(value) + "\n";
@@ -160,14 +178,17 @@ void DialogHost::showAchievements() {
     _sendLoginState();
 }
 
+// The local stand-ins record (and save) scores and achievements either way.
 void DialogHost::uploadScore(int score) {
     _services.submitScore(score);
     _saveServicesLater();
+    if (_servicesFlow) _servicesFlow->uploadScore(score);
 }
 
 void DialogHost::uploadAchievement(const std::string& id, int value) {
     _services.reportAchievement(id, value);
     _saveServicesLater();
+    if (_servicesFlow) _servicesFlow->uploadAchievement(id, value);
 }
 
 void DialogHost::_saveServicesLater() {
@@ -191,6 +212,7 @@ void DialogHost::_saveServicesLater() {
 }
 
 void DialogHost::showSnapshots(int maxLevel, const std::string& storeText) {
+    if (_servicesFlow) return _servicesFlow->showSnapshots(maxLevel, storeText);
     _dialogs.show(localSnapshotsDialog(
         _services, [this](const std::string& key) { return _text(key); }, maxLevel, storeText, {},
         [this](const std::string& stored) { _send("loadedSnapshot", stored); },

@@ -2,11 +2,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "host/common/DialogOverlay.h"
+#include "host/common/GameServicesFlow.h"
 #include "host/common/HostEvents.h"
 #include "host/common/LocalGameServices.h"
 #include "host/common/VideoAdStandIn.h"
@@ -16,7 +18,9 @@
 // is a countdown; game services and saved games are kept in the writable directory (the game
 // draws their leaderboard and achievements from the events it is sent). Answers go to
 // the event sink (the game's nativeReceiveEvent in the program), as a phone's host would send them.
-// The desktop and the web host add what differs: links, the two-player connection.
+// With a lobby the host puts the game services on the match service (GameServicesFlow, which keeps
+// the local ones as stand-ins). The desktop and the web host add what differs: links, the kind of
+// connection to the lobby, the two-player connection.
 class DialogHost : public HostApplication {
 public:
     DialogHost(std::string playerName, HostEventSink sink);
@@ -30,6 +34,8 @@ public:
     DialogOverlay& getDialogs() { return _dialogs; }
     LocalGameServices& getGameServices() { return _services; }
     VideoAdStandIn& getVideoAd() { return _videoAd; }
+    // The game services on the lobby when the host put them there, else null.
+    GameServicesFlow* getServicesFlow() { return _servicesFlow.get(); }
 
     void showMessage(const std::string& text) override;
     void setLoadingAnimationVisible(bool visible, int kind) override;
@@ -57,6 +63,8 @@ protected:
                               std::vector<uint8_t>& bytes);
     void _send(const std::string& name, const std::string& a1 = "", const std::string& a2 = "");
     void _sendLoginState();
+    // The game services go to the match service from now on, as the player named there.
+    void _useOnlineServices(const std::string& onlineName, const GameServicesFlow::Service& service);
     // Called once the player is signed in (an invitation can then reach the player).
     virtual void _signedIn() {}
 
@@ -72,4 +80,5 @@ private:
     VideoAdStandIn _videoAd;
     std::set<int> _loadingKinds;
     bool _savingServices = false;
+    std::unique_ptr<GameServicesFlow> _servicesFlow;
 };

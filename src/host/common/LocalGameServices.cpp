@@ -73,10 +73,6 @@ bool LocalGameServices::isSignedIn() {
     return _signedIn;
 }
 
-std::string LocalGameServices::loginState() {
-    return isSignedIn() ? SIGNED_IN : SIGNED_OUT;
-}
-
 void LocalGameServices::signIn() {
     _load();
     _signedIn = true;

@@ -34,8 +34,6 @@ public:
     void setClock(Clock clock) { _clock = std::move(clock); }
 
     bool isSignedIn();
-    // The login state as the game expects it: SIGNED_IN or SIGNED_OUT.
-    std::string loginState();
     void signIn();
     void signOut();
 

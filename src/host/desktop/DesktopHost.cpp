@@ -1,6 +1,8 @@
 // DesktopHost: what the phone platform does for the game, done on a Linux desktop.
 #include "host/desktop/DesktopHost.h"
 
+#include <unistd.h>
+
 #include "engine/Director.h"
 #include "engine/Scheduler.h"
 #include "engine/base/Log.h"
@@ -26,9 +28,8 @@ DesktopHost::DesktopHost(HostOptions options, HostEventSink sink, CommandRunner 
         _lobby = std::make_unique<LobbyMatchFlow>(
             _dialogs, _sink, [this](const std::string& key) { return _text(key); }, name, _options.lobbyHost,
             _options.lobbyPort, desktop::EnetLobbyConnection::connector());
-        _servicesFlow = std::make_unique<GameServicesFlow>(
-            _dialogs, _sink, [this](const std::string& key) { return _text(key); }, getGameServices(), name,
-            _options.lobbyHost, _options.lobbyPort, [this] { _sendServicesState(); });
+        _useOnlineServices(name, {_options.lobbyHost, _options.lobbyPort,
+                                  desktop::EnetLobbyConnection::connector(), _computerName()});
     }
 }
 
@@ -50,58 +51,9 @@ void DesktopHost::_signedIn() {
     _goOnline();
 }
 
-void DesktopHost::_sendServicesState() {
-    const bool signedIn = _servicesFlow->isSignedIn();
-    _send("receivedGameServicesLoginState",
-          signedIn ? LocalGameServices::SIGNED_IN : LocalGameServices::SIGNED_OUT,
-          _servicesFlow->signedInName());
-    if (signedIn) _signedIn();
-}
-
-// With a lobby the game services are its; without one, every host's local ones.
-void DesktopHost::trackTuneLevelAchievedEvent(int level) {
-    DialogHost::trackTuneLevelAchievedEvent(level);
-    // The tracker hears of every won level: the game services count the battles won.
-    if (_servicesFlow) _servicesFlow->wonBattle();
-}
-
-void DesktopHost::requestGameServicesLoginState() {
-    if (!_servicesFlow) return DialogHost::requestGameServicesLoginState();
-    // The shop asks at every visit: a good moment to send what the last battle recorded.
-    _servicesFlow->sync();
-    _sendServicesState();
-}
-
-void DesktopHost::loginToGameServices() {
-    _servicesFlow ? _servicesFlow->login() : DialogHost::loginToGameServices();
-}
-
-void DesktopHost::logoutOfGameServices() {
-    _servicesFlow ? _servicesFlow->logout() : DialogHost::logoutOfGameServices();
-}
-
-void DesktopHost::showLeaderboard() {
-    _servicesFlow ? _servicesFlow->showLeaderboard() : DialogHost::showLeaderboard();
-}
-
-void DesktopHost::showAchievements() {
-    _servicesFlow ? _servicesFlow->showAchievements() : DialogHost::showAchievements();
-}
-
-void DesktopHost::uploadScore(int score) {
-    // The local stand-ins record (and save) it either way.
-    DialogHost::uploadScore(score);
-    if (_servicesFlow) _servicesFlow->uploadScore(score);
-}
-
-void DesktopHost::uploadAchievement(const std::string& id, int value) {
-    DialogHost::uploadAchievement(id, value);
-    if (_servicesFlow) _servicesFlow->uploadAchievement(id, value);
-}
-
-void DesktopHost::showSnapshots(int maxLevel, const std::string& storeText) {
-    _servicesFlow ? _servicesFlow->showSnapshots(maxLevel, storeText)
-                  : DialogHost::showSnapshots(maxLevel, storeText);
+std::string DesktopHost::_computerName() {
+    char name[256] = {};
+    return gethostname(name, sizeof name - 1) == 0 ? name : "desktop";
 }
 
 void DesktopHost::openStorePage() {

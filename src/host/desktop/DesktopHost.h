@@ -7,10 +7,9 @@
 #include <vector>
 
 #include "host/common/DialogHost.h"
-#include "host/desktop/EnetMultiplayerLink.h"
-#include "host/desktop/GameServicesFlow.h"
-#include "host/desktop/HostOptions.h"
 #include "host/common/LobbyMatchFlow.h"
+#include "host/desktop/EnetMultiplayerLink.h"
+#include "host/desktop/HostOptions.h"
 
 // The dialogs and local services of every host, plus links opened in the user's browser, the
 // two-player connection over the network (directly, or through the lobby) and, with a lobby, the
@@ -31,8 +30,6 @@ public:
     desktop::EnetMultiplayerLink& getLink() { return _link; }
     // The lobby's flow when one is configured (--lobby), else null.
     LobbyMatchFlow* getLobby() { return _lobby.get(); }
-    // The game services on the lobby when one is configured, else null.
-    GameServicesFlow* getServicesFlow() { return _servicesFlow.get(); }
 
     void openStorePage() override;
     void openUrl(const std::string& address) override;
@@ -42,16 +39,6 @@ public:
     void connectMp(bool openInvitations, int maxLevel) override;
     void disconnectMp() override;
     void sendMpMessageWithData(const std::string& name, const std::string& payload) override;
-
-    void trackTuneLevelAchievedEvent(int level) override;
-    void requestGameServicesLoginState() override;
-    void loginToGameServices() override;
-    void logoutOfGameServices() override;
-    void showLeaderboard() override;
-    void showAchievements() override;
-    void uploadScore(int score) override;
-    void uploadAchievement(const std::string& id, int value) override;
-    void showSnapshots(int maxLevel, const std::string& storeText) override;
 
 protected:
     void _signedIn() override;
@@ -64,8 +51,8 @@ private:
     void _watchLink();
     // Connects to the lobby (invitations can then arrive) and lets its dialogs follow each frame.
     void _goOnline();
-    // The login state as the services flow knows it.
-    void _sendServicesState();
+    // How the saved games list names this computer.
+    static std::string _computerName();
 
     HostOptions _options;
     // The quit question is on screen: a second back key does not ask twice.
@@ -73,7 +60,6 @@ private:
     CommandRunner _runner;
     desktop::EnetMultiplayerLink _link;
     std::unique_ptr<LobbyMatchFlow> _lobby;
-    std::unique_ptr<GameServicesFlow> _servicesFlow;
     // The "waiting for the other player" dialog while the link is not connected yet.
     int _waitingDialog = 0;
     bool _watching = false;

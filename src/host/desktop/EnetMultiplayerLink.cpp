@@ -10,8 +10,8 @@
 #include <utility>
 
 #include "engine/base/Log.h"
-#include "host/desktop/HostOptions.h"
 #include "host/common/MessageFrame.h"
+#include "host/desktop/HostOptions.h"
 #include "host/desktop/ThrottledLog.h"
 #include "lobby/protocol/HandshakeGuard.h"
 #include "lobby/protocol/LobbyClient.h"

@@ -42,10 +42,11 @@ WebHost::WebHost(HostEventSink sink) : DialogHost(DEFAULT_PLAYER_NAME, std::move
         engine::log("WebHost: the page's lobby setting is not HOST:PORT");
         return;
     }
+    const std::string name = LobbyMatchFlow::onlineName(DEFAULT_PLAYER_NAME, DEFAULT_PLAYER_NAME);
     _lobby = std::make_unique<LobbyMatchFlow>(
-        _dialogs, _sink, [this](const std::string& key) { return _text(key); },
-        LobbyMatchFlow::onlineName(DEFAULT_PLAYER_NAME, DEFAULT_PLAYER_NAME), host, port,
+        _dialogs, _sink, [this](const std::string& key) { return _text(key); }, name, host, port,
         WebSocketLobbyConnection::connector());
+    _useOnlineServices(name, {host, port, WebSocketLobbyConnection::connector(), DEVICE_NAME});
 }
 
 WebHost::~WebHost() {

@@ -11,11 +11,13 @@
 // gets a real text box of the page over it, so a phone shows its keyboard; the store folder is
 // copied to IndexedDB after every write. Two players meet through the lobby the page names, over a
 // WebSocket (a browser has no UDP, so there is no direct link); signed in, the player is online
-// and can be invited.
+// and can be invited. The game services go to the same lobby, over WebSockets too.
 class WebHost : public DialogHost {
 public:
     static constexpr const char* DEFAULT_PLAYER_NAME = "Player";
     static constexpr const char* STORE_PAGE = "https://www.vorn-games.example/pyravel/";
+    // How the saved games list names a game saved in a browser.
+    static constexpr const char* DEVICE_NAME = "browser";
 
     explicit WebHost(HostEventSink sink = nullptr);
     ~WebHost() override;

@@ -124,6 +124,28 @@ TEST(AtomicFileWriterTest, FolderThatCannotBeSyncedIsAFailedWrite) {
     EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{"window.plist"});
 }
 
+// A browser copies its files to lasting storage when told: a removal is told as a write is, and a
+// file for the player alone is never readable by others, not even for a moment.
+TEST(AtomicFileWriterTest, APlayersOwnFileAndItsRemovalAreSyncedAndTold) {
+    TemporaryDirectory folder;
+    const std::string target = (folder.path() / "account.txt").string();
+    std::vector<std::string> told;
+    engine::AtomicFileWriter::setReplacedListener([&told](const std::string& path) { told.push_back(path); });
+    RecordingFileSystemCalls calls;
+    const engine::AtomicFileWriter writer(calls);
+    ASSERT_TRUE(writer.write(target, "secret", 0600));
+    EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    calls.calls.clear();
+    EXPECT_TRUE(writer.remove(target));
+    EXPECT_FALSE(fs::exists(target));
+    EXPECT_EQ(calls.calls, (std::vector<std::string>{"open-dir " + folder.path().string(), "fsync-dir"}));
+    // Nothing there to remove is no failure, and nothing changed to tell of.
+    EXPECT_TRUE(writer.remove(target));
+    engine::AtomicFileWriter::setReplacedListener(nullptr);
+    EXPECT_EQ(told, (std::vector<std::string>{target, target}));
+}
+
 TEST(AtomicFileWriterTest, NothingPlantedUnderTheTemporaryNameIsFollowedOrOverwritten) {
     for (const bool asLink : {true, false}) {
         SCOPED_TRACE(asLink ? "a link to another file" : "a file of someone else's");

@@ -1,5 +1,5 @@
 // ServicesOutbox: what the game reported while the game services could not be reached, until it is sent.
-#include "host/desktop/ServicesOutbox.h"
+#include "host/common/ServicesOutbox.h"
 
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"

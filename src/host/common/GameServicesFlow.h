@@ -12,10 +12,11 @@
 
 #include "host/common/DialogOverlay.h"
 #include "host/common/HostEvents.h"
+#include "host/common/LobbyConnection.h"
 #include "host/common/LocalGameServices.h"
-#include "host/desktop/OnlineServicesLink.h"
-#include "host/desktop/ServiceAccount.h"
-#include "host/desktop/ServicesOutbox.h"
+#include "host/common/OnlineServicesLink.h"
+#include "host/common/ServiceAccount.h"
+#include "host/common/ServicesOutbox.h"
 
 // Signing in makes an account on the service (named as the player is in the lobby) or joins one
 // with a code another device showed ("Link another device"); signing out forgets this device's
@@ -32,8 +33,18 @@ public:
     // Sends the login state (the host's own reply, which also lets the lobby know the player).
     using ReportState = std::function<void()>;
 
+    // Where the services are and what this device is called there.
+    struct Service {
+        std::string host;
+        int port = 0;
+        // The host's kind of connection (it carries the link's batches).
+        LobbyConnector connector;
+        // How the saved games list names this device.
+        std::string device;
+    };
+
     GameServicesFlow(DialogOverlay& dialogs, HostEventSink sink, TextLookup text, LocalGameServices& local,
-                     std::string playerName, std::string host, int port, ReportState reportState);
+                     std::string playerName, const Service& service, ReportState reportState);
 
     bool isSignedIn();
     // Who is signed in: the account's name, or the player's name for the stand-ins on this computer;
@@ -51,17 +62,17 @@ public:
     void showAchievements();
     void showSnapshots(int maxLevel, const std::string& storeText);
 
-    // The name of this computer as the saved games list shows it.
-    static std::string deviceName();
+    // A device name as the service takes it (cut short; "device" for one it would refuse).
+    static std::string serviceDeviceName(std::string device);
 
 private:
-    using Answers = std::vector<desktop::OnlineServicesLink::Answer>;
-    std::optional<desktop::OnlineServicesLink::Credentials> _credentials() const;
+    using Answers = std::vector<OnlineServicesLink::Answer>;
+    std::optional<OnlineServicesLink::Credentials> _credentials() const;
     void _askHowToSignIn();
     void _createAccount();
     void _askForCode();
     void _useCode(const std::string& code);
-    void _signedIn(const desktop::OnlineServicesLink::Answer& answer, bool created);
+    void _signedIn(const OnlineServicesLink::Answer& answer, bool created);
     void _showLinkCode();
     void _offline();
     void _tell(const std::string& key, const std::string& detail = "");
@@ -73,15 +84,15 @@ private:
     void _sendAchievements(const std::map<std::string, int>& values, bool offline);
     void _sendLeaderboard(const std::string& rows, const std::string& ownRank, bool offline);
     // A batch signed in with this device's account; a refused secret signs the device out.
-    void _run(std::vector<desktop::OnlineServicesLink::Request> requests,
-              std::function<void(const Answers&)> done);
+    void _run(std::vector<OnlineServicesLink::Request> requests, std::function<void(const Answers&)> done);
 
     DialogOverlay& _dialogs;
     HostEventSink _sink;
     TextLookup _text;
     LocalGameServices& _local;
     std::string _playerName;
-    desktop::OnlineServicesLink _link;
+    std::string _device;
+    OnlineServicesLink _link;
     ReportState _reportState;
     ServicesOutbox _outbox;
     std::optional<ServiceAccount::Keys> _account;

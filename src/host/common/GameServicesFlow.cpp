@@ -1,8 +1,6 @@
 // GameServicesFlow: sign-in, leaderboard, achievements and saved games, on the match service or on this
 // computer.
-#include "host/desktop/GameServicesFlow.h"
-
-#include <unistd.h>
+#include "host/common/GameServicesFlow.h"
 
 #include <algorithm>
 #include <cctype>
@@ -15,7 +13,6 @@
 #include "scenes/shop/AchievementsPopup.h"
 #include "scenes/shop/LeaderboardPopup.h"
 
-using desktop::OnlineServicesLink;
 using lobby::ServiceCall;
 using lobby::ServiceStatus;
 
@@ -42,22 +39,21 @@ std::string _upperTrimmed(const std::string& text) {
 }  // namespace
 
 GameServicesFlow::GameServicesFlow(DialogOverlay& dialogs, HostEventSink sink, TextLookup text,
-                                   LocalGameServices& local, std::string playerName, std::string host,
-                                   int port, ReportState reportState)
+                                   LocalGameServices& local, std::string playerName, const Service& service,
+                                   ReportState reportState)
     : _dialogs(dialogs),
       _sink(std::move(sink)),
       _text(std::move(text)),
       _local(local),
       _playerName(std::move(playerName)),
-      _link(std::move(host), port),
+      _device(serviceDeviceName(service.device)),
+      _link(service.connector, service.host, service.port),
       _reportState(std::move(reportState)) {}
 
-std::string GameServicesFlow::deviceName() {
-    char name[256] = {};
-    std::string device = gethostname(name, sizeof name - 1) == 0 ? name : "";
+std::string GameServicesFlow::serviceDeviceName(std::string device) {
     if (device.size() > lobby::ServiceLimits::MAX_DEVICE_LENGTH)
         device.resize(lobby::ServiceLimits::MAX_DEVICE_LENGTH);
-    return lobby::LobbyMessage::isValidPlayerName(device) ? device : "desktop";
+    return lobby::LobbyMessage::isValidPlayerName(device) ? device : "device";
 }
 
 std::optional<OnlineServicesLink::Credentials> GameServicesFlow::_credentials() const {
@@ -302,9 +298,8 @@ void GameServicesFlow::sync() {
     // Also with nothing new: the answer brings what the account's other devices reached.
     requests.push_back({ServiceCall::REPORT_ACHIEVEMENTS, achievements, {}});
     if (sent.savedGame)
-        requests.push_back({ServiceCall::SAVE,
-                            {std::to_string(sent.savedGame->level), deviceName()},
-                            sent.savedGame->store});
+        requests.push_back(
+            {ServiceCall::SAVE, {std::to_string(sent.savedGame->level), _device}, sent.savedGame->store});
     _syncing = true;
     _run(std::move(requests), [this, sent](const Answers& answers) {
         _syncing = false;
@@ -447,7 +442,7 @@ void GameServicesFlow::_saveSnapshot(int maxLevel, const std::string& storeText)
     }
     _local.saveSnapshot(maxLevel, storeText);
     _busy(true);
-    _run({{ServiceCall::SAVE, {std::to_string(maxLevel), deviceName()}, storeText}},
+    _run({{ServiceCall::SAVE, {std::to_string(maxLevel), _device}, storeText}},
          [this, maxLevel, storeText](const Answers& answers) {
              _busy(false);
              if (!answers.empty() && answers.front().ok()) {
