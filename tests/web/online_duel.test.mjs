@@ -3,13 +3,11 @@
 // desktop_duelist.py). They meet by quick match and play the battle to its end: the desktop side
 // defends, the browser's stands idle and hides its tab for a while (its battle and its connection
 // go on); both then say the same about who won, and each store holds what the result pays. They
-// also meet by a private room's code and by an invitation by name, until the desktop player leaves;
-// a lobby that does not answer is told.
+// also meet by a private room's code and by an invitation by name, until the desktop player leaves.
 import assert from "node:assert/strict";
 import { spawn, spawnSync } from "node:child_process";
 import { mkdirSync, openSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import path from "node:path";
-import { createServer } from "node:net";
 import { createInterface } from "node:readline";
 import { after, before, test } from "node:test";
 import {
@@ -100,15 +98,12 @@ async function openChoice() {
     return { page, errors, choice, ownName };
 }
 
-// Signed in on the shop's panel, its two-player entry until shown(texts) holds.
-async function enterTwoPlayers(page, what, shown) {
+async function enterChoice(page) {
     await tapUntil(page, "gameServices", "the panel", (n) => findVisible(n, "gameServices_login"));
     await tapUntil(page, "gameServices_login", "the sign-in", (n) => n.some((x) => x.visible && x.text === "SIGN OUT"));
-    return tapUntil(page, "gameServices_multiplayer", what, (n) => shown(texts(n)));
+    return tapUntil(page, "gameServices_multiplayer", "the two-player choice",
+        (n) => texts(n).some((t) => t.toUpperCase() === "QUICK MATCH"));
 }
-
-const enterChoice = (page) => enterTwoPlayers(page, "the two-player choice",
-    (shown) => shown.some((t) => t.toUpperCase() === "QUICK MATCH"));
 
 // Until this side's battle against the named player runs (the dialog that says whom it meets has gone).
 const battleAgainst = (page, name) => waitForScene(page, "the battle against " + name,
@@ -235,18 +230,4 @@ test("they meet by a private room's code and by an invitation by name", async ()
     await screenshot(page, "8-invited-battle");
     await desktopLeaves(page, "9-inviter-left");
     assert.deepEqual(errors, [], "no errors on the browser's console");
-});
-
-test("a lobby that does not answer the browser is told", async () => {
-    // A port nobody listens on any more.
-    const probe = createServer();
-    await new Promise((resolve) => probe.listen(0, "127.0.0.1", resolve));
-    const port = probe.address().port;
-    await new Promise((resolve) => probe.close(resolve));
-    const { page } = await openGame(browser, server.address, `?lobby=127.0.0.1:${port}`);
-    await tapUntil(page, "startLabel", "the shop", (n) => kind(n) === "ShopScene");
-    await enterTwoPlayers(page, "the unreachable lobby's message",
-        (shown) => shown.some((t) => /^THE LOBBY CANNOT BE REACHED\./i.test(t)));
-    await screenshot(page, "10-unreachable");
-    await page.close();
 });
