@@ -25,7 +25,7 @@ namespace lobby {
 // their owners over all the hosts.
 class HostShards {
 public:
-    static constexpr auto SERVICE_INTERVAL = std::chrono::milliseconds(5);
+    static constexpr auto SERVICE_INTERVAL = std::chrono::milliseconds(10);
 
     HostShards() = default;
     ~HostShards() { close(); }

@@ -58,11 +58,11 @@ bool LobbyServer::open(const std::string& bindAddress, int port) {
                              : std::max<size_t>(1, (clients + LobbyServerLimits::CLIENTS_PER_HOST - 1) /
                                                        LobbyServerLimits::CLIENTS_PER_HOST);
     // The kernel spreads client addresses over the hosts by chance, not evenly: each has room for
-    // half as many again as its share.
+    // half as many again as its share, and its part of the spare peers.
     const size_t share = (clients + count - 1) / count;
+    const size_t spare = std::max<size_t>(LobbyServerLimits::SPARE_PEERS / count, 8);
     const size_t peers =
-        std::min<size_t>((count == 1 ? share : share + share / 2) + LobbyServerLimits::SPARE_PEERS,
-                         ENET_PROTOCOL_MAXIMUM_PEER_ID);
+        std::min<size_t>((count == 1 ? share : share + share / 2) + spare, ENET_PROTOCOL_MAXIMUM_PEER_ID);
     if (!_hosts.open(bindAddress, port, count, peers, LOBBY_CHANNELS)) return false;
     for (ENetHost* host : _hosts.hosts()) {
         host->maximumPacketSize = LobbyMessage::MAX_SIZE;

@@ -43,7 +43,7 @@ struct LobbyServerLimits {
     SendBudget::Limits sendBudget;
     // ENet hosts sharing the port, each with its share of the peers (see HostShards); 0: one per
     // CLIENTS_PER_HOST clients.
-    static constexpr size_t CLIENTS_PER_HOST = 512;
+    static constexpr size_t CLIENTS_PER_HOST = 256;
     size_t hosts = 0;
 };
 

@@ -31,6 +31,8 @@ namespace {
 constexpr intptr_t SCRIPT_TOUCH_BASE = 1000;  // keeps scripted ids apart from the mouse's
 constexpr int TAP_TOUCH_ID = 999;             // a tap's touch, apart from the script's own ids
 constexpr int IDLE_WAIT_MS = 100;
+// The frame by which the controllers have started, whatever the scenes do.
+constexpr int PAD_START_FRAME = 60;
 
 // True once when the run reaches a listed frame; the cursor walks the sorted list.
 bool _isDue(const std::vector<int>& frames, size_t& cursor, int frame) {
@@ -139,8 +141,10 @@ bool DesktopRunner::start() {
     _pad = std::make_unique<SdlPad>(view);
     if (std::any_of(_options.script.begin(), _options.script.end(),
                     [](const ScriptEvent& e) { return e.kind == ScriptEvent::Kind::PAD; }) ||
-        _options.isScriptFromInput())
+        _options.isScriptFromInput()) {
+        _pad->start();
         _attachScriptPad();
+    }
     view->noteFullscreen(_window->isFullscreen());
     view->setFullscreenHandler([this, view](bool fullscreen) {
         if (_window->isFullscreen() != fullscreen) _window->toggleFullscreen();
@@ -159,6 +163,11 @@ bool DesktopRunner::start() {
 bool DesktopRunner::step() {
     if (!_started) return false;
     Director* director = Director::getInstance();
+    // SDL's controllers cost a few million instructions (its mapping table) to start: they start
+    // the frame after the launch scene has handed over to the next, as nobody presses a button on a
+    // splash, so the first real screen is not kept waiting; a game that keeps its first scene gets
+    // them after a second. Pads already plugged in then arrive as if plugged in now.
+    if (!_pad->isStarted() && (_sceneHandedOver || _frame >= PAD_START_FRAME)) _pad->start();
     SDL_Event event;
     while (SDL_PollEvent(&event)) _dispatch(event);
     if (director->isEnding()) return false;
@@ -171,6 +180,7 @@ bool DesktopRunner::step() {
         return true;
     }
     _exposed = false;
+    Scene* const shownBefore = director->getRunningScene();
     const uint64_t frameStart = SDL_GetPerformanceCounter();
     ++_frame;
     _playScript();
@@ -194,6 +204,7 @@ bool DesktopRunner::step() {
     _dumpScene();
     const uint64_t presentStart = SDL_GetPerformanceCounter();
     _window->present();
+    if (shownBefore && director->getRunningScene() != shownBefore) _sceneHandedOver = true;
     const int64_t updateMicros = director->getLastFrameTimes().updateMicros;
     _frameTimes = {
         updateMicros,

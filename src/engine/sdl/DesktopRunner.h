@@ -120,6 +120,8 @@ private:
     bool _scriptInputEnded = false;
     bool _dumpRequested = false;
     bool _exposed = false;
+    // A frame has shown another scene than the one before it (the launch is over).
+    bool _sceneHandedOver = false;
     FrameStatsLog _statsLog;
     bool _statsFailed = false;
     bool _screenshotFailed = false;

@@ -23,7 +23,12 @@ float axis(Sint16 value) {
 
 }  // namespace
 
-SdlPad::SdlPad(View* view) : _view(view) {
+SdlPad::SdlPad(View* view) : _view(view) {}
+
+void SdlPad::start() {
+    if (_started) return;
+    _started = true;
+    // Pads already plugged in arrive as device-added events, as if plugged in now.
     if (SDL_WasInit(SDL_INIT_GAMECONTROLLER) == 0 && SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
         log("pad: no game controllers (%s)", SDL_GetError());
 }

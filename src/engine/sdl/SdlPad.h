@@ -31,6 +31,10 @@ public:
     SdlPad(const SdlPad&) = delete;
     SdlPad& operator=(const SdlPad&) = delete;
 
+    // Starts SDL's controllers (a few million instructions, so the runner does it once the launch
+    // is over); until then there are no controller events. Once is enough.
+    void start();
+    bool isStarted() const { return _started; }
     // True when the event was a controller's.
     bool handleEvent(const SDL_Event& event);
     // Moves the pointer by the stick, once a frame.
@@ -57,6 +61,7 @@ private:
     bool _leftTrigger = false;
     bool _rightTrigger = false;
     bool _used = false;
+    bool _started = false;
 };
 
 }  // namespace engine

@@ -404,8 +404,11 @@ TEST(DesktopRunnerTest, ControllersArePluggedInAndOutWhileTheGameRuns) {
     desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
     const int index = SDL_JoystickAttachVirtualEx(&desc);
     ASSERT_GE(index, 0) << SDL_GetError();
-    for (int frame = 0; frame < 10 && runner.getPad()->getControllerCount() == 0; ++frame)
+    // A game that keeps its first scene starts its controllers after a second: the pad plugged in
+    // before then arrives with them.
+    for (int frame = 0; frame < 70 && runner.getPad()->getControllerCount() == 0; ++frame)
         ASSERT_TRUE(runner.step());
+    EXPECT_TRUE(runner.getPad()->isStarted());
     EXPECT_EQ(runner.getPad()->getControllerCount(), 1);
     ASSERT_EQ(SDL_JoystickDetachVirtual(index), 0) << SDL_GetError();
     for (int frame = 0; frame < 10 && runner.getPad()->getControllerCount() == 1; ++frame)
