@@ -5,7 +5,7 @@ import assert from "node:assert/strict";
 import { mkdirSync, rmSync } from "node:fs";
 import { after, before, test } from "node:test";
 import {
-    OUT, findVisible, openGame, scene, screenshot, startBrowser, startServer, tapNode, tapUntil,
+    OUT, findVisible, openGame, scene, screenshot, startBrowser, startServer, storeEntries, tapNode, tapUntil,
     temporaryProfile, waitForScene,
 } from "./page_driver.mjs";
 
@@ -16,18 +16,6 @@ const HAND = "ui/tutorial_hand";
 const COOLDOWN_PRICE = 248;
 const kind = (nodes) => (nodes.length ? nodes[0].kind : "");
 const centreX = (node) => node.page[0] + node.page[2] / 2;
-
-// The store file as the game wrote it into IndexedDB's folder: its integer entries.
-async function store(page) {
-    const text = await page.evaluate(() => {
-        const name = FS.readdir("/data").find((file) => file.endsWith(".gamedata"));
-        return name ? FS.readFile("/data/" + name, { encoding: "utf8" }) : "";
-    });
-    const entries = {};
-    for (const [, key, value] of text.matchAll(/<key>([^<]+)<\/key>\s*<integer>(-?\d+)<\/integer>/g))
-        entries[key] = Number(value);
-    return entries;
-}
 
 // Plays a battle as a new player would: the tutorial's buttons and highlighted pathway when they
 // show, otherwise a tap on the pathway of the monster nearest the elements; until the end popup.
@@ -83,7 +71,7 @@ test("a new player plays from the title to the second battle by touch, and the p
         await screenshot(page, "3-end-popup");
         // Saved as the popup shows, or a moment later.
         const won = await waitForScene(page, "the won battle in the store", async () => {
-            const entries = await store(page);
+            const entries = await storeEntries(page);
             return entries.max_level === 2 && entries;
         }, 30000);
         assert.equal(won.num_coins, 100 + earned, "the start money and the battle's coins");
@@ -102,7 +90,7 @@ test("a new player plays from the title to the second battle by touch, and the p
             "the hand points at the cooldown upgrade");
         await tapNode(page, cooldown);
         const bought = await waitForScene(page, "the purchase", async () => {
-            const entries = await store(page);
+            const entries = await storeEntries(page);
             return entries.elements_cooldown === 2 && entries;
         });
         assert.equal(bought.elements_cooldown, 2, "the cooldown upgrade was bought");
@@ -115,7 +103,7 @@ test("a new player plays from the title to the second battle by touch, and the p
         // A reload is a new visit: a returning player's tap on the title goes to the shop.
         await page.reload({ waitUntil: "load" });
         await page.waitForFunction(() => window.Module && Module.calledRun === true);
-        assert.equal((await store(page)).max_level, 2, "the store survives a reload");
+        assert.equal((await storeEntries(page)).max_level, 2, "the store survives a reload");
     } finally {
         await browser.close();
     }
@@ -124,7 +112,7 @@ test("a new player plays from the title to the second battle by touch, and the p
     browser = await startBrowser(profile.folder);
     try {
         const { page, errors } = await openGame(browser, server.address, SPEED);
-        const kept = await store(page);
+        const kept = await storeEntries(page);
         assert.equal(kept.max_level, 2, "the store survives a new browser process");
         assert.equal(kept.elements_cooldown, 2);
         await tapUntil(page, "startLabel", "the shop of a returning player", (n) => kind(n) === "ShopScene");

@@ -11,14 +11,13 @@ import path from "node:path";
 import { createInterface } from "node:readline";
 import { after, before, test } from "node:test";
 import {
-    OUT, SOURCE, findVisible, openGame, scene, screenshot, startBrowser, startServer, tapNode, tapUntil,
-    temporaryProfile, waitForScene,
+    OUT, SOURCE, findVisible, openGame, replaceStore, scene, screenshot, startBrowser, startServer, storeEntries,
+    tapNode, tapUntil, temporaryProfile, waitForScene,
 } from "./page_driver.mjs";
 
 const DESKTOP = process.env.PYRAVEL_DESKTOP_BUILD;
 const LOBBY = path.join(DESKTOP, "tools/lobby/pyravel-lobby");
 const STORE_TOOL = path.join(DESKTOP, "tools/store/pyravel-store");
-const STORE = "/data/com.vorn.pyravel.gamedata";
 const LEVEL = 5;
 const DESKTOP_NAME = "Desk";
 const BATTLE_MS = 240000;
@@ -87,20 +86,6 @@ function signedStore() {
 `);
     assert.equal(spawnSync(STORE_TOOL, ["sign", file]).status, 0);
     return readFileSync(file);
-}
-
-const replaceStore = (page, bytes) => page.evaluate((file, content) => new Promise((resolve, reject) => {
-    FS.writeFile(file, new Uint8Array(content));
-    FS.syncfs(false, (error) => (error ? reject(error) : resolve()));
-}), STORE, [...bytes]);
-
-// The store's integer entries as the page's game wrote them.
-async function storeEntries(page) {
-    const text = await page.evaluate((file) => FS.readFile(file, { encoding: "utf8" }), STORE);
-    const entries = {};
-    for (const [, key, value] of text.matchAll(/<key>([^<]+)<\/key>\s*<integer>(-?\d+)<\/integer>/g))
-        entries[key] = Number(value);
-    return entries;
 }
 
 // The game with the page's lobby, on the shop's two-player choice after signing in; the choice and

@@ -122,3 +122,22 @@ export async function waitAndTap(page, name, deadline) {
 export async function screenshot(page, name) {
     await page.screenshot({ path: path.join(OUT, name + ".png") });
 }
+
+// The game's store file in its IndexedDB folder.
+export const STORE = "/data/com.vorn.pyravel.gamedata";
+
+// Puts a store file in the game's IndexedDB folder (the next visit reads it).
+export const replaceStore = (page, bytes) => page.evaluate((file, content) => new Promise((resolve, reject) => {
+    FS.writeFile(file, new Uint8Array(content));
+    FS.syncfs(false, (error) => (error ? reject(error) : resolve()));
+}), STORE, [...bytes]);
+
+// The store file as the game wrote it: its integer entries (none before it is written).
+export async function storeEntries(page) {
+    const text = await page.evaluate((file) => (FS.analyzePath(file).exists ? FS.readFile(file, { encoding: "utf8" }) : ""),
+        STORE);
+    const entries = {};
+    for (const [, key, value] of text.matchAll(/<key>([^<]+)<\/key>\s*<integer>(-?\d+)<\/integer>/g))
+        entries[key] = Number(value);
+    return entries;
+}

@@ -6,12 +6,11 @@ import { mkdirSync, readFileSync, rmSync } from "node:fs";
 import path from "node:path";
 import { after, before, test } from "node:test";
 import {
-    OUT, SOURCE, findVisible, openGame, screenshot, startBrowser, startServer, tapUntil,
+    OUT, SOURCE, findVisible, openGame, replaceStore, screenshot, startBrowser, startServer, tapUntil,
     temporaryProfile, waitForScene,
 } from "./page_driver.mjs";
 
 const kind = (nodes) => (nodes.length ? nodes[0].kind : "");
-const STORE = "/data/com.vorn.pyravel.gamedata";
 
 let server;
 let profile;
@@ -30,12 +29,6 @@ after(async () => {
     server.stop();
     profile.remove();
 });
-
-// Puts a store file in the game's IndexedDB folder (the next visit reads it).
-const replaceStore = (page, bytes) => page.evaluate((file, content) => new Promise((resolve, reject) => {
-    FS.writeFile(file, new Uint8Array(content));
-    FS.syncfs(false, (error) => (error ? reject(error) : resolve()));
-}), STORE, [...bytes]);
 
 // The text box as the page shows it: hidden or not, its box and its text.
 const textBox = (page) => page.evaluate(() => {

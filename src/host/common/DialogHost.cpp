@@ -10,6 +10,7 @@
 #include "platform/NativeEntryPoints.h"
 #include "scenes/shop/AchievementsPopup.h"
 #include "scenes/shop/LeaderboardPopup.h"
+#include "util/Base64.h"
 
 namespace {
 
@@ -216,6 +217,17 @@ void DialogHost::showSnapshots(int maxLevel, const std::string& storeText) {
         _services, [this](const std::string& key) { return _text(key); }, maxLevel, storeText, {},
         [this](const std::string& stored) { _send("loadedSnapshot", stored); },
         [this] { _sendLoginState(); }));
+}
+
+bool DialogHost::_payloadBytes(const std::string& name, const std::string& payload,
+                               std::vector<uint8_t>& bytes) {
+    std::string decoded;
+    if (!Base64::decode(payload, decoded)) {
+        engine::log("DialogHost: message %s with a malformed payload not sent", name.c_str());
+        return false;
+    }
+    bytes.assign(decoded.begin(), decoded.end());
+    return true;
 }
 
 std::string DialogHost::_trimmed(const std::string& text) {

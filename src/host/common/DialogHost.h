@@ -1,9 +1,11 @@
 // DialogHost: the host calls every host answers alike, with in-game dialogs and local services.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "host/common/DialogOverlay.h"
 #include "host/common/GameServicesFlow.h"
@@ -55,6 +57,10 @@ protected:
     std::string _text(const std::string& key) const;
     // What the player typed, without the blanks and tabs around it.
     static std::string _trimmed(const std::string& text);
+    // The bytes of a two-player message's payload as the game hands it over (Base64); false, and
+    // logged, for a malformed one, which is not sent.
+    static bool _payloadBytes(const std::string& name, const std::string& payload,
+                              std::vector<uint8_t>& bytes);
     void _send(const std::string& name, const std::string& a1 = "", const std::string& a2 = "");
     void _sendLoginState();
     // The game services go to the match service from now on, as the player named there.

@@ -10,7 +10,6 @@
 #include "host/desktop/BrowserLauncher.h"
 #include "host/desktop/EnetLobbyConnection.h"
 #include "host/desktop/LinkSettings.h"
-#include "util/Base64.h"
 
 namespace {
 
@@ -189,11 +188,7 @@ void DesktopHost::disconnectMp() {
 }
 
 void DesktopHost::sendMpMessageWithData(const std::string& name, const std::string& payload) {
-    std::string bytes;
-    if (!Base64::decode(payload, bytes)) {
-        engine::log("DesktopHost: message %s with a malformed payload not sent", name.c_str());
-        return;
-    }
-    const std::vector<uint8_t> data(bytes.begin(), bytes.end());
+    std::vector<uint8_t> data;
+    if (!_payloadBytes(name, payload, data)) return;
     if (!(_lobby && _lobby->send(name, data))) _link.send(name, data);
 }

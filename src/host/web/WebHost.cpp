@@ -11,7 +11,6 @@
 #include "host/web/BrowserPage.h"
 #include "host/web/PageGeometry.h"
 #include "host/web/WebSocketLobbyConnection.h"
-#include "util/Base64.h"
 
 namespace {
 
@@ -127,11 +126,8 @@ void WebHost::disconnectMp() {
 }
 
 void WebHost::sendMpMessageWithData(const std::string& name, const std::string& payload) {
-    std::string bytes;
-    if (!Base64::decode(payload, bytes)) {
-        engine::log("WebHost: message %s with a malformed payload not sent", name.c_str());
-        return;
-    }
-    if (!(_lobby && _lobby->send(name, std::vector<uint8_t>(bytes.begin(), bytes.end()))))
+    std::vector<uint8_t> data;
+    if (!_payloadBytes(name, payload, data)) return;
+    if (!(_lobby && _lobby->send(name, data)))
         engine::log("WebHost: message %s without a connection not sent", name.c_str());
 }
