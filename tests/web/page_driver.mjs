@@ -86,6 +86,8 @@ export async function waitForScene(page, what, found, deadline = DEADLINE_MS) {
         if (result) return result;
         if (Date.now() > end) {
             const shown = nodes.filter((n) => n.visible && n.name).map((n) => n.name).join(", ");
+            // What the player would have seen, for whoever reads the failure.
+            await page.screenshot({ path: path.join(OUT, "gave-up.png") });
             throw new Error(`gave up waiting for ${what}; the ${nodes.length ? nodes[0].kind : "page"} shows ${shown}`);
         }
         await new Promise((resolve) => setTimeout(resolve, 150));
