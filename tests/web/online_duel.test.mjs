@@ -152,7 +152,6 @@ test("a browser player and a desktop player meet by quick match and agree on the
     await screenshot(page, "2-battle");
 
     // Behind another tab for longer than the silence that ends a match: both battles go on.
-    await new Promise((resolve) => setTimeout(resolve, 15000));
     const other = await browser.newPage();
     await other.bringToFront();
     await page.waitForFunction(() => document.visibilityState === "hidden");
